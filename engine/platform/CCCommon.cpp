@@ -1,0 +1,118 @@
+#include "engine/platform/CCCommon.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "engine/platform/CCPlatformPaths.h"
+
+namespace q2d {
+
+namespace {
+// One lock for every piece written, so whole lines from several threads never mix.
+std::mutex s_logMutex;
+std::string s_logPath;
+bool s_logCreated = false;
+CCMessageBoxHandler s_messageBoxHandler = nullptr;
+
+// Both of these expect the lock to be held.
+void appendToFileLocked(const char* text, size_t length) {
+    if (!s_logCreated || length == 0) return;
+    FILE* file = std::fopen(s_logPath.c_str(), "a");
+    if (!file) return;  // logging never fails the caller
+    std::fwrite(text, 1, length, file);
+    std::fflush(file);
+    std::fclose(file);
+}
+
+void writePieceLocked(const char* text, size_t length) {
+    std::fwrite(text, 1, length, stdout);
+    std::fflush(stdout);
+    appendToFileLocked(text, length);
+}
+
+size_t formatInto(char* buffer, const char* format, va_list args) {
+    int n = std::vsnprintf(buffer, kMaxLogLength + 1, format, args);
+    if (n < 0) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    return n > kMaxLogLength ? kMaxLogLength : static_cast<size_t>(n);
+}
+}  // namespace
+
+void CCLogff(const char* format, va_list args) {
+    char buffer[kMaxLogLength + 1];
+    size_t length = formatInto(buffer, format, args);
+    std::lock_guard<std::mutex> lock(s_logMutex);
+    writePieceLocked(buffer, length);
+}
+
+void CCLogf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    CCLogff(format, args);
+    va_end(args);
+}
+
+void CCLog(const char* format, ...) {
+    char buffer[kMaxLogLength + 2];
+    va_list args;
+    va_start(args, format);
+    size_t length = formatInto(buffer, format, args);
+    va_end(args);
+    buffer[length++] = '\n';
+    std::lock_guard<std::mutex> lock(s_logMutex);
+    writePieceLocked(buffer, length);
+}
+
+void CCLogToFile(const char* format, ...) {
+    char buffer[kMaxLogLength + 1];
+    va_list args;
+    va_start(args, format);
+    size_t length = formatInto(buffer, format, args);
+    va_end(args);
+    std::lock_guard<std::mutex> lock(s_logMutex);
+    appendToFileLocked(buffer, length);
+}
+
+void CCCreateLogFile(const char* fileName) {
+    std::string dir = platform::writableDirectory();
+    std::lock_guard<std::mutex> lock(s_logMutex);
+    s_logPath = dir + (fileName ? fileName : "");
+    std::remove(s_logPath.c_str());
+    s_logCreated = !dir.empty() && fileName && *fileName;
+}
+
+std::string CCLogFilePath() {
+    std::lock_guard<std::mutex> lock(s_logMutex);
+    return s_logCreated ? s_logPath : std::string();
+}
+
+void CCLuaLog(const char* text) {
+    if (!text) return;
+    std::lock_guard<std::mutex> lock(s_logMutex);
+    std::fputs(text, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void CCSetMessageBoxHandler(CCMessageBoxHandler handler) {
+    std::lock_guard<std::mutex> lock(s_logMutex);
+    s_messageBoxHandler = handler;
+}
+
+void CCMessageBox(const char* message, const char* title) {
+    CCMessageBoxHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(s_logMutex);
+        handler = s_messageBoxHandler;
+    }
+    if (handler) {
+        handler(message ? message : "", title ? title : "");
+    } else {
+        CCLog("%s: %s", title ? title : "", message ? message : "");
+    }
+}
+
+}  // namespace q2d
