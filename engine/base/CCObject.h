@@ -1,0 +1,58 @@
+#pragma once
+// The base of every engine object: an intrusive reference count, the autorelease pools and the
+// copy protocol.
+#include <cstdint>
+
+namespace q2d {
+
+class CCObject;
+class CCDataVisitor;
+
+// The copy context: the object to copy into, or null for a new one.
+class CCZone {
+public:
+    explicit CCZone(CCObject* object = nullptr) : m_pCopyObject(object) {}
+    CCObject* m_pCopyObject;
+};
+
+class CCCopying {
+public:
+    virtual ~CCCopying() = default;
+    // A type without copy support returns null.
+    virtual CCObject* copyWithZone(CCZone* zone);
+};
+
+class CCObject : public CCCopying {
+public:
+    uint32_t m_uObjectID;
+    int32_t m_nScriptID;
+
+protected:
+    uint32_t m_uRefCount;
+    uint32_t m_uAutoreleaseCount;
+
+public:
+    CCObject();
+    ~CCObject() override;
+
+    void retain();
+    // Deletes the object when the count reaches 0.
+    void release();
+    // Hands one reference to the current autorelease pool.
+    CCObject* autorelease();
+    // A new object with count 1 that the caller owns, or null.
+    CCObject* copy();
+
+    uint32_t retainCount() const { return m_uRefCount; }
+    bool isSingleReference() const { return m_uRefCount == 1; }
+    // How many times the object sits in an autorelease pool right now.
+    uint32_t autoreleaseCount() const { return m_uAutoreleaseCount; }
+
+    virtual bool isEqual(const CCObject* object);
+    virtual void acceptVisitor(CCDataVisitor& visitor);
+    virtual void update(float dt) {}
+
+    friend class CCAutoreleasePool;
+};
+
+}  // namespace q2d
