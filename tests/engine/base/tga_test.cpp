@@ -14,7 +14,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct TgaSpec {
+struct TgaLayout {
     unsigned char type = 2;
     int width = 1;
     int height = 1;
@@ -25,24 +25,24 @@ struct TgaSpec {
     Bytes pixels = {};
 };
 
-Bytes makeTga(const TgaSpec& spec) {
+Bytes makeTga(const TgaLayout& layout) {
     Bytes file(18, 0);
-    file[0] = static_cast<unsigned char>(spec.id.size());
-    file[2] = spec.type;
-    if (!spec.colourMap.empty()) {
+    file[0] = static_cast<unsigned char>(layout.id.size());
+    file[2] = layout.type;
+    if (!layout.colourMap.empty()) {
         file[1] = 1;
-        file[5] = static_cast<unsigned char>(spec.colourMap.size() / 3);
+        file[5] = static_cast<unsigned char>(layout.colourMap.size() / 3);
         file[7] = 24;
     }
-    file[12] = spec.width & 0xFF;
-    file[13] = (spec.width >> 8) & 0xFF;
-    file[14] = spec.height & 0xFF;
-    file[15] = (spec.height >> 8) & 0xFF;
-    file[16] = spec.depth;
-    file[17] = spec.descriptor;
-    file.insert(file.end(), spec.id.begin(), spec.id.end());
-    file.insert(file.end(), spec.colourMap.begin(), spec.colourMap.end());
-    file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
+    file[12] = layout.width & 0xFF;
+    file[13] = (layout.width >> 8) & 0xFF;
+    file[14] = layout.height & 0xFF;
+    file[15] = (layout.height >> 8) & 0xFF;
+    file[16] = layout.depth;
+    file[17] = layout.descriptor;
+    file.insert(file.end(), layout.id.begin(), layout.id.end());
+    file.insert(file.end(), layout.colourMap.begin(), layout.colourMap.end());
+    file.insert(file.end(), layout.pixels.begin(), layout.pixels.end());
     return file;
 }
 
