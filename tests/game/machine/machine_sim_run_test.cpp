@@ -1,0 +1,79 @@
+// Runs the headless runner, when it has been built beside this test program.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::string runner_path() {
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return std::string();
+    self[length] = '\0';
+    const std::filesystem::path runner = std::filesystem::path(self).parent_path().parent_path() / "tools" / "machine_sim";
+    return std::filesystem::exists(runner) ? runner.string() : std::string();
+}
+
+// Output and exit status of the runner with these arguments.
+std::string run(const std::string& arguments, int* status = nullptr) {
+    const std::string command = "'" + runner_path() + "' " + arguments + " 2>/dev/null";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[512];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+    const int result = ::pclose(pipe);
+    if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return output;
+}
+
+std::string final_line(const std::string& output) {
+    const size_t at = output.rfind("final tick");
+    return at == std::string::npos ? std::string() : output.substr(at);
+}
+
+class MachineSimRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (runner_path().empty()) GTEST_SKIP() << "machine_sim is not built";
+    }
+    std::string write_script(const std::string& text) {
+        const std::string path = dir.file("script.txt");
+        std::ofstream(path) << text;
+        return path;
+    }
+    quorvex_test::TempDir dir;
+};
+
+TEST_F(MachineSimRun, PrintsThePowerUpWithItsTicksAndRepeatsItsFinalHash) {
+    const std::string script = write_script("at 3s tap START\nhold FIRE 4s..4.5s\nat 4.2s tap START\nend 6s\n");
+    int status = -1;
+    const std::string first = run("'" + script + "'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(first.find("tick 11: machine state init -> power-up test\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("tick 2111: machine state power-up test -> attract\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("tick 3161: sound 694 pan 0 volume 32 group 668\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("machine state attract -> operator menu\n"), std::string::npos) << first;
+    EXPECT_NE(final_line(first).find("final tick 6300 machine state operator menu hash "), std::string::npos);
+
+    EXPECT_EQ(final_line(run("'" + script + "'")), final_line(first));
+    EXPECT_NE(final_line(run("'" + script + "' --seed 99")), final_line(first));
+}
+
+TEST_F(MachineSimRun, RefusesABadScriptWithItsLine) {
+    const std::string script = write_script("# fine\nat 1s press NOSUCH\n");
+    int status = -1;
+    run("'" + script + "'", &status);
+    EXPECT_EQ(status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+// machine_sim: runs the emulated machine headless in frames of 17 and 18 ticks with a script of
+// cabinet inputs, and prints what happened with its tick numbers.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "game/machine/cabinet_input.h"
+#include "game/machine/machine_frame.h"
+#include "game/machine/machine_ids.h"
+#include "game/machine/machine_random.h"
+#include "game/machine/machine_services_headless.h"
+#include "game/machine/machine_sound.h"
+#include "game/machine/machine_world.h"
+#include "game/machine/render_export.h"
+#include "game/machine/resource_cache.h"
+#include "game/rules/dmd_anim.h"
+#include "game/rules/dmd_display.h"
+#include "machine_script.h"
+
+namespace {
+
+struct OPTIONS {
+    std::string data_dir;
+    std::string writable_dir;
+    std::string script_path;
+    double seconds = -1.0;
+    MACHINE_CALENDAR_TIME date{2024, 5, 1, 12, 0, 0};
+    bool seed_given = false;
+    uint32_t seed = 0;
+    bool hash_every_frame = false;
+};
+
+const char* state_name(int32_t state) {
+    switch (state) {
+    case MACHINE_STATE_INIT: return "init";
+    case MACHINE_STATE_POWER_UP_TEST: return "power-up test";
+    case MACHINE_STATE_ATTRACT: return "attract";
+    case MACHINE_STATE_OPERATOR_MENU: return "operator menu";
+    case MACHINE_STATE_GAME: return "game";
+    default: return "unknown";
+    }
+}
+
+std::string any_or(int32_t value) { return value == -2 ? std::string("any") : std::to_string(value); }
+
+class PRINTING_TRACE final : public MACHINE_TRACE {
+public:
+    void trace(const MACHINE_TRACE_EVENT& e) override {
+        switch (e.kind) {
+        case MACHINE_TRACE_STATE_CHANGE:
+            std::printf("tick %" PRIu32 ": machine state %s -> %s\n", e.tick, state_name(e.a), state_name(e.b));
+            break;
+        case MACHINE_TRACE_SWITCH_EDGE:
+            std::printf("tick %" PRIu32 ": switch %d \"%s\" closed\n", e.tick, e.a,
+                        switch_id_valid(e.a) ? switch_names[e.a] : "?");
+            break;
+        case MACHINE_TRACE_COIL_FIRE:
+            std::printf("tick %" PRIu32 ": coil %d \"%s\" fired for %d cs at strength %d\n", e.tick, e.a,
+                        coil_id_valid(e.a) ? coil_names[e.a] : "?", e.b, e.c);
+            break;
+        case MACHINE_TRACE_COIL_RELEASE:
+            std::printf("tick %" PRIu32 ": coil %d \"%s\" released\n", e.tick, e.a,
+                        coil_id_valid(e.a) ? coil_names[e.a] : "?");
+            break;
+        case MACHINE_TRACE_SOUND_PLAY:
+            std::printf("tick %" PRIu32 ": sound %d pan %d volume %d group %d\n", e.tick, e.a, e.b, e.c, e.d);
+            break;
+        case MACHINE_TRACE_SOUND_STOP:
+            std::printf("tick %" PRIu32 ": sound stop effect %s group %s\n", e.tick, any_or(e.a).c_str(),
+                        any_or(e.b).c_str());
+            break;
+        case MACHINE_TRACE_MUSIC_PLAY:
+            std::printf("tick %" PRIu32 ": music %d\n", e.tick, e.a);
+            break;
+        case MACHINE_TRACE_MUSIC_STOP:
+            std::printf("tick %" PRIu32 ": music stop\n", e.tick);
+            break;
+        case MACHINE_TRACE_FATAL:
+            std::printf("tick %" PRIu32 ": fatal status %d: %s\n", e.tick, e.a, e.text ? e.text : "");
+            std::fflush(stdout);
+            break;
+        }
+    }
+};
+
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: machine_sim [options] [SCRIPT]\n"
+                 "  --data DIR          root of the machine's data files (\"dat/...\")\n"
+                 "  --writable DIR      folder for error.txt (none by default)\n"
+                 "  --script FILE       script of cabinet inputs (also the first free argument; - for stdin)\n"
+                 "  --seconds S         length of the run (default: the script's end, else 5)\n"
+                 "  --date YYYY-MM-DDTHH:MM   the fixed clock (default 2024-05-01T12:00)\n"
+                 "  --seed N            reseed the machine's generator after its start\n"
+                 "  --hash-every-frame  print the machine's state hash after every frame\n"
+                 "script commands: at TIME press|release BUTTON; at TIME tap BUTTON [DURATION];\n"
+                 "  hold BUTTON FROM..TO; at TIME nudge LEFT|RIGHT|FORWARD; end TIME\n"
+                 "  (times: 2.5s, 2625t or plain seconds)\n"
+                 "buttons: %s\n",
+                 machine_script_button_names().c_str());
+}
+
+bool parse_options(int argc, char** argv, OPTIONS& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "machine_sim: %s needs a value\n", name);
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            std::exit(0);
+        } else if (arg == "--data") {
+            const char* v = value("--data");
+            if (!v) return false;
+            options.data_dir = v;
+        } else if (arg == "--writable") {
+            const char* v = value("--writable");
+            if (!v) return false;
+            options.writable_dir = v;
+        } else if (arg == "--script") {
+            const char* v = value("--script");
+            if (!v) return false;
+            options.script_path = v;
+        } else if (arg == "--seconds") {
+            const char* v = value("--seconds");
+            if (!v) return false;
+            int64_t ticks = 0;
+            if (!machine_script_time(v, ticks)) {
+                std::fprintf(stderr, "machine_sim: bad --seconds '%s'\n", v);
+                return false;
+            }
+            options.seconds = static_cast<double>(ticks) / MACHINE_TICKS_PER_SECOND;
+        } else if (arg == "--date") {
+            const char* v = value("--date");
+            if (!v) return false;
+            MACHINE_CALENDAR_TIME& d = options.date;
+            char tail = 0;
+            if (std::sscanf(v, "%d-%d-%dT%d:%d%c", &d.year, &d.month, &d.day, &d.hour, &d.minute, &tail) != 5 ||
+                d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31 || d.hour < 0 || d.hour > 23 || d.minute < 0 ||
+                d.minute > 59 || d.year < 1997 || d.year > 3000) {
+                std::fprintf(stderr, "machine_sim: bad --date '%s' (YYYY-MM-DDTHH:MM)\n", v);
+                return false;
+            }
+            d.second = 0;
+        } else if (arg == "--seed") {
+            const char* v = value("--seed");
+            if (!v) return false;
+            char* end = nullptr;
+            const unsigned long long seed = std::strtoull(v, &end, 0);
+            if (!end || *end || seed > 0xFFFFFFFFull) {
+                std::fprintf(stderr, "machine_sim: bad --seed '%s'\n", v);
+                return false;
+            }
+            options.seed_given = true;
+            options.seed = static_cast<uint32_t>(seed);
+        } else if (arg == "--hash-every-frame") {
+            options.hash_every_frame = true;
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            std::fprintf(stderr, "machine_sim: unknown option '%s'\n", arg.c_str());
+            return false;
+        } else if (options.script_path.empty()) {
+            options.script_path = arg;
+        } else {
+            std::fprintf(stderr, "machine_sim: more than one script given\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool read_script(const std::string& path, std::string& text) {
+    std::ostringstream buffer;
+    if (path == "-") {
+        buffer << std::cin.rdbuf();
+    } else {
+        std::ifstream in(path);
+        if (!in) return false;
+        buffer << in.rdbuf();
+    }
+    text = buffer.str();
+    return true;
+}
+
+// The program's start and the game scene's start, in the game's order.
+void start_machine(HEADLESS_MACHINE& headless) {
+    resource_cache_init();
+    sound_init();
+    music_set_mode(headless.settings.sound_disabled ? 0 : 3);
+    cabinet_input_init();
+
+    MACHINE_PRESENTATION& presentation = headless.presentation;
+    resource_purge();
+    cabinet_input_set_mode(CABINET_MODE_GAME);
+    sound_setup(1);
+    presentation.loading_progress_add(5);
+    dmd_anim_banks_create();
+    presentation.loading_progress_add(5);
+    sim_init();
+    presentation.loading_progress_add(5);
+    render_export_init();
+    machine_init();
+    presentation.loading_progress_add(5);
+    dmd_pages_init();
+    dmd_anim_bank_load(DMD_ANIM_BANK_ATTRACT);
+    sound_sources_init();
+    presentation.loading_flag_clear();
+}
+
+void stop_machine() {
+    dmd_exit();
+    machine_exit();
+    sim_exit();
+    dmd_anim_banks_destroy();
+    sound_scene_exit();
+}
+
+std::string bit_names(int32_t bits) {
+    static const char* const names[] = {"LEFT_FLIPPER", "RIGHT_FLIPPER", "FIRE", "START", "", "MAGNO_SAVE",
+                                        "NUDGE", "NUDGE_LEFT", "NUDGE_RIGHT", "PAUSE", "", "",
+                                        "MENU_NEXT", "MENU_PREVIOUS", "MENU_SELECT", "MENU_CANCEL"};
+    std::string text;
+    for (int32_t bit = 0; bit < 28; ++bit) {
+        if (!(bits & (1 << bit))) continue;
+        if (!text.empty()) text += ' ';
+        if (bit < 16 && names[bit][0])
+            text += names[bit];
+        else
+            text += "FIXED_" + std::to_string(bit - 20);
+    }
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    OPTIONS options;
+    if (!parse_options(argc, argv, options)) {
+        usage(stderr);
+        return 2;
+    }
+
+    MACHINE_SCRIPT script;
+    if (!options.script_path.empty()) {
+        std::string text;
+        std::string error;
+        if (!read_script(options.script_path, text)) {
+            std::fprintf(stderr, "machine_sim: cannot read script '%s'\n", options.script_path.c_str());
+            return 2;
+        }
+        if (!machine_script_parse(text, script, error)) {
+            std::fprintf(stderr, "machine_sim: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    int64_t end_tick = 5 * MACHINE_TICKS_PER_SECOND;
+    if (options.seconds >= 0)
+        end_tick = static_cast<int64_t>(options.seconds * MACHINE_TICKS_PER_SECOND + 0.5);
+    else if (script.end_tick >= 0)
+        end_tick = script.end_tick;
+
+    HEADLESS_MACHINE headless;
+    PRINTING_TRACE printer;
+    headless.install(&printer);
+    headless.host.clock = options.date;
+    headless.files = HEADLESS_FILES(options.data_dir, options.writable_dir);
+
+    machine_power_up_reset();
+    start_machine(headless);
+    if (options.seed_given) machine_srand(options.seed);
+
+    // The word is read once per frame, before the frame's ticks: an input at tick t is seen by the
+    // first frame that starts at or after t. A press and release between two frames still counts
+    // for one frame.
+    size_t next_event = 0;
+    int32_t word = 0;
+    int32_t release_next_frame = 0;
+    for (int64_t frame = 0;; ++frame) {
+        const int64_t start = static_cast<int64_t>(machine_frame.tick_count);
+        if (start >= end_tick) break;
+        word &= ~release_next_frame;
+        release_next_frame = 0;
+        int32_t pressed_now = 0;
+        while (next_event < script.events.size() && script.events[next_event].tick <= start) {
+            const SCRIPT_EVENT& event = script.events[next_event++];
+            if (event.press) {
+                if (event.bits & ~word) std::printf("tick %" PRId64 ": press %s\n", start, bit_names(event.bits).c_str());
+                word |= event.bits;
+                pressed_now |= event.bits;
+            } else if (event.bits & pressed_now) {
+                release_next_frame |= event.bits;
+            } else {
+                if (event.bits & word) std::printf("tick %" PRId64 ": release %s\n", start, bit_names(event.bits).c_str());
+                word &= ~event.bits;
+            }
+        }
+        if (release_next_frame)
+            std::printf("tick %" PRId64 ": release %s (after this frame)\n", start,
+                        bit_names(release_next_frame).c_str());
+        headless.controls.word = word;
+
+        const int64_t ticks = ((frame + 1) * MACHINE_TICKS_PER_SECOND) / 60 - (frame * MACHINE_TICKS_PER_SECOND) / 60;
+        machine_run_ticks(static_cast<int32_t>(std::min<int64_t>(ticks, end_tick - start)));
+        render_export_update();
+        if (options.hash_every_frame)
+            std::printf("frame %" PRId64 " tick %" PRIu32 " hash %016" PRIx64 "\n", frame, machine_frame.tick_count,
+                        machine_state_hash());
+    }
+
+    // The hash of the last frame's state; the scene's exit (which saves and switches off) is traced
+    // before it is printed.
+    const uint32_t final_tick = machine_frame.tick_count;
+    const int32_t final_state = machine_state;
+    const uint64_t final_hash = machine_state_hash();
+    stop_machine();
+    std::printf("final tick %" PRIu32 " machine state %s hash %016" PRIx64 "\n", final_tick, state_name(final_state),
+                final_hash);
+    return 0;
+}
