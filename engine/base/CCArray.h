@@ -39,6 +39,10 @@ public:
     static CCArray* createWithCapacity(unsigned int capacity);
     // A deep copy: every item copied.
     static CCArray* createWithArray(CCArray* otherArray);
+    // Property-list readers; defined with the file utilities (link q2d_files to use them).
+    static CCArray* createWithContentsOfFile(const char* fileName);
+    // The caller owns the one reference of the result.
+    static CCArray* createWithContentsOfFileThreadSafe(const char* fileName);
 
     bool init();
     bool initWithObject(CCObject* object);

@@ -74,7 +74,17 @@ public:
     CCObject* getObject(const char* key) const;
     void setObject(const char* key, CCObject* value);
 
+    // Merges the "data" dictionary of a property-list file into the store; keys already present
+    // keep their values. Defined with the file utilities (link q2d_files to use it).
+    void loadConfigFile(const char* fileName);
+    // Called after a configuration file was merged (the director re-reads its defaults).
+    using ReloadListener = void (*)();
+    static void setReloadListener(ReloadListener listener) { s_reloadListener = listener; }
+    static ReloadListener reloadListener() { return s_reloadListener; }
+
 private:
+    static inline ReloadListener s_reloadListener = nullptr;
+
     CCConfiguration();
 
     void setBoolValue(const char* key, bool value);

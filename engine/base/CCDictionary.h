@@ -57,6 +57,11 @@ public:
     static CCDictionary* create();
     // A deep copy: every value copied.
     static CCDictionary* createWithDictionary(CCDictionary* srcDict);
+    // Property-list reading and writing; defined with the file utilities (link q2d_files to use them).
+    static CCDictionary* createWithContentsOfFile(const char* fileName);
+    // The caller owns the one reference of the result.
+    static CCDictionary* createWithContentsOfFileThreadSafe(const char* fileName);
+    bool writeToFile(const char* fullPath);
 
     unsigned int count() const;
     // Null when empty, else new key objects (CCString or CCInteger) in insertion order.

@@ -22,6 +22,8 @@ public:
     static CCString* create(const std::string& text);
     // The bytes up to the first zero byte; null for null bytes.
     static CCString* createWithData(const unsigned char* data, unsigned long length);
+    // Defined with the file utilities (link q2d_files to use it).
+    static CCString* createWithContentsOfFile(const char* fileName);
     static CCString* createWithFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     // Replaces the text; text beyond 102,399 characters is cut.
