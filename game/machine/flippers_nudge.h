@@ -1,5 +1,27 @@
 #pragma once
 // Flippers, the nudge spring and the tilt bob.
+#include <cstdint>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wpadded"
+struct NUDGE_STATE {
+    float side_strength;
+    float forward_strength;
+    int32_t side_phase;
+    int32_t side_velocity;  // table velocity, 16.16 px per tick
+    int32_t side_push;
+    int32_t side_offset;
+    int32_t forward_phase;
+    int32_t forward_velocity;
+    int32_t forward_push;
+    int32_t forward_offset;
+    int32_t bob_x, bob_y, bob_vx, bob_vy;
+    int32_t bob_contact;
+    int32_t running;  // the balls feel the table's motion only while this is 1
+};
+#pragma GCC diagnostic pop
+
+extern NUDGE_STATE& nudge_state;
 
 void flippers_init();
 void flippers_drive();

@@ -140,6 +140,11 @@ class MACHINE_PRESENTATION {
 public:
     virtual ~MACHINE_PRESENTATION() = default;
     virtual void reprojection_shutdown_globals() = 0;
+    // The table camera's ray through a point of the touch layer's screen, in world units; false
+    // when there is no camera (then a dragged ball is only held back, not pulled).
+    virtual bool camera_screen_ray(float screen_x, float screen_y, float origin[3], float direction[3]) {
+        return false;
+    }
     virtual void loading_progress_add(int32_t amount) = 0;
     virtual void loading_flag_clear() = 0;
     virtual float slider_controls_table_lights_intensity() = 0;
@@ -173,6 +178,8 @@ enum MACHINE_TRACE_KIND : int32_t {
     MACHINE_TRACE_MUSIC_PLAY = 7,    // a = track
     MACHINE_TRACE_MUSIC_STOP = 8,
     MACHINE_TRACE_FATAL = 9,         // a = status, text = message
+    MACHINE_TRACE_BALL_STATE = 20,   // a = ball, b = old state, c = new state
+    MACHINE_TRACE_BALL_SOUND = 21,   // a = ball, b = event, c = strength, d = parameter
 };
 
 struct MACHINE_TRACE_EVENT {

@@ -30,3 +30,7 @@ void music_play(int32_t track) { machine_trace(MACHINE_TRACE_MUSIC_PLAY, track);
 void music_stop() { machine_trace(MACHINE_TRACE_MUSIC_STOP); }
 
 void music_shutdown() {}
+
+void sound_ball_event(int32_t ball, int32_t event, int32_t strength, int32_t parameter) {
+    machine_trace(MACHINE_TRACE_BALL_SOUND, ball, event, strength, parameter);
+}

@@ -26,3 +26,5 @@ void music_set_mode(int32_t mode);
 void music_play(int32_t track);
 void music_stop();
 void music_shutdown();
+// A ball's sound: event type 0..17, strength 0..255 and a parameter of the event.
+void sound_ball_event(int32_t ball, int32_t event, int32_t strength, int32_t parameter);

@@ -41,6 +41,15 @@ int32_t& magnet_lock_sequence = machine_world.rules.fast.magnet_lock_sequence;
 DMD_EFFECT_STATE& dmd_effect_state = machine_world.rules.effect;
 DMD_ATTRACT_STATE& dmd_attract_state = machine_world.rules.attract;
 int32_t& play_factory_settings = machine_world.rules.attract.play_factory_settings;
+uint8_t (&dmd_pages)[2][DMD_PAGE_SIZE] = machine_world.rules.display.pages;
+int32_t& dmd_front_index = machine_world.rules.display.front_index;
+int32_t& dmd_back_index = machine_world.rules.display.back_index;
+int32_t& dmd_frame_counter = machine_world.rules.display.frame_counter;
+uint8_t (&dmd_display_list)[DMD_LIST_CAPACITY] = machine_world.rules.display.list;
+int32_t& video_mode_active = machine_world.rules.display.video_mode_active;
+uint8_t (&dmd_work_frame)[DMD_PAGE_SIZE] = machine_world.rules.anim.work_frame;
+int32_t& dmd_anim_mirror = machine_world.rules.anim.mirror;
+int32_t& video_sprites_offset = machine_world.rules.anim.video_sprites_offset;
 
 namespace {
 

@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "game/machine/ball_physics.h"
 #include "game/machine/cabinet_input.h"
+#include "game/machine/coils_mechanisms.h"
+#include "game/machine/collision_maps.h"
+#include "game/machine/flippers_nudge.h"
 #include "game/machine/game_data.h"
 #include "game/machine/lamps.h"
 #include "game/machine/machine_frame.h"
@@ -23,6 +27,10 @@ struct MACHINE_WORLD {
     GAME_DATA_STATE game_data;
     MACHINE_RANDOM_STATE random;
     RULES_STATE rules;
+    BALL_PHYSICS_STATE physics;
+    COLLISION_STATE collision;
+    MECHANISMS_STATE mechanisms;
+    NUDGE_STATE nudge;
 };
 #pragma GCC diagnostic pop
 

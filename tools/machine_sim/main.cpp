@@ -21,12 +21,15 @@
 #include "game/machine/resource_cache.h"
 #include "game/rules/dmd_anim.h"
 #include "game/rules/dmd_display.h"
+#include "dmd_print.h"
 #include "machine_script.h"
+#include "sim_balls.h"
 
 namespace {
 
 struct OPTIONS {
     std::string data_dir;
+    std::vector<std::string> extra_data_dirs;  // earlier --data roots, searched first
     std::string writable_dir;
     std::string script_path;
     double seconds = -1.0;
@@ -34,6 +37,12 @@ struct OPTIONS {
     bool seed_given = false;
     uint32_t seed = 0;
     bool hash_every_frame = false;
+    std::vector<SIM_BALL_PLACEMENT> placed_balls;
+    // The display: the last page at the end, pages at chosen times, a PNG of the last page, the fonts.
+    bool dmd = false;
+    std::vector<int64_t> dmd_ticks;
+    std::string dmd_png;
+    bool dmd_fonts = false;
 };
 
 const char* state_name(int32_t state) {
@@ -85,6 +94,10 @@ public:
             std::printf("tick %" PRIu32 ": fatal status %d: %s\n", e.tick, e.a, e.text ? e.text : "");
             std::fflush(stdout);
             break;
+        case MACHINE_TRACE_BALL_STATE:
+        case MACHINE_TRACE_BALL_SOUND:
+            sim_ball_print(e);
+            break;
         }
     }
 };
@@ -99,6 +112,13 @@ void usage(FILE* out) {
                  "  --date YYYY-MM-DDTHH:MM   the fixed clock (default 2024-05-01T12:00)\n"
                  "  --seed N            reseed the machine's generator after its start\n"
                  "  --hash-every-frame  print the machine's state hash after every frame\n"
+                 "  --place-ball \"N X Y [VX VY [LEVEL]]\"  put ball N on the playfield at the start\n"
+                 "                      (px, px/s; repeatable)\n"
+                 "  --dmd               print the last completed display page at the end\n"
+                 "  --dmd-at TIME       print the last completed display page at that time (repeatable)\n"
+                 "  --dmd-png FILE      write the last completed display page as a PNG picture\n"
+                 "  --dmd-fonts         print a page of text in each display font at the end\n"
+                 "  (--data may be repeated; the generated display content is searched last)\n"
                  "script commands: at TIME press|release BUTTON; at TIME tap BUTTON [DURATION];\n"
                  "  hold BUTTON FROM..TO; at TIME nudge LEFT|RIGHT|FORWARD; end TIME\n"
                  "  (times: 2.5s, 2625t or plain seconds)\n"
@@ -122,6 +142,7 @@ bool parse_options(int argc, char** argv, OPTIONS& options) {
         } else if (arg == "--data") {
             const char* v = value("--data");
             if (!v) return false;
+            if (!options.data_dir.empty()) options.extra_data_dirs.push_back(options.data_dir);
             options.data_dir = v;
         } else if (arg == "--writable") {
             const char* v = value("--writable");
@@ -163,8 +184,35 @@ bool parse_options(int argc, char** argv, OPTIONS& options) {
             }
             options.seed_given = true;
             options.seed = static_cast<uint32_t>(seed);
+        } else if (arg == "--place-ball") {
+            const char* v = value("--place-ball");
+            if (!v) return false;
+            SIM_BALL_PLACEMENT placement;
+            std::string error;
+            if (!sim_ball_parse(v, placement, error)) {
+                std::fprintf(stderr, "machine_sim: bad --place-ball '%s': %s\n", v, error.c_str());
+                return false;
+            }
+            options.placed_balls.push_back(placement);
         } else if (arg == "--hash-every-frame") {
             options.hash_every_frame = true;
+        } else if (arg == "--dmd") {
+            options.dmd = true;
+        } else if (arg == "--dmd-fonts") {
+            options.dmd_fonts = true;
+        } else if (arg == "--dmd-png") {
+            const char* v = value("--dmd-png");
+            if (!v) return false;
+            options.dmd_png = v;
+        } else if (arg == "--dmd-at") {
+            const char* v = value("--dmd-at");
+            if (!v) return false;
+            int64_t tick = 0;
+            if (!machine_script_time(v, tick)) {
+                std::fprintf(stderr, "machine_sim: bad --dmd-at '%s'\n", v);
+                return false;
+            }
+            options.dmd_ticks.push_back(tick);
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             std::fprintf(stderr, "machine_sim: unknown option '%s'\n", arg.c_str());
             return false;
@@ -211,6 +259,7 @@ void start_machine(HEADLESS_MACHINE& headless) {
     machine_init();
     presentation.loading_progress_add(5);
     dmd_pages_init();
+    dmd_anim_init();
     dmd_anim_bank_load(DMD_ANIM_BANK_ATTRACT);
     sound_sources_init();
     presentation.loading_flag_clear();
@@ -272,11 +321,18 @@ int main(int argc, char** argv) {
     PRINTING_TRACE printer;
     headless.install(&printer);
     headless.host.clock = options.date;
-    headless.files = HEADLESS_FILES(options.data_dir, options.writable_dir);
+    std::vector<std::string> data_roots = options.extra_data_dirs;
+    data_roots.push_back(options.data_dir);
+#ifdef QUORVEX_DATA_DIR
+    data_roots.push_back(QUORVEX_DATA_DIR);
+#endif
+    LAYERED_FILES files(data_roots, options.writable_dir);
+    install_services_with_files(headless, &printer, &files);
 
     machine_power_up_reset();
     start_machine(headless);
     if (options.seed_given) machine_srand(options.seed);
+    for (const SIM_BALL_PLACEMENT& placement : options.placed_balls) sim_ball_place(placement);
 
     // The word is read once per frame, before the frame's ticks: an input at tick t is seen by the
     // first frame that starts at or after t. A press and release between two frames still counts
@@ -311,6 +367,11 @@ int main(int argc, char** argv) {
         const int64_t ticks = ((frame + 1) * MACHINE_TICKS_PER_SECOND) / 60 - (frame * MACHINE_TICKS_PER_SECOND) / 60;
         machine_run_ticks(static_cast<int32_t>(std::min<int64_t>(ticks, end_tick - start)));
         render_export_update();
+        while (!options.dmd_ticks.empty() && *std::min_element(options.dmd_ticks.begin(), options.dmd_ticks.end()) <=
+                                                   static_cast<int64_t>(machine_frame.tick_count)) {
+            options.dmd_ticks.erase(std::min_element(options.dmd_ticks.begin(), options.dmd_ticks.end()));
+            std::printf("%s", dmd_page_text(dmd_front_page(), machine_frame.tick_count, dmd_frame_count()).c_str());
+        }
         if (options.hash_every_frame)
             std::printf("frame %" PRId64 " tick %" PRIu32 " hash %016" PRIx64 "\n", frame, machine_frame.tick_count,
                         machine_state_hash());
@@ -321,6 +382,15 @@ int main(int argc, char** argv) {
     const uint32_t final_tick = machine_frame.tick_count;
     const int32_t final_state = machine_state;
     const uint64_t final_hash = machine_state_hash();
+    if (options.dmd) std::printf("%s", dmd_page_text(dmd_front_page(), final_tick, dmd_frame_count()).c_str());
+    if (!options.dmd_png.empty()) {
+        std::string error;
+        if (!dmd_page_png(dmd_front_page(), options.dmd_png, 6, error)) {
+            std::fprintf(stderr, "machine_sim: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (options.dmd_fonts) dmd_print_font_specimens();
     stop_machine();
     std::printf("final tick %" PRIu32 " machine state %s hash %016" PRIx64 "\n", final_tick, state_name(final_state),
                 final_hash);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/game/machine/physics_test_support.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -24,7 +25,11 @@ std::string runner_path() {
 
 // Output and exit status of the runner with these arguments.
 std::string run(const std::string& arguments, int* status = nullptr) {
-    const std::string command = "'" + runner_path() + "' " + arguments + " 2>/dev/null";
+    // The runner's simulation needs collision maps: the flat test layout, unless the caller names one.
+    const std::string data = arguments.find("--data") == std::string::npos
+                                 ? " --data '" + physics_test::layout_root("flat") + "' "
+                                 : " ";
+    const std::string command = "'" + runner_path() + "'" + data + arguments + " 2>/dev/null";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return output;

@@ -11,11 +11,15 @@
 #include "game/machine/machine_world.h"
 #include "game/machine/render_export.h"
 #include "game/machine/resource_cache.h"
+#include "tests/game/machine/physics_test_support.h"
 
 namespace machine_test {
 
-// Program start and the game scene's start, as the game runs them.
+// Program start and the game scene's start, as the game runs them. The simulation needs its
+// collision maps: without a data root of its own, the machine runs on the flat test layout.
 inline void start_machine() {
+    if (HEADLESS_FILES* files = dynamic_cast<HEADLESS_FILES*>(&machine_files()); files && files->data_root.empty())
+        files->data_root = physics_test::layout_root("flat");
     machine_power_up_reset();
     resource_cache_init();
     cabinet_input_init();

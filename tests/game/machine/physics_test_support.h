@@ -1,0 +1,99 @@
+#pragma once
+// Where the test layouts that tablec compiles at build time live, and a machine started on one of
+// them with its physics stepped tick by tick.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "game/machine/ball_physics.h"
+#include "game/machine/collision_maps.h"
+#include "game/machine/machine_frame.h"
+#include "game/machine/machine_services_headless.h"
+#include "game/machine/machine_world.h"
+#include "game/machine/resource_cache.h"
+
+namespace physics_test {
+
+// The build tree: test programs live in its tests/ folder.
+inline std::string build_dir() {
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return std::string();
+    self[length] = '\0';
+    return std::filesystem::path(self).parent_path().parent_path().string();
+}
+
+// The data root of a compiled test layout ("flat", "walls", "hole", "zones", "patch", "drain").
+inline std::string layout_root(const std::string& name) { return build_dir() + "/table_layouts/" + name; }
+
+inline constexpr int32_t px(double pixels) { return static_cast<int32_t>(pixels * 65536.0); }
+// px per tick as a velocity (1/2^24 px per tick).
+inline constexpr int32_t px_per_tick(double pixels) { return static_cast<int32_t>(pixels * 16777216.0); }
+
+// The simulation started on a layout; ticks run the 60-per-second step at its phase and the
+// physics step, as the frame does.
+class PhysicsTest : public ::testing::Test {
+protected:
+    void start(const std::string& layout) {
+        headless.host.quiet = true;
+        headless.files = HEADLESS_FILES(layout_root(layout), "");
+        headless.install(&trace);
+        machine_power_up_reset();
+        resource_cache_init();
+        sim_init();
+    }
+    void TearDown() override {
+        sim_exit();
+        resource_free_all();
+    }
+
+    void tick(int32_t count = 1) {
+        for (int32_t i = 0; i < count; ++i) {
+            phase_ -= 60;
+            if (phase_ <= 0) {
+                phase_ += 1050;
+                machine_step_60hz();
+            }
+            physics_step();
+        }
+    }
+
+    // Puts a ball on the playfield at rest (state 1) and into the active list.
+    BALL_STATE& place(int32_t n, double x, double y, int32_t level = 0, double vx = 0, double vy = 0) {
+        BALL_STATE& b = balls[n];
+        b.state = BALL_ON_PLAYFIELD;
+        b.x = px(x);
+        b.y = px(y);
+        b.z = 0;
+        b.level = level;
+        b.vx = px_per_tick(vx);
+        b.vy = px_per_tick(vy);
+        b.vz = 0;
+        b.lifted = 0;
+        b.map_x = -1;
+        b.ticks_in_state = 0;
+        b.hold_ticks = 0;
+        b.contact = 0;
+        b.spin = 0;
+        active_balls_build();
+        ball_census();
+        return b;
+    }
+
+    int32_t ball_sounds(int32_t event) const {
+        int32_t count = 0;
+        for (const MACHINE_TRACE_EVENT& e : trace.of_kind(MACHINE_TRACE_BALL_SOUND))
+            if (e.b == event) ++count;
+        return count;
+    }
+
+    HEADLESS_MACHINE headless;
+    RECORDING_TRACE trace;
+    int32_t phase_ = 525;
+};
+
+}  // namespace physics_test

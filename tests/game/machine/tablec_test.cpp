@@ -1,0 +1,174 @@
+// Runs the table compiler, when it has been built beside this test program, and reads what it
+// wrote with the machine's own loader.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "game/machine/collision_maps.h"
+#include "tests/game/machine/physics_test_support.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::string tablec_path() {
+    const std::filesystem::path tool = std::filesystem::path(physics_test::build_dir()) / "tools" / "tablec" / "tablec";
+    return std::filesystem::exists(tool) ? tool.string() : std::string();
+}
+
+class TablecTest : public physics_test::PhysicsTest {
+protected:
+    void SetUp() override {
+        if (tablec_path().empty()) GTEST_SKIP() << "tablec is not built";
+    }
+    void TearDown() override {
+        if (started_) physics_test::PhysicsTest::TearDown();
+    }
+
+    // Compiles the layout text; returns tablec's exit status and keeps what it printed.
+    int compile(const std::string& text, const std::string& extra = "") {
+        const std::string layout = dir.file("table.layout");
+        std::ofstream(layout) << text;
+        const std::string command = "'" + tablec_path() + "' '" + layout + "' '" + dir.file("out") + "' " + extra + " 2>&1";
+        output.clear();
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return -1;
+        char buffer[512];
+        size_t count = 0;
+        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+        const int status = ::pclose(pipe);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Starts the simulation on the compiled data.
+    void load() {
+        headless.host.quiet = true;
+        headless.files = HEADLESS_FILES(dir.file("out"), "");
+        headless.install(&trace);
+        machine_power_up_reset();
+        resource_cache_init();
+        sim_init();
+        started_ = true;
+    }
+
+    quorvex_test::TempDir dir;
+    std::string output;
+    bool started_ = false;
+};
+
+TEST_F(TablecTest, WallsFaceTheBallFromEverySide) {
+    // A hard box the ball runs around: on each side the wall lies straight ahead of the ball.
+    ASSERT_EQ(compile("level 0\n"
+                      "surface rect 0 0 320 648 height 0   # the playfield\n"
+                      "wall hard rect 100 300 140 340\n"
+                      "wall metal line 200 100 260 100 side right\n"
+                      "level 3\n"
+                      "wall rubber circle 160 500 20\n"),
+              0)
+        << output;
+    load();
+    EXPECT_EQ(collision_map_value(COLLISION_WALL_MAP, 0, 120, 343), 192 + 32);
+    EXPECT_EQ(collision_map_value(COLLISION_WALL_MAP, 0, 120, 296), 192 + 0);
+    EXPECT_EQ(collision_map_value(COLLISION_WALL_MAP, 0, 96, 320), 192 + 16);
+    EXPECT_EQ(collision_map_value(COLLISION_WALL_MAP, 0, 143, 320), 192 + 48);
+    // A line with the ball on its right (below it, going +x): felt from below, pushing back from behind.
+    EXPECT_EQ(collision_map_value(COLLISION_WALL_MAP, 0, 230, 96), 64 + 0);
+    EXPECT_EQ(collision_map_value(COLLISION_WALL_MAP, 0, 230, 103), 64 + 0);
+    EXPECT_EQ(collision_map_value(COLLISION_WALL_MAP, 0, 230, 108), 0);
+    EXPECT_EQ(collision_map_value(COLLISION_WALL_MAP, 0, 230, 92), 0);
+    // The post on level 3: every pixel of it is rubber, facing its centre, never the hard code 191.
+    int32_t seen_62 = 0, seen_0 = 0;
+    for (int32_t y = 470; y <= 530; ++y) {
+        for (int32_t x = 130; x <= 190; ++x) {
+            const int32_t m = collision_map_value(COLLISION_WALL_MAP, 3, x, y);
+            if (m == 0) continue;
+            ASSERT_GE(m, 128) << x << ", " << y;
+            ASSERT_LE(m, 190) << x << ", " << y;
+            seen_62 += m == 128 + 62;
+            seen_0 += m == 128;
+        }
+    }
+    EXPECT_GT(seen_62, 0);
+    EXPECT_GT(seen_0, 0);
+    EXPECT_EQ(collision_map_value(COLLISION_WALL_MAP, 3, 160, 524), 128 + 32);
+    EXPECT_EQ(collision_map_value(COLLISION_WALL_MAP, 3, 160, 473), 128 + 0);
+    EXPECT_EQ(collision_map_value(COLLISION_WALL_MAP, 3, 160, 540), 0);
+    EXPECT_EQ(collision_map_value(COLLISION_HEIGHT_MAP, 3, 160, 500), 0);
+    EXPECT_EQ(collision_map_value(COLLISION_HEIGHT_MAP, 0, 160, 500), 1);
+}
+
+TEST_F(TablecTest, PatchFramesBecomeTheMovingPatchFile) {
+    ASSERT_EQ(compile("level 2\n"
+                      "surface rect 0 0 320 648 height 10\n"
+                      "patch 8            # the ALPHA lock gate\n"
+                      "frame 1\n"
+                      "  wall hard rect 40 400 80 404\n"
+                      "end\n"
+                      "patch 12 cells 10 20 4 4\n"
+                      "frame 3\n"
+                      "  levelchange 3 rect 84 470 92 478\n"
+                      "end\n"),
+              0)
+        << output;
+    load();
+    // Patch 8 starts at frame 1 (the gate closed), patch 12 at frame 0 (crystal face 0).
+    EXPECT_EQ(patch_applied[8], 1);
+    EXPECT_NE(collision_map_value(COLLISION_WALL_MAP, 2, 60, 402), 0);
+    EXPECT_EQ(collision_map_value(COLLISION_WALL_MAP, 2, 88, 474), 0);
+    patch_selectors[PATCH_SELECTOR_LOCK_GATE_ALPHA] = 0;
+    patch_selectors[PATCH_SELECTOR_CRYSTAL_FACE] = 3;
+    moving_patches_update();
+    EXPECT_EQ(collision_map_value(COLLISION_WALL_MAP, 2, 60, 402), 0);
+    EXPECT_EQ(collision_map_value(COLLISION_WALL_MAP, 2, 88, 474), 12);
+    const MOVING_PATCH& crystal = machine_world.collision.patches[12];
+    EXPECT_EQ(crystal.column, 10);
+    EXPECT_EQ(crystal.row, 20);
+    EXPECT_EQ(crystal.width, 4);
+    EXPECT_EQ(crystal.height, 4);
+}
+
+TEST_F(TablecTest, RefusesBadLayoutsWithTheirLine) {
+    struct BAD_CASE {
+        const char* text;
+        const char* message;
+    };
+    const BAD_CASE cases[] = {
+        {"level 0\nwal hard line 0 0 10 10\n", "table.layout:2: unknown statement 'wal'"},
+        {"level 4\n", "table.layout:1: expected a whole number 0..3, found 4"},
+        {"wall soft line 0 0 1 1\n", "unknown wall kind 'soft'"},
+        {"surface rect 0 0 10 10 height 90\n", "heights run from 0 to 78 px"},
+        {"surface poly 0 0 10 10\n", "this shape needs at least 3 points"},
+        {"zone 64 rect 0 0 1 1\n", "expected a whole number 1..63, found 64"},
+        {"wall hard circle 5 5 2 side left\n", "only lines, polylines and arcs take a side"},
+        {"patch 0\nwall hard rect 0 0 1 1\nend\n", "table.layout:2: patch items go inside a 'frame'"},
+        {"patch 0\nframe 8\n", "expected a whole number 0..7, found 8"},
+        {"patch 2\nframe 0\nzone 1 rect 0 0 1 1\nend\n", "a patch frame holds only wall items"},
+        {"patch 0\nframe 0\n", "patch 0 has no 'end'"},
+        {"patch 0 cells 0 0 2 2\nframe 1\nwall hard rect 100 100 110 110\nend\n", "patch 0 paints pixel"},
+        {"patch 0\nframe 1\nwall hard rect 100 100 110 110\nend\npatch 2\nframe 1\nwall hard rect 105 105 110 110\nend\n",
+         "table.layout:5: patch 2 shares cells with patch 0"},
+    };
+    for (const BAD_CASE& c : cases) {
+        EXPECT_EQ(compile(c.text), 1) << c.text;
+        EXPECT_NE(output.find(c.message), std::string::npos) << c.text << "\n" << output;
+    }
+}
+
+TEST_F(TablecTest, DrawsEachMapAsAPicture) {
+    const int status = compile("surface rect 0 0 320 648 height 0\nwall rubber circle 100 100 10\n",
+                               "--png '" + dir.file("png") + "'");
+    if (status != 0 && output.find("without libpng") != std::string::npos) GTEST_SKIP() << output;
+    ASSERT_EQ(status, 0) << output;
+    for (const char* name : {"zone_0.png", "wall_0.png", "height_3.png"}) {
+        std::ifstream in(dir.file(std::string("png/") + name), std::ios::binary);
+        char signature[8] = {};
+        in.read(signature, 8);
+        EXPECT_EQ(std::string(signature + 1, 3), "PNG") << name;
+    }
+}
+
+}  // namespace

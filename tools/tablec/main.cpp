@@ -1,0 +1,67 @@
+// tablec LAYOUT OUTPUT_ROOT [--png FOLDER]: compiles a playfield layout into the collision data
+// under OUTPUT_ROOT/dat/gen/collide/, and with --png also draws every map.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tablec.h"
+
+namespace {
+
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: tablec LAYOUT OUTPUT_ROOT [--png FOLDER]\n"
+                 "  writes OUTPUT_ROOT/dat/gen/collide/{phy,col,hei} maps of levels 0..3 and movecoll.zmp;\n"
+                 "  --png draws the zone, wall and height map of each level and the patch frames\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string layout_path, root, png_folder;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return 0;
+        }
+        if (arg == "--png") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "tablec: --png needs a folder\n");
+                return 2;
+            }
+            png_folder = argv[++i];
+        } else if (layout_path.empty()) {
+            layout_path = arg;
+        } else if (root.empty()) {
+            root = arg;
+        } else {
+            usage(stderr);
+            return 2;
+        }
+    }
+    if (layout_path.empty() || root.empty()) {
+        usage(stderr);
+        return 2;
+    }
+
+    std::ifstream in(layout_path);
+    if (!in) {
+        std::fprintf(stderr, "tablec: cannot read %s\n", layout_path.c_str());
+        return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+
+    tablec::Layout layout;
+    tablec::Compiled compiled;
+    std::string error;
+    if (!tablec::parse_layout(text.str(), layout_path, layout, error) || !tablec::compile_layout(layout, compiled, error) ||
+        !tablec::write_collision_files(compiled, root, error) ||
+        (!png_folder.empty() && !tablec::write_pictures(compiled, png_folder, error))) {
+        std::fprintf(stderr, "tablec: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
