@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/actions/CCActionManager.h"
 #include "engine/base/CCArray.h"
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/base/CCConfiguration.h"
@@ -41,11 +42,6 @@ constexpr int kPixelFormatRGBA8888 = 0;
 constexpr int kPixelFormatRGBA4444 = 6;
 constexpr int kPixelFormatRGB5A1 = 7;
 constexpr int kPixelFormatSRGBA8888 = 16;
-
-CCObject* actionManagerObject(CCActionManager* manager) {
-    const CCActionManagerSeam& seam = ccEngineSeams().actions;
-    return manager != nullptr && seam.asObject ? seam.asObject(manager) : nullptr;
-}
 
 void runHook(const std::function<void()>& hook) {
     if (hook) {
@@ -137,11 +133,8 @@ bool CCDirector::init() {
 
     m_pScheduler = new CCScheduler();
 
-    const CCActionManagerSeam& actions = ccEngineSeams().actions;
-    m_pActionManager = actions.create ? actions.create() : nullptr;
-    if (CCObject* manager = actionManagerObject(m_pActionManager)) {
-        m_pScheduler->scheduleUpdateForTarget(manager, kCCPrioritySystem, false);
-    }
+    m_pActionManager = new CCActionManager();
+    m_pScheduler->scheduleUpdateForTarget(m_pActionManager, kCCPrioritySystem, false);
 
     m_pTouchDispatcher = new CCTouchDispatcher();
     m_pTouchDispatcher->init();
@@ -173,10 +166,10 @@ CCDirector::~CCDirector() {
         m_pScheduler->release();
         m_pScheduler = nullptr;
     }
-    if (CCObject* manager = actionManagerObject(m_pActionManager)) {
-        manager->release();
+    if (m_pActionManager != nullptr) {
+        m_pActionManager->release();
+        m_pActionManager = nullptr;
     }
-    m_pActionManager = nullptr;
     if (m_pTouchDispatcher != nullptr) {
         m_pTouchDispatcher->release();
         m_pTouchDispatcher = nullptr;
@@ -534,11 +527,11 @@ void CCDirector::setActionManager(CCActionManager* actionManager) {
     if (actionManager == m_pActionManager) {
         return;
     }
-    if (CCObject* incoming = actionManagerObject(actionManager)) {
-        incoming->retain();
+    if (actionManager != nullptr) {
+        actionManager->retain();
     }
-    if (CCObject* old = actionManagerObject(m_pActionManager)) {
-        old->release();
+    if (m_pActionManager != nullptr) {
+        m_pActionManager->release();
     }
     m_pActionManager = actionManager;
 }

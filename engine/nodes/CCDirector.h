@@ -91,6 +91,8 @@ public:
     void setDelegate(CCDirectorDelegate* delegate) { m_pProjectionDelegate = delegate; }
 
     CCSize getWinSize() const { return m_obWinSizeInPoints; }
+    // The view sets it to its design resolution size.
+    void setWinSizeInPoints(const CCSize& size) { m_obWinSizeInPoints = size; }
     CCSize getWinSizeInPixels() const;
     CCSize getVisibleSize();
     CCPoint getVisibleOrigin();

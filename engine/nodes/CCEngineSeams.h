@@ -1,7 +1,7 @@
 #pragma once
-// Where the node tree and the director reach engine parts that live in other libraries: the
-// action manager, the GL view, the GL state and shader programs, Dear ImGui, the statistics
-// labels, the accelerometer and the caches purged at the end. Each of those parts fills its own
+// Where the node tree and the director reach engine parts that live in other libraries: the GL
+// view, the GL state and shader programs, Dear ImGui, the statistics labels, the accelerometer
+// and the caches purged at the end. Each of those parts fills its own
 // entries when it starts up; an empty entry is skipped, so the node tree and the director also
 // run headless (tests fill the entries they watch).
 #include <functional>
@@ -12,30 +12,12 @@ namespace q2d {
 
 class CCAccelerometer;
 class CCAccelerometerDelegate;
-class CCAction;
-class CCActionManager;
 class CCEGLView;
 class CCGLProgram;
 class CCLayerColor;
 class CCNode;
 class CCObject;
 class CCTouchDispatcher;
-
-// The members of the action manager that nodes and the director call.
-struct CCActionManagerSeam {
-    // A new manager owned by the caller (one reference).
-    std::function<CCActionManager*()> create;
-    // The manager as the reference-counted object it is.
-    std::function<CCObject*(CCActionManager*)> asObject;
-    std::function<void(CCActionManager*, CCAction*, CCNode* target, bool paused)> addAction;
-    std::function<void(CCActionManager*, CCAction*)> removeAction;
-    std::function<void(CCActionManager*, int tag, CCObject* target)> removeActionByTag;
-    std::function<void(CCActionManager*, CCObject* target)> removeAllActionsFromTarget;
-    std::function<CCAction*(CCActionManager*, int tag, CCObject* target)> getActionByTag;
-    std::function<unsigned int(CCActionManager*, CCObject* target)> numberOfRunningActionsInTarget;
-    std::function<void(CCActionManager*, CCObject* target)> pauseTarget;
-    std::function<void(CCActionManager*, CCObject* target)> resumeTarget;
-};
 
 // The GL view as the director uses it.
 struct CCViewSeam {
@@ -112,7 +94,6 @@ struct CCAccelerometerSeam {
 };
 
 struct CCEngineSeams {
-    CCActionManagerSeam actions;
     CCViewSeam view;
     CCGraphicsSeam graphics;
     CCCachePurgeSeam purges;

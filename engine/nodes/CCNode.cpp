@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/actions/CCActionManager.h"
 #include "engine/base/CCArray.h"
 #include "engine/base/CCComponentContainer.h"
 #include "engine/base/CCString.h"
@@ -23,21 +24,9 @@ unsigned int s_globalOrderOfArrival = 1;
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
-CCObject* managerObject(CCActionManager* manager) {
-    const CCActionManagerSeam& seam = ccEngineSeams().actions;
-    return manager != nullptr && seam.asObject ? seam.asObject(manager) : nullptr;
-}
-
 CCObject* programObject(CCGLProgram* program) {
     const CCGraphicsSeam& seam = ccEngineSeams().graphics;
     return program != nullptr && seam.programAsObject ? seam.programAsObject(program) : nullptr;
-}
-
-void removeAllActionsOf(CCActionManager* manager, CCObject* target) {
-    const CCActionManagerSeam& seam = ccEngineSeams().actions;
-    if (manager != nullptr && seam.removeAllActionsFromTarget) {
-        seam.removeAllActionsFromTarget(manager, target);
-    }
 }
 
 }  // namespace
@@ -83,8 +72,8 @@ CCNode::CCNode()
       m_pComponentContainer(nullptr) {
     CCDirector* director = CCDirector::sharedDirector();
     m_pActionManager = director->getActionManager();
-    if (CCObject* manager = managerObject(m_pActionManager)) {
-        manager->retain();
+    if (m_pActionManager != nullptr) {
+        m_pActionManager->retain();
     }
     m_pScheduler = director->getScheduler();
     if (m_pScheduler != nullptr) {
@@ -104,8 +93,8 @@ CCNode::~CCNode() {
         }
         m_nUpdateScriptHandler = 0;
     }
-    if (CCObject* manager = managerObject(m_pActionManager)) {
-        manager->release();
+    if (m_pActionManager != nullptr) {
+        m_pActionManager->release();
     }
     if (m_pScheduler != nullptr) {
         m_pScheduler->release();
@@ -636,11 +625,11 @@ void CCNode::setActionManager(CCActionManager* actionManager) {
         return;
     }
     stopAllActions();
-    if (CCObject* incoming = managerObject(actionManager)) {
-        incoming->retain();
+    if (actionManager != nullptr) {
+        actionManager->retain();
     }
-    if (CCObject* old = managerObject(m_pActionManager)) {
-        old->release();
+    if (m_pActionManager != nullptr) {
+        m_pActionManager->release();
     }
     m_pActionManager = actionManager;
 }
@@ -719,9 +708,8 @@ void CCNode::pauseSchedulerAndActions() {
     if (m_pScheduler != nullptr) {
         m_pScheduler->pauseTarget(this);
     }
-    const CCActionManagerSeam& seam = ccEngineSeams().actions;
-    if (m_pActionManager != nullptr && seam.pauseTarget) {
-        seam.pauseTarget(m_pActionManager, this);
+    if (m_pActionManager != nullptr) {
+        m_pActionManager->pauseTarget(this);
     }
 }
 
@@ -729,56 +717,48 @@ void CCNode::resumeSchedulerAndActions() {
     if (m_pScheduler != nullptr) {
         m_pScheduler->resumeTarget(this);
     }
-    const CCActionManagerSeam& seam = ccEngineSeams().actions;
-    if (m_pActionManager != nullptr && seam.resumeTarget) {
-        seam.resumeTarget(m_pActionManager, this);
+    if (m_pActionManager != nullptr) {
+        m_pActionManager->resumeTarget(this);
     }
 }
 
 CCAction* CCNode::runAction(CCAction* action) {
-    const CCActionManagerSeam& seam = ccEngineSeams().actions;
     if (action == nullptr) {
         CCLog("q2d: CCNode::runAction: the action is null");
         return nullptr;
     }
-    if (m_pActionManager == nullptr || !seam.addAction) {
+    if (m_pActionManager == nullptr) {
         CCLog("q2d: CCNode::runAction: no action manager");
         return action;
     }
-    seam.addAction(m_pActionManager, action, this, !m_bRunning);
+    m_pActionManager->addAction(action, this, !m_bRunning);
     return action;
 }
 
 void CCNode::stopAction(CCAction* action) {
-    const CCActionManagerSeam& seam = ccEngineSeams().actions;
-    if (m_pActionManager != nullptr && seam.removeAction) {
-        seam.removeAction(m_pActionManager, action);
+    if (m_pActionManager != nullptr) {
+        m_pActionManager->removeAction(action);
     }
 }
 
 void CCNode::stopActionByTag(int tag) {
-    const CCActionManagerSeam& seam = ccEngineSeams().actions;
-    if (m_pActionManager != nullptr && seam.removeActionByTag) {
-        seam.removeActionByTag(m_pActionManager, tag, this);
+    if (m_pActionManager != nullptr) {
+        m_pActionManager->removeActionByTag(tag, this);
     }
 }
 
-void CCNode::stopAllActions() { removeAllActionsOf(m_pActionManager, this); }
+void CCNode::stopAllActions() {
+    if (m_pActionManager != nullptr) {
+        m_pActionManager->removeAllActionsFromTarget(this);
+    }
+}
 
 CCAction* CCNode::getActionByTag(int tag) {
-    const CCActionManagerSeam& seam = ccEngineSeams().actions;
-    if (m_pActionManager != nullptr && seam.getActionByTag) {
-        return seam.getActionByTag(m_pActionManager, tag, this);
-    }
-    return nullptr;
+    return m_pActionManager != nullptr ? m_pActionManager->getActionByTag(tag, this) : nullptr;
 }
 
 unsigned int CCNode::numberOfRunningActions() {
-    const CCActionManagerSeam& seam = ccEngineSeams().actions;
-    if (m_pActionManager != nullptr && seam.numberOfRunningActionsInTarget) {
-        return seam.numberOfRunningActionsInTarget(m_pActionManager, this);
-    }
-    return 0;
+    return m_pActionManager != nullptr ? m_pActionManager->numberOfRunningActionsInTarget(this) : 0;
 }
 
 void CCNode::update(float delta) {

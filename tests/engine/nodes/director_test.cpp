@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/actions/CCAction.h"
+#include "engine/actions/CCActionManager.h"
 #include "engine/base/CCConfiguration.h"
 #include "engine/base/CCString.h"
 #include "engine/nodes/CCDirector.h"
@@ -274,23 +276,29 @@ TEST_F(DirectorTest, ConvertsBetweenViewAndGLCoordinatesInBothProjections) {
 }
 
 TEST_F(DirectorTest, TheActionManagerRunsFirstEachFrameAndStopsAtThePurge) {
-    q2d_test::destroyDirector();
-    q2d_test::installFakeActionManager();
-    CCDirector* withActions = CCDirector::sharedDirector();
-    auto* manager = q2d_test::fake(withActions->getActionManager());
+    // Logs each step and never ends.
+    struct StepProbe : CCAction {
+        std::vector<std::string>* log = nullptr;
+        void step(float) override { log->push_back("actions.update"); }
+        bool isDone() override { return false; }
+    };
+    CCActionManager* manager = director->getActionManager();
     ASSERT_NE(manager, nullptr);
     manager->retain();
 
     Scene* scene = Scene::create("s", &log);
-    withActions->runWithScene(scene);
-    withActions->getScheduler()->scheduleUpdateForTarget(scene, kCCPriorityNonSystemMin, false);
-    withActions->runFrame(-1.0f);
-    manager->mirror = &log;
+    director->runWithScene(scene);
+    director->getScheduler()->scheduleUpdateForTarget(scene, kCCPriorityNonSystemMin, false);
+    director->runFrame(-1.0f);
+    auto* probe = new StepProbe();
+    probe->log = &log;
+    scene->runAction(probe);
+    probe->release();
     log.clear();
-    withActions->runFrame(-1.0f);
+    director->runFrame(-1.0f);
     EXPECT_EQ(log, (std::vector<std::string>{"actions.update", "s.update"}));
-    manager->mirror = nullptr;
 
+    // The purge cleans the scene up, which drops its actions; nothing else holds the manager.
     q2d_test::destroyDirector();
     EXPECT_EQ(manager->retainCount(), 1u);
     manager->release();

@@ -1,8 +1,7 @@
 #pragma once
-// Shared by the node-tree and input tests: a fresh director per test, a clock the test drives,
-// a fake GL view and a fake action manager behind the engine's seams.
+// Shared by the node-tree and input tests: a fresh director per test, a clock the test drives
+// and a fake GL view behind the engine's seams.
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -59,44 +58,6 @@ inline void installFakeView(float width, float height) {
     view.getDesignResolutionSize = [size](q2d::CCEGLView*) { return size; };
     view.getVisibleSize = [size](q2d::CCEGLView*) { return size; };
     view.getVisibleOrigin = [](q2d::CCEGLView*) { return q2d::CCPoint(0.0f, 0.0f); };
-}
-
-// Records what the node tree and the director ask of the action manager.
-class FakeActionManager : public q2d::CCObject {
-public:
-    void update(float dt) override {
-        log.push_back("update");
-        if (mirror != nullptr) {
-            mirror->push_back("actions.update");
-        }
-    }
-
-    std::vector<std::string> log;
-    // Also receives the updates, to compare their order with others'.
-    std::vector<std::string>* mirror = nullptr;
-    std::map<q2d::CCObject*, bool> paused;
-};
-
-inline FakeActionManager* fake(q2d::CCActionManager* manager) { return reinterpret_cast<FakeActionManager*>(manager); }
-
-inline void installFakeActionManager() {
-    q2d::CCActionManagerSeam& seam = q2d::ccEngineSeams().actions;
-    seam.create = [] { return reinterpret_cast<q2d::CCActionManager*>(new FakeActionManager()); };
-    seam.asObject = [](q2d::CCActionManager* m) -> q2d::CCObject* { return fake(m); };
-    seam.addAction = [](q2d::CCActionManager* m, q2d::CCAction*, q2d::CCNode*, bool paused) {
-        fake(m)->log.push_back(paused ? "add paused" : "add");
-    };
-    seam.removeAllActionsFromTarget = [](q2d::CCActionManager* m, q2d::CCObject*) {
-        fake(m)->log.push_back("remove all");
-    };
-    seam.pauseTarget = [](q2d::CCActionManager* m, q2d::CCObject* target) {
-        fake(m)->paused[target] = true;
-        fake(m)->log.push_back("pause");
-    };
-    seam.resumeTarget = [](q2d::CCActionManager* m, q2d::CCObject* target) {
-        fake(m)->paused[target] = false;
-        fake(m)->log.push_back("resume");
-    };
 }
 
 // Every test starts with no director, empty seams, fresh matrix stacks and a fake clock.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/actions/CCAction.h"
+#include "engine/actions/CCActionManager.h"
 #include "engine/base/CCArray.h"
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/nodes/CCGridBase.h"
@@ -256,16 +258,41 @@ TEST_F(NodeTest, ScheduledWorkWaitsForEnterAndPausesOnExit) {
 }
 
 TEST_F(NodeTest, ActionsGoThroughTheActionManagerPausedWhileNotRunning) {
-    q2d_test::installFakeActionManager();
+    // Counts its steps and never ends.
+    struct StepCounter : CCAction {
+        int steps = 0;
+        void step(float) override { steps++; }
+        bool isDone() override { return false; }
+    };
     CCNode* node = CCNode::create();
-    auto* manager = q2d_test::fake(node->getActionManager());
+    CCActionManager* manager = node->getActionManager();
     ASSERT_NE(manager, nullptr);
-    auto* action = reinterpret_cast<CCAction*>(CCNode::create());
+    auto* action = new StepCounter();
+    action->setTag(4);
     EXPECT_EQ(node->runAction(action), action);
+    action->release();
+    EXPECT_EQ(node->numberOfRunningActions(), 1u);
+    EXPECT_EQ(node->getActionByTag(4), action);
+    EXPECT_EQ(action->getTarget(), node);
+
+    manager->update(0.1f);
+    EXPECT_EQ(action->steps, 0);
     node->onEnter();
+    manager->update(0.1f);
+    EXPECT_EQ(action->steps, 1);
     node->onExit();
+    manager->update(0.1f);
+    EXPECT_EQ(action->steps, 1);
+    node->onEnter();
+    node->stopActionByTag(4);
+    EXPECT_EQ(node->numberOfRunningActions(), 0u);
+
+    action = new StepCounter();
+    node->runAction(action);
+    action->release();
     node->cleanup();
-    EXPECT_EQ(manager->log, (std::vector<std::string>{"add paused", "resume", "pause", "remove all"}));
+    EXPECT_EQ(node->numberOfRunningActions(), 0u);
+    node->onExit();
 }
 
 TEST_F(NodeTest, ActiveGridWrapsTheDrawing) {
