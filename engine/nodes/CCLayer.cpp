@@ -311,13 +311,7 @@ void CCLayer::keyMenuClicked() {
 
 // --- CCLayerRGBA -----------------------------------------------------------------------------
 
-CCLayerRGBA::CCLayerRGBA()
-    : _displayedOpacity(255),
-      _realOpacity(255),
-      _displayedColor(ccWHITE),
-      _realColor(ccWHITE),
-      _cascadeOpacityEnabled(false),
-      _cascadeColorEnabled(false) {}
+CCLayerRGBA::CCLayerRGBA() = default;
 
 CCLayerRGBA::~CCLayerRGBA() = default;
 
@@ -325,10 +319,7 @@ bool CCLayerRGBA::init() {
     if (!CCLayer::init()) {
         return false;
     }
-    _displayedColor = _realColor = ccWHITE;
-    _displayedOpacity = _realOpacity = 255;
-    setCascadeOpacityEnabled(false);
-    setCascadeColorEnabled(false);
+    resetColorAndOpacity();
     return true;
 }
 
@@ -340,36 +331,6 @@ CCLayerRGBA* CCLayerRGBA::create() {
     }
     layer->autorelease();
     return layer;
-}
-
-void CCLayerRGBA::setColor(const ccColor3B& color) {
-    _displayedColor = _realColor = color;
-    if (_cascadeColorEnabled) {
-        updateDisplayedColor(ccParentCascadeColor(m_pParent));
-    }
-}
-
-void CCLayerRGBA::setOpacity(uint8_t opacity) {
-    _displayedOpacity = _realOpacity = opacity;
-    if (_cascadeOpacityEnabled) {
-        updateDisplayedOpacity(ccParentCascadeOpacity(m_pParent));
-    }
-}
-
-void CCLayerRGBA::updateDisplayedColor(const ccColor3B& parentColor) {
-    _displayedColor.r = ccCascadeComponent(_realColor.r, parentColor.r);
-    _displayedColor.g = ccCascadeComponent(_realColor.g, parentColor.g);
-    _displayedColor.b = ccCascadeComponent(_realColor.b, parentColor.b);
-    if (_cascadeColorEnabled) {
-        ccCascadeColorToChildren(this, _displayedColor);
-    }
-}
-
-void CCLayerRGBA::updateDisplayedOpacity(uint8_t parentOpacity) {
-    _displayedOpacity = ccCascadeComponent(_realOpacity, parentOpacity);
-    if (_cascadeOpacityEnabled) {
-        ccCascadeOpacityToChildren(this, _displayedOpacity);
-    }
 }
 
 // --- CCLayerColor ----------------------------------------------------------------------------

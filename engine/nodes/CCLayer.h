@@ -90,38 +90,13 @@ private:
 };
 
 // A layer with a colour and an opacity that can cascade to its children.
-class CCLayerRGBA : public CCLayer, public CCRGBAProtocol {
+class CCLayerRGBA : public CCRGBACascade<CCLayer> {
 public:
     CCLayerRGBA();
     ~CCLayerRGBA() override;
 
     bool init();
     static CCLayerRGBA* create();
-
-    void setColor(const ccColor3B& color) override;
-    const ccColor3B& getColor() override { return _realColor; }
-    const ccColor3B& getDisplayedColor() override { return _displayedColor; }
-    uint8_t getDisplayedOpacity() override { return _displayedOpacity; }
-    uint8_t getOpacity() override { return _realOpacity; }
-    void setOpacity(uint8_t opacity) override;
-    void setOpacityModifyRGB(bool value) override {}
-    bool isOpacityModifyRGB() override { return false; }
-    bool isCascadeColorEnabled() override { return _cascadeColorEnabled; }
-    void setCascadeColorEnabled(bool cascadeColorEnabled) override { _cascadeColorEnabled = cascadeColorEnabled; }
-    void updateDisplayedColor(const ccColor3B& parentColor) override;
-    bool isCascadeOpacityEnabled() override { return _cascadeOpacityEnabled; }
-    void setCascadeOpacityEnabled(bool cascadeOpacityEnabled) override {
-        _cascadeOpacityEnabled = cascadeOpacityEnabled;
-    }
-    void updateDisplayedOpacity(uint8_t parentOpacity) override;
-
-protected:
-    uint8_t _displayedOpacity;
-    uint8_t _realOpacity;
-    ccColor3B _displayedColor;
-    ccColor3B _realColor;
-    bool _cascadeOpacityEnabled;
-    bool _cascadeColorEnabled;
 };
 
 // Fills its rectangle with one colour.

@@ -962,13 +962,7 @@ void ccCascadeOpacityToChildren(CCNode* node, uint8_t displayed) {
     }
 }
 
-CCNodeRGBA::CCNodeRGBA()
-    : _displayedOpacity(255),
-      _realOpacity(255),
-      _displayedColor(ccWHITE),
-      _realColor(ccWHITE),
-      _cascadeColorEnabled(false),
-      _cascadeOpacityEnabled(false) {}
+CCNodeRGBA::CCNodeRGBA() = default;
 
 CCNodeRGBA::~CCNodeRGBA() = default;
 
@@ -983,40 +977,8 @@ CCNodeRGBA* CCNodeRGBA::create() {
 }
 
 bool CCNodeRGBA::init() {
-    _displayedOpacity = _realOpacity = 255;
-    _displayedColor = _realColor = ccWHITE;
-    _cascadeOpacityEnabled = _cascadeColorEnabled = false;
+    resetColorAndOpacity();
     return true;
-}
-
-void CCNodeRGBA::setColor(const ccColor3B& color) {
-    _displayedColor = _realColor = color;
-    if (_cascadeColorEnabled) {
-        updateDisplayedColor(ccParentCascadeColor(m_pParent));
-    }
-}
-
-void CCNodeRGBA::setOpacity(uint8_t opacity) {
-    _displayedOpacity = _realOpacity = opacity;
-    if (_cascadeOpacityEnabled) {
-        updateDisplayedOpacity(ccParentCascadeOpacity(m_pParent));
-    }
-}
-
-void CCNodeRGBA::updateDisplayedColor(const ccColor3B& parentColor) {
-    _displayedColor.r = ccCascadeComponent(_realColor.r, parentColor.r);
-    _displayedColor.g = ccCascadeComponent(_realColor.g, parentColor.g);
-    _displayedColor.b = ccCascadeComponent(_realColor.b, parentColor.b);
-    if (_cascadeColorEnabled) {
-        ccCascadeColorToChildren(this, _displayedColor);
-    }
-}
-
-void CCNodeRGBA::updateDisplayedOpacity(uint8_t parentOpacity) {
-    _displayedOpacity = ccCascadeComponent(_realOpacity, parentOpacity);
-    if (_cascadeOpacityEnabled) {
-        ccCascadeOpacityToChildren(this, _displayedOpacity);
-    }
 }
 
 }  // namespace q2d

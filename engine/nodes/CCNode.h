@@ -249,43 +249,6 @@ private:
     CCNode& operator=(const CCNode&) = delete;
 };
 
-// A node with a colour and an opacity that can cascade to its children.
-class CCNodeRGBA : public CCNode, public CCRGBAProtocol {
-public:
-    CCNodeRGBA();
-    ~CCNodeRGBA() override;
-
-    // Constructs and runs `init`; null when it fails.
-    static CCNodeRGBA* create();
-    // Resets the colour and opacity to white and 255.
-    virtual bool init();
-
-    void setColor(const ccColor3B& color) override;
-    const ccColor3B& getColor() override { return _realColor; }
-    const ccColor3B& getDisplayedColor() override { return _displayedColor; }
-    uint8_t getDisplayedOpacity() override { return _displayedOpacity; }
-    uint8_t getOpacity() override { return _realOpacity; }
-    void setOpacity(uint8_t opacity) override;
-    void setOpacityModifyRGB(bool value) override {}
-    bool isOpacityModifyRGB() override { return false; }
-    bool isCascadeColorEnabled() override { return _cascadeColorEnabled; }
-    void setCascadeColorEnabled(bool cascadeColorEnabled) override { _cascadeColorEnabled = cascadeColorEnabled; }
-    void updateDisplayedColor(const ccColor3B& parentColor) override;
-    bool isCascadeOpacityEnabled() override { return _cascadeOpacityEnabled; }
-    void setCascadeOpacityEnabled(bool cascadeOpacityEnabled) override {
-        _cascadeOpacityEnabled = cascadeOpacityEnabled;
-    }
-    void updateDisplayedOpacity(uint8_t parentOpacity) override;
-
-protected:
-    uint8_t _displayedOpacity;
-    uint8_t _realOpacity;
-    ccColor3B _displayedColor;
-    ccColor3B _realColor;
-    bool _cascadeColorEnabled;
-    bool _cascadeOpacityEnabled;
-};
-
 // Shared by the colour nodes and layers: a displayed component is the real one times the parent's
 // over 255, truncated.
 uint8_t ccCascadeComponent(uint8_t real, uint8_t parent);
@@ -296,5 +259,76 @@ uint8_t ccParentCascadeOpacity(CCNode* parent);
 // Passes a node's displayed colour or opacity on to its children that have one.
 void ccCascadeColorToChildren(CCNode* node, const ccColor3B& displayed);
 void ccCascadeOpacityToChildren(CCNode* node, uint8_t displayed);
+
+// The colour and opacity that cascade down the tree, over a node class (the RGBA node and layer).
+template <class Base>
+class CCRGBACascade : public Base, public CCRGBAProtocol {
+public:
+    void setColor(const ccColor3B& color) override {
+        _displayedColor = _realColor = color;
+        if (_cascadeColorEnabled) {
+            updateDisplayedColor(ccParentCascadeColor(this->m_pParent));
+        }
+    }
+    const ccColor3B& getColor() override { return _realColor; }
+    const ccColor3B& getDisplayedColor() override { return _displayedColor; }
+    uint8_t getDisplayedOpacity() override { return _displayedOpacity; }
+    uint8_t getOpacity() override { return _realOpacity; }
+    void setOpacity(uint8_t opacity) override {
+        _displayedOpacity = _realOpacity = opacity;
+        if (_cascadeOpacityEnabled) {
+            updateDisplayedOpacity(ccParentCascadeOpacity(this->m_pParent));
+        }
+    }
+    void setOpacityModifyRGB(bool value) override {}
+    bool isOpacityModifyRGB() override { return false; }
+    bool isCascadeColorEnabled() override { return _cascadeColorEnabled; }
+    void setCascadeColorEnabled(bool cascadeColorEnabled) override { _cascadeColorEnabled = cascadeColorEnabled; }
+    void updateDisplayedColor(const ccColor3B& parentColor) override {
+        _displayedColor.r = ccCascadeComponent(_realColor.r, parentColor.r);
+        _displayedColor.g = ccCascadeComponent(_realColor.g, parentColor.g);
+        _displayedColor.b = ccCascadeComponent(_realColor.b, parentColor.b);
+        if (_cascadeColorEnabled) {
+            ccCascadeColorToChildren(this, _displayedColor);
+        }
+    }
+    bool isCascadeOpacityEnabled() override { return _cascadeOpacityEnabled; }
+    void setCascadeOpacityEnabled(bool cascadeOpacityEnabled) override {
+        _cascadeOpacityEnabled = cascadeOpacityEnabled;
+    }
+    void updateDisplayedOpacity(uint8_t parentOpacity) override {
+        _displayedOpacity = ccCascadeComponent(_realOpacity, parentOpacity);
+        if (_cascadeOpacityEnabled) {
+            ccCascadeOpacityToChildren(this, _displayedOpacity);
+        }
+    }
+
+protected:
+    // White, fully opaque, cascading off.
+    void resetColorAndOpacity() {
+        _displayedOpacity = _realOpacity = 255;
+        _displayedColor = _realColor = ccWHITE;
+        _cascadeOpacityEnabled = _cascadeColorEnabled = false;
+    }
+
+    uint8_t _displayedOpacity = 255;
+    uint8_t _realOpacity = 255;
+    ccColor3B _displayedColor = ccWHITE;
+    ccColor3B _realColor = ccWHITE;
+    bool _cascadeColorEnabled = false;
+    bool _cascadeOpacityEnabled = false;
+};
+
+// A node with a colour and an opacity that can cascade to its children.
+class CCNodeRGBA : public CCRGBACascade<CCNode> {
+public:
+    CCNodeRGBA();
+    ~CCNodeRGBA() override;
+
+    // Constructs and runs `init`; null when it fails.
+    static CCNodeRGBA* create();
+    // Resets the colour and opacity to white and 255.
+    virtual bool init();
+};
 
 }  // namespace q2d
