@@ -20,6 +20,11 @@ function(quorvex_area_tests name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock quorvex_warnings)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  set(environment "QUORVEX_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp")
+  if(QUORVEX_SANITIZE)
+    # The GL driver and D-Bus keep allocations for the life of the process: not our leaks.
+    list(APPEND environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/leaks.supp:print_suppressions=0")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QUORVEX_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp")
+                       PROPERTIES ENVIRONMENT "${environment}")
 endfunction()

@@ -1,5 +1,7 @@
 #include "engine/base/CCConfiguration.h"
 
+#include <cctype>
+
 #include "engine/base/CCBool.h"
 #include "engine/base/CCDataVisitor.h"
 #include "engine/base/CCDictionary.h"
@@ -62,6 +64,28 @@ void CCConfiguration::setIntegerValue(const char* key, int value) {
     object->release();
 }
 
+namespace {
+// "4.5 (Compatibility Profile) Mesa 22.3.6" gives 45, "OpenGL ES 3.2 ..." gives 32; 0 when unknown.
+int parseGLVersionNumber(const std::string& version) {
+    const char* text = version.c_str();
+    while (*text != '\0' && !std::isdigit(static_cast<unsigned char>(*text))) {
+        ++text;
+    }
+    int major = 0;
+    while (std::isdigit(static_cast<unsigned char>(*text))) {
+        major = major * 10 + (*text - '0');
+        ++text;
+        if (major > 99) {
+            return 0;
+        }
+    }
+    if (*text != '.' || !std::isdigit(static_cast<unsigned char>(text[1]))) {
+        return 0;
+    }
+    return major * 10 + (text[1] - '0');
+}
+}  // namespace
+
 void CCConfiguration::setGLDriverInfo(const CCGLDriverInfo& info) {
     m_pValueDict->setObject(CCString::create(info.vendor), "gl.vendor");
     m_pValueDict->setObject(CCString::create(info.renderer), "gl.renderer");
@@ -77,13 +101,27 @@ void CCConfiguration::setGLDriverInfo(const CCGLDriverInfo& info) {
     setBoolValue("gl.supports_PVRTC", m_bSupportsPVRTC);
     m_bSupportsNPOT = true;
     setBoolValue("gl.supports_NPOT", m_bSupportsNPOT);
-    m_bSupportsBGRA8888 = checkForGLExtension("GL_IMG_texture_format_BGRA888");
+    // The driver names some features by their OpenGL ES extensions only; a desktop driver offers
+    // them under desktop names or as core features of its version.
+    m_nGLVersionNumber = parseGLVersionNumber(info.version);
+    m_bIsDesktopGL = !info.isOpenGLES3 && info.version.find("OpenGL ES") == std::string::npos;
+    const bool desktop = m_bIsDesktopGL;
+    const int version = m_nGLVersionNumber;
+
+    m_bSupportsBGRA8888 = checkForGLExtension("GL_IMG_texture_format_BGRA888") ||
+                          (desktop && (checkForGLExtension("GL_EXT_bgra") || version >= 12));
     setBoolValue("gl.supports_BGRA8888", m_bSupportsBGRA8888);
     m_bSupportsDiscardFramebuffer = checkForGLExtension("GL_EXT_discard_framebuffer");
     setBoolValue("gl.supports_discard_framebuffer", m_bSupportsDiscardFramebuffer);
     m_bSupportssRGBDecode = checkForGLExtension("GL_EXT_texture_sRGB_decode");
-    m_bSupportssRGBWriteControl = checkForGLExtension("GL_EXT_sRGB_write_control");
+    const bool framebuffersRGB = checkForGLExtension("GL_EXT_framebuffer_sRGB") ||
+                                 checkForGLExtension("GL_ARB_framebuffer_sRGB");
+    m_bSupportssRGBWriteControl = checkForGLExtension("GL_EXT_sRGB_write_control") ||
+                                  (desktop && (framebuffersRGB || version >= 30));
     m_bSupportsDebug = checkForGLExtension("GL_KHR_debug");
+    m_bSupportsETC1 = checkForGLExtension("GL_OES_compressed_ETC1_RGB8_texture");
+    m_bSupportsETC2 = info.isOpenGLES3 || checkForGLExtension("GL_ARB_ES3_compatibility") ||
+                      (desktop && version >= 43);
 
     if (info.isOpenGLES3) {
         m_bSupportsShareableVAO = true;
@@ -94,12 +132,12 @@ void CCConfiguration::setGLDriverInfo(const CCGLDriverInfo& info) {
         m_bSupportsSampleShading = false;
     } else {
         m_bIsOpenGLES3 = false;
-        m_bSupportssRGB = checkForGLExtension("GL_EXT_texture_sRGB") &&
-                          (checkForGLExtension("GL_EXT_framebuffer_sRGB") || checkForGLExtension("GL_ARB_framebuffer_sRGB"));
+        m_bSupportssRGB = (checkForGLExtension("GL_EXT_texture_sRGB") && framebuffersRGB) || (desktop && version >= 30);
         m_bSupportsMultiSample = checkForGLExtension("GL_ARB_multisample") && checkForGLExtension("GL_ARB_framebuffer_object");
         m_bSupportsSampleShading = checkForGLExtension("GL_ARB_sample_shading");
         m_bSupportsShareableVAO = checkForGLExtension("vertex_array_object");
-        m_bSupportsTextureStorage = checkForGLExtension("GL_EXT_texture_storage");
+        m_bSupportsTextureStorage = checkForGLExtension("GL_EXT_texture_storage") ||
+                                    (desktop && (checkForGLExtension("GL_ARB_texture_storage") || version >= 42));
     }
 
     m_nMaxSamplesAllowed = m_bSupportsMultiSample ? info.maxSamples : 0;

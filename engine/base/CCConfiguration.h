@@ -58,6 +58,13 @@ public:
     bool supportssRGBWriteControl() const { return m_bSupportssRGBWriteControl; }
     bool supportsDebug() const { return m_bSupportsDebug; }
     bool supportsTextureStorage() const { return m_bSupportsTextureStorage; }
+    // GL_ETC1_RGB8_OES itself, and the ETC2 formats (which also read ETC1 data).
+    bool supportsETC1() const { return m_bSupportsETC1; }
+    bool supportsETC2() const { return m_bSupportsETC2; }
+    // The driver's version as major * 10 + minor (4.5 gives 45); 0 when unknown.
+    int getGLVersionNumber() const { return m_nGLVersionNumber; }
+    // True unless the driver is OpenGL ES (an unknown driver counts as desktop).
+    bool isDesktopGL() const { return m_bIsDesktopGL; }
     bool supportsMultiSample() const { return m_bSupportsMultiSample; }
     bool supportsSampleShading() const { return m_bSupportsSampleShading; }
     bool isOpenGLES3() const { return m_bIsOpenGLES3; }
@@ -109,6 +116,10 @@ private:
     bool m_bIsOpenGLES3 = false;
     bool m_bFragmentShaderNonConstArrayIndexDisabled = false;
     bool m_bIsQualcommGPU = false;
+    bool m_bSupportsETC1 = false;
+    bool m_bSupportsETC2 = false;
+    bool m_bIsDesktopGL = true;
+    int m_nGLVersionNumber = 0;
     int m_nMaxSamplesAllowed = 0;
     int m_nMaxTextureUnits = 0;
     // Kept as a copy: the driver's own string dies with the context.

@@ -23,11 +23,12 @@ protected:
     CCConfiguration* config() { return CCConfiguration::sharedConfiguration(); }
 
     // Feeds a driver description and swallows the log line it writes.
-    void useDriver(const std::string& extensions, bool es3 = false) {
+    void useDriver(const std::string& extensions, bool es3 = false,
+                   const char* version = "4.5 (Compatibility Profile) Mesa 22.3.6") {
         CCGLDriverInfo info;
         info.vendor = "Mesa";
         info.renderer = "llvmpipe";
-        info.version = "4.5 (Compatibility Profile) Mesa 22.3.6";
+        info.version = version;
         info.extensions = extensions;
         info.maxTextureSize = 16384;
         info.maxTextureUnits = 32;
@@ -96,31 +97,41 @@ TEST_F(ConfigurationTest, GettersReadOnlyTheirTypes) {
 }
 
 TEST_F(ConfigurationTest, FlagsFollowTheExtensionString) {
+    // An ES driver offers features only by extension name; a desktop one also by its version.
+    const char* kDesktop = "4.5 (Compatibility Profile) Mesa 22.3.6";
+    const char* kES2 = "OpenGL ES 2.0 Mesa";
     struct Case {
         const char* name;
+        const char* version;
         std::string extensions;
         bool es3;
         bool sRGB, multiSample, sampleShading, vao, textureStorage, sRGBDecode, sRGBWrite, debug, pvrtc, qualcomm;
     };
     const Case cases[] = {
-        {"Mesa llvmpipe",
+        {"Mesa llvmpipe", kDesktop,
          "GL_ARB_multisample GL_EXT_texture_sRGB GL_EXT_framebuffer_sRGB GL_ARB_framebuffer_sRGB "
          "GL_EXT_texture_sRGB_decode GL_KHR_debug GL_ARB_framebuffer_object GL_ARB_sample_shading "
          "GL_ARB_vertex_array_object GL_ARB_texture_storage",
-         false, true, true, true, true, false, true, false, true, false, false},
-        {"texture sRGB without framebuffer sRGB", "GL_EXT_texture_sRGB GL_ARB_multisample", false, false, false, false,
-         false, false, false, false, false, false, false},
-        {"ARB framebuffer sRGB is enough", "GL_EXT_texture_sRGB GL_ARB_framebuffer_sRGB", false, true, false, false,
-         false, false, false, false, false, false, false},
-        {"multisample needs framebuffer objects", "GL_ARB_multisample", false, false, false, false, false, false,
+         false, true, true, true, true, true, true, true, true, false, false},
+        {"desktop core versions without the names", "3.0 Mesa", "", false, true, false, false, false, false, false,
+         true, false, false, false},
+        {"desktop 4.2 has texture storage", "4.2 Mesa", "", false, true, false, false, false, true, false, true, false,
+         false, false},
+        {"texture sRGB without framebuffer sRGB", kES2, "GL_EXT_texture_sRGB GL_ARB_multisample", false, false, false,
+         false, false, false, false, false, false, false, false},
+        {"ARB framebuffer sRGB is enough", kES2, "GL_EXT_texture_sRGB GL_ARB_framebuffer_sRGB", false, true, false,
+         false, false, false, false, false, false, false, false},
+        {"multisample needs framebuffer objects", kES2, "GL_ARB_multisample", false, false, false, false, false, false,
          false, false, false, false, false},
-        {"mobile names", "GL_IMG_texture_compression_pvrtc GL_EXT_texture_storage GL_QCOM_tiled_rendering "
-                         "GL_EXT_sRGB_write_control GL_OES_vertex_array_object",
+        {"mobile names", kES2,
+         "GL_IMG_texture_compression_pvrtc GL_EXT_texture_storage GL_QCOM_tiled_rendering "
+         "GL_EXT_sRGB_write_control GL_OES_vertex_array_object",
          false, false, false, false, true, true, false, true, false, true, true},
-        {"OpenGL ES 3", "", true, true, false, false, true, true, false, false, false, false, false},
+        {"OpenGL ES 3", "OpenGL ES 3.0 Mesa", "", true, true, false, false, true, true, false, false, false, false,
+         false},
     };
     for (const Case& c : cases) {
-        useDriver(c.extensions, c.es3);
+        useDriver(c.extensions, c.es3, c.version);
         CCConfiguration* cfg = config();
         EXPECT_EQ(cfg->supportssRGB(), c.sRGB) << c.name;
         EXPECT_EQ(cfg->supportsMultiSample(), c.multiSample) << c.name;

@@ -1,0 +1,29 @@
+#pragma once
+// Dear ImGui drawn inside the engine's frame: a shader program, a vertex and an index buffer and
+// the font atlas texture, and the drawing of Dear ImGui's draw data through the GL state cache,
+// with the engine's viewport and scissor put back afterwards. Main thread only.
+struct ImDrawData;
+
+namespace q2d {
+
+// The program, the buffers and the font texture (the view's context current).
+void ccImGuiCreateDeviceObjects();
+// The menu font at 64 pixels with the game's glyph ranges (Dear ImGui's own font when the file
+// cannot be found), in a texture handed to the atlas.
+void ccImGuiCreateFontTexture();
+// Binds the buffers and points the three standard attributes at Dear ImGui's vertex layout.
+void ccImGuiSetVertexAttribs();
+// Draws the frame's draw data (after ImGui::Render).
+void ccImGuiRenderDrawLists(ImDrawData* drawData);
+// Whether the renderer's objects exist.
+bool ccImGuiRendererReady();
+// Deletes the renderer's objects and stops the director's Dear ImGui frames (the context that
+// holds them is going away).
+void ccImGuiDestroyDeviceObjects();
+// Whether a Dear ImGui frame is open: between the director's new frame and its render.
+bool ccImGuiFrameOpen();
+
+// The frame time Dear ImGui is given: never 0, which it refuses.
+float ccImGuiFrameTime(float deltaTime);
+
+}  // namespace q2d

@@ -1,0 +1,144 @@
+#include "game/app/startup/startup_hooks.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/files/CCUserDefault.h"
+#include "engine/nodes/CCDirector.h"
+#include "engine/nodes/CCLayer.h"
+#include "engine/nodes/CCScene.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/window/CCEGLViewProtocol.h"
+#include "game/app/startup/command_line.h"
+
+namespace {
+
+STARTUP_MACHINE_HOOKS& default_machine() {
+    static auto* hooks = new STARTUP_MACHINE_HOOKS();
+    return *hooks;
+}
+STARTUP_PRESENTATION_HOOKS& default_presentation() {
+    static auto* hooks = new STARTUP_PRESENTATION_HOOKS();
+    return *hooks;
+}
+STARTUP_FRONTEND_HOOKS& default_frontend() {
+    static auto* hooks = new STARTUP_FRONTEND_HOOKS();
+    return *hooks;
+}
+STARTUP_SETTINGS_HOOKS& default_settings() {
+    static auto* hooks = new STARTUP_SETTINGS_HOOKS();
+    return *hooks;
+}
+STARTUP_SERVICES_HOOKS& default_services() {
+    static auto* hooks = new STARTUP_SERVICES_HOOKS();
+    return *hooks;
+}
+
+STARTUP_HOOKS default_hooks() {
+    return STARTUP_HOOKS{&default_machine(), &default_presentation(), &default_frontend(), &default_settings(),
+                         &default_services()};
+}
+
+// The settings store's keys of the main window's rectangle.
+constexpr const char* kWindowRectanglePrefix = "graphics_window_rectangle";
+
+}  // namespace
+
+STARTUP_HOOKS& startup_hooks() {
+    static STARTUP_HOOKS hooks = default_hooks();
+    return hooks;
+}
+
+void startup_hooks_reset() { startup_hooks() = default_hooks(); }
+
+const char* startup_log_file_name() {
+    static std::string name;
+    name = "QuorvexLog";
+    if (command_line_is_slave()) {
+        name += "_";
+        name += command_line_slave_name();
+    }
+    name += ".txt";
+    return name.c_str();
+}
+
+q2d::CCScene* startup_placeholder_scene() {
+    q2d::CCScene* scene = q2d::CCScene::create();
+    if (scene != nullptr) {
+        if (q2d::CCLayerColor* background = q2d::CCLayerColor::create(q2d::ccc4(16, 20, 32, 255))) {
+            scene->addChild(background);
+        }
+    }
+    return scene;
+}
+
+// --- presentation ----------------------------------------------------------------------------
+
+void STARTUP_PRESENTATION_HOOKS::start_up_configure() {
+    const char* log_name = startup_log_file_name();
+    if (command_line_is_slave()) {
+        // Slaves keep their settings in memory; the main process owns the file.
+        q2d::CCUserDefault::disableBackendStorage();
+    }
+    q2d::CCCreateLogFile(log_name);
+
+    q2d::CCRect rectangle = command_line_window_rectangle();
+    if (rectangle.size.width == 0.0f || rectangle.size.height == 0.0f) {
+        rectangle = startup_hooks().settings->get_window_rectangle();
+    }
+    q2d::CCEGLViewProtocol::setInitialWindowRect(rectangle);
+
+    if (command_line_monitor_count() > 1) {
+        q2d::CCLog("%d monitors asked for, but this build shows the game on one", command_line_monitor_count());
+    }
+}
+
+q2d::CCScene* STARTUP_PRESENTATION_HOOKS::create_slave_scene() { return startup_placeholder_scene(); }
+
+// --- front end -------------------------------------------------------------------------------
+
+q2d::CCScene* STARTUP_FRONTEND_HOOKS::create_loading_scene() { return startup_placeholder_scene(); }
+q2d::CCScene* STARTUP_FRONTEND_HOOKS::create_main_menu_scene() { return startup_placeholder_scene(); }
+q2d::CCScene* STARTUP_FRONTEND_HOOKS::create_welcome_scene() { return startup_placeholder_scene(); }
+
+// --- settings --------------------------------------------------------------------------------
+
+bool STARTUP_SETTINGS_HOOKS::get_graphics_full_screen_mode_enabled() {
+    return q2d::CCUserDefault::sharedUserDefault()->getBoolForKey("graphics_full_screen_mode_enabled", false);
+}
+
+bool STARTUP_SETTINGS_HOOKS::get_graphics_low_latency_enabled() {
+    return q2d::CCUserDefault::sharedUserDefault()->getBoolForKey("graphics_low_latency_enabled", false);
+}
+
+q2d::CCRect STARTUP_SETTINGS_HOOKS::get_window_rectangle() {
+    q2d::CCUserDefault* store = q2d::CCUserDefault::sharedUserDefault();
+    const std::string prefix = kWindowRectanglePrefix;
+    const q2d::CCRect rectangle(store->getFloatForKey(prefix + "_x", 0.0f), store->getFloatForKey(prefix + "_y", 0.0f),
+                                store->getFloatForKey(prefix + "_width", 0.0f),
+                                store->getFloatForKey(prefix + "_height", 0.0f));
+    // A hand-edited file must not place the window nowhere.
+    const bool usable = std::isfinite(rectangle.origin.x) && std::isfinite(rectangle.origin.y) &&
+                        std::isfinite(rectangle.size.width) && std::isfinite(rectangle.size.height) &&
+                        rectangle.size.width > 0.0f && rectangle.size.height > 0.0f;
+    return usable ? rectangle : q2d::CCRectZero;
+}
+
+void STARTUP_SETTINGS_HOOKS::set_window_rectangle(const q2d::CCRect& rectangle) {
+    q2d::CCUserDefault* store = q2d::CCUserDefault::sharedUserDefault();
+    const std::string prefix = kWindowRectanglePrefix;
+    store->setFloatForKey(prefix + "_x", rectangle.origin.x);
+    store->setFloatForKey(prefix + "_y", rectangle.origin.y);
+    store->setFloatForKey(prefix + "_width", rectangle.size.width);
+    store->setFloatForKey(prefix + "_height", rectangle.size.height);
+}
+
+// --- services --------------------------------------------------------------------------------
+
+q2d::CCSize STARTUP_SERVICES_HOOKS::get_screen_size() {
+    return q2d::CCDirector::sharedDirectorExists() ? q2d::CCDirector::sharedDirector()->getVisibleSize() : q2d::CCSizeZero;
+}
+
+float STARTUP_SERVICES_HOOKS::get_content_scale() {
+    return q2d::CCDirector::sharedDirectorExists() ? q2d::CCDirector::sharedDirector()->getContentScaleFactor() : 1.0f;
+}

@@ -1,0 +1,448 @@
+// PVR files against the recording GL table: the header, the level table, the formats each file
+// is uploaded with, and the refusals of bad files.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/CCAutoreleasePool.h"
+#include "engine/base/CCConfiguration.h"
+#include "engine/files/CCFileUtils.h"
+#include "engine/files/CCFileUtilsLinux.h"
+#include "engine/rendering/CCTexture2D.h"
+#include "engine/rendering/CCTexturePVR.h"
+#include "tests/engine/rendering/gl_recorder.h"
+#include "tests/engine/rendering/pvr_fixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace quorvex_test;
+
+constexpr const char* kDesktopWithStorage = "4.5 (Compatibility Profile) Mesa 22.3.6";
+constexpr const char* kOldDesktop = "2.1 Mesa";
+
+void useDriver(const char* version, const char* extensions) {
+    q2d::CCGLDriverInfo info;
+    info.version = version;
+    info.extensions = extensions;
+    info.maxTextureSize = 8192;
+    q2d::CCConfiguration::sharedConfiguration()->setGLDriverInfo(info);
+}
+
+std::string captured(const std::function<void()>& call) {
+    ::testing::internal::CaptureStdout();
+    call();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+class PvrTest : public ::testing::Test {
+protected:
+    PvrTest() : dataHome_(data_.path()) {}
+
+    void SetUp() override {
+        q2d::CCFileUtilsLinux::setApplicationDataSubDir("Quorvex");
+        q2d::CCPoolManager::sharedPoolManager()->push();
+        useDriver(kOldDesktop, "");
+    }
+    void TearDown() override {
+        q2d::ccPVRSetsRGB(0);
+        q2d::CCPoolManager::purgePoolManager();
+        q2d::CCFileUtils::purgeFileUtils();
+        q2d::CCConfiguration::purgeConfiguration();
+    }
+
+    q2d::CCTexturePVR* load(const PvrBytes& file, unsigned target = GL_TEXTURE_2D) {
+        return q2d::CCTexturePVR::createWithData(file.data(), static_cast<long>(file.size()), target);
+    }
+
+    std::vector<GLCall> uploads() const {
+        std::vector<GLCall> out;
+        for (const GLCall& call : gl.calls()) {
+            if (call.name.find("TexImage2D") != std::string::npos || call.name.find("TexSubImage2D") != std::string::npos) {
+                out.push_back(call);
+            }
+        }
+        return out;
+    }
+
+    GLRecorder gl;
+    TempDir data_;
+    TempDir files_;
+    ScopedDataHome dataHome_;
+};
+
+struct LevelCase {
+    const char* name;
+    PvrV3Format format;
+    uint32_t width;
+    uint32_t height;
+    std::vector<unsigned> lengths;
+    q2d::CCTexture2DPixelFormat engineFormat;
+    unsigned uploadFormat;  // compressed: the format; otherwise the internal format
+    unsigned pixelFormat;   // uncompressed only
+    unsigned pixelType;
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
+
+class PvrLevelTest : public PvrTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(PvrLevelTest, LevelSizesAndUploadFormats) {
+    const LevelCase& c = GetParam();
+    PvrV3Spec spec;
+    spec.format = c.format;
+    spec.width = c.width;
+    spec.height = c.height;
+    spec.levels = static_cast<uint32_t>(c.lengths.size());
+    unsigned total = 0;
+    for (unsigned length : c.lengths) total += length;
+    spec.data = pvrPattern(total);
+    const PvrBytes file = makePvrV3(spec);
+
+    q2d::CCTexturePVR* pvr = load(file);
+    ASSERT_NE(pvr, nullptr);
+    EXPECT_EQ(pvr->getWidth(), c.width);
+    EXPECT_EQ(pvr->getHeight(), c.height);
+    EXPECT_EQ(pvr->getFormat(), c.engineFormat);
+    ASSERT_EQ(pvr->getNumberOfMipmaps(), c.lengths.size());
+    for (unsigned level = 0; level < c.lengths.size(); ++level) {
+        EXPECT_EQ(pvr->getMipmapLength(level), c.lengths[level]) << "level " << level;
+    }
+
+    // Each level goes up on its own, straight from the file's bytes.
+    const std::vector<GLCall> calls = uploads();
+    ASSERT_EQ(calls.size(), c.lengths.size());
+    size_t offset = 52;
+    for (unsigned level = 0; level < calls.size(); ++level) {
+        const GLCall& call = calls[level];
+        EXPECT_EQ(call.i(1), int(level));
+        if (call.name == "CompressedTexImage2D") {
+            EXPECT_EQ(call.u(2), c.uploadFormat);
+            EXPECT_EQ(call.u(6), c.lengths[level]);
+            EXPECT_EQ(call.arg(7), double(reinterpret_cast<uintptr_t>(file.data() + offset)));
+        } else {
+            ASSERT_EQ(call.name, "TexImage2D");
+            EXPECT_EQ(call.u(2), c.uploadFormat);
+            EXPECT_EQ(call.u(6), c.pixelFormat);
+            EXPECT_EQ(call.u(7), c.pixelType);
+            EXPECT_EQ(call.arg(8), double(reinterpret_cast<uintptr_t>(file.data() + offset)));
+        }
+        offset += c.lengths[level];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PvrFormats, PvrLevelTest,
+    ::testing::Values(
+        LevelCase{"Dxt1OnePixelIsOneBlock", kPvrDXT1, 1, 1, {8}, q2d::kCCTexture2DPixelFormat_DXT1_RGB,
+                  GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 0, 0},
+        LevelCase{"Dxt1RoundsUp", kPvrDXT1, 8, 4, {16, 8, 8}, q2d::kCCTexture2DPixelFormat_DXT1_RGB,
+                  GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 0, 0},
+        LevelCase{"Pvrtc4OnePixelCountsTwoByTwoBlocks", kPvrPVRTC4RGB, 1, 1, {32}, q2d::kCCTexture2DPixelFormat_PVRTC4,
+                  GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, 0, 0},
+        LevelCase{"Pvrtc2", kPvrPVRTC2RGBA, 16, 8, {32, 32}, q2d::kCCTexture2DPixelFormat_PVRTC2,
+                  GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, 0, 0},
+        LevelCase{"Etc1RoundsDownToAtLeastOneBlock", kPvrETC1, 6, 6, {8, 8}, q2d::kCCTexture2DPixelFormat_ETC1,
+                  GL_ETC1_RGB8_OES, 0, 0},
+        LevelCase{"Rgba16F", kPvrRGBA16F, 2, 2, {32, 8}, q2d::kCCTexture2DPixelFormat_RGBA16f, GL_RGBA16F, GL_RGBA,
+                  GL_HALF_FLOAT},
+        LevelCase{"Rgb16F", kPvrRGB16F, 3, 1, {18}, q2d::kCCTexture2DPixelFormat_RGB16f, GL_RGB16F, GL_RGB,
+                  GL_HALF_FLOAT},
+        LevelCase{"PackedFloat", kPvrR11G11B10F, 2, 2, {16}, q2d::kCCTexture2DPixelFormat_R11F_G11F_B10F,
+                  GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV},
+        LevelCase{"SharedExponent", kPvrRGB9E5, 1, 1, {4}, q2d::kCCTexture2DPixelFormat_RGB9_E5, GL_RGB9_E5, GL_RGB,
+                  GL_UNSIGNED_INT_5_9_9_9_REV},
+        LevelCase{"Rgb888SmallLevelsHoldJustTheirPixels", kPvrRGB888, 3, 2, {18, 3}, q2d::kCCTexture2DPixelFormat_RGB888,
+                  GL_RGB, GL_RGB, GL_UNSIGNED_BYTE},
+        LevelCase{"Bgra8888OnDesktop", kPvrBGRA8888, 2, 2, {16}, q2d::kCCTexture2DPixelFormat_RGBA8888, GL_RGBA, GL_BGRA,
+                  GL_UNSIGNED_BYTE}),
+    [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PvrTest, MetadataIsSkippedExactly) {
+    PvrV3Spec spec;
+    spec.metadataLength = 12;
+    spec.data = pvrPattern(4);
+    const PvrBytes file = makePvrV3(spec);
+    ASSERT_NE(load(file), nullptr);
+    ASSERT_EQ(uploads().size(), 1u);
+    EXPECT_EQ(uploads()[0].arg(8), double(reinterpret_cast<uintptr_t>(file.data() + 64)));
+}
+
+TEST_F(PvrTest, PremultipliedFlagAndHeaderFacts) {
+    PvrV3Spec spec;
+    spec.flags = 0x02;
+    spec.width = 2;
+    spec.data = pvrPattern(8);
+    q2d::CCTexturePVR* pvr = load(makePvrV3(spec));
+    ASSERT_NE(pvr, nullptr);
+    EXPECT_TRUE(pvr->hasPremultipliedAlpha());
+    EXPECT_TRUE(pvr->isForcedPremultipliedAlpha());
+    EXPECT_TRUE(pvr->hasAlpha());
+    EXPECT_NE(pvr->getName(), 0u);
+}
+
+TEST_F(PvrTest, BadFilesAreRefusedBeforeAnyLevelIsRead) {
+    struct BadCase {
+        const char* name;
+        PvrBytes file;
+        const char* message;
+    };
+    PvrV3Spec truncated;
+    truncated.format = kPvrDXT1;
+    truncated.width = 8;
+    truncated.height = 8;
+    truncated.levels = 2;
+    truncated.data = pvrPattern(32 + 8 - 1);
+    PvrV3Spec metadataPastEnd;
+    metadataPastEnd.metadataLength = 100;
+    PvrV3Spec tooManyLevels;
+    tooManyLevels.levels = 17;
+    tooManyLevels.data = pvrPattern(17 * 4);
+    PvrV3Spec hugeSide;
+    hugeSide.width = 0x80000001u;
+    hugeSide.data = pvrPattern(64);
+    PvrV3Spec unknownFormat;
+    unknownFormat.format = {0x00626772, 0x00040404};
+    PvrV2Spec v2Truncated;
+    v2Truncated.width = 2;
+    v2Truncated.height = 2;
+    v2Truncated.dataLength = 16;
+    v2Truncated.data = pvrPattern(15);
+    PvrV2Spec v2Pvrtc;
+    v2Pvrtc.formatCode = 0x19;
+    v2Pvrtc.data = pvrPattern(32);
+
+    const std::vector<BadCase> cases = {
+        {"last level one byte short", makePvrV3(truncated), "mipmap level 1 is truncated"},
+        {"metadata past the end", makePvrV3(metadataPastEnd), "truncated"},
+        {"more than 16 levels", makePvrV3(tooManyLevels), "mipmap levels declared"},
+        {"absurd size", makePvrV3(hugeSide), "refusing a texture of"},
+        {"unknown format", makePvrV3(unknownFormat), "q2d: WARNING: unsupported pvr pixelformat: 626772"},
+        {"not a PVR file", PvrBytes(60, 0x41), "q2d: WARNING: pvr file version mismatch"},
+        {"version 2 data length past the end", makePvrV2(v2Truncated), "truncated"},
+        {"version 2 PVRTC without driver support", makePvrV2(v2Pvrtc),
+         "q2d: WARNING: Unsupported PVR Pixel Format: 0x19. Re-encode it with a OpenGL pixel format variant"},
+    };
+    for (const BadCase& c : cases) {
+        gl.clear();
+        q2d::CCTexturePVR* pvr = nullptr;
+        const std::string log = captured([&] { pvr = load(c.file); });
+        EXPECT_EQ(pvr, nullptr) << c.name;
+        EXPECT_NE(log.find(c.message), std::string::npos) << c.name << ": " << log;
+        EXPECT_TRUE(uploads().empty()) << c.name;
+        EXPECT_EQ(gl.count("GenTextures"), 0u) << c.name;
+    }
+}
+
+TEST_F(PvrTest, ZeroLevelsLoadNothingAndMakeNoTexture) {
+    PvrV3Spec spec;
+    spec.levels = 0;
+    const PvrBytes file = makePvrV3(spec);
+    q2d::CCTexturePVR* pvr = load(file);
+    ASSERT_NE(pvr, nullptr);
+    EXPECT_EQ(pvr->getName(), 0u);
+    EXPECT_TRUE(gl.calls().empty());
+
+    // A 2D texture from it would have no name: refused.
+    const std::string path = files_.file("empty.pvr");
+    ASSERT_TRUE(writeBytes(path, file));
+    q2d::CCTexture2D texture;
+    std::string log = captured([&] { EXPECT_FALSE(texture.initWithPVRFile(path.c_str())); });
+    EXPECT_NE(log.find("q2d: Couldn't load PVR image " + path), std::string::npos);
+}
+
+TEST_F(PvrTest, VersionTwoHeaderAndLevels) {
+    PvrV2Spec spec;
+    spec.formatCode = 0x12;  // RGBA 8888
+    spec.width = 4;          // offset 8
+    spec.height = 2;         // offset 4
+    spec.extraFlags = 0x10000;
+    spec.alphaMask = 0;
+    spec.data = pvrPattern(32 + 8 + 4);
+    q2d::CCTexturePVR* pvr = nullptr;
+    const std::string log = captured([&] { pvr = load(makePvrV2(spec)); });
+    ASSERT_NE(pvr, nullptr);
+    EXPECT_NE(log.find("q2d: WARNING: Image is flipped. Regenerate it using PVRTexTool"), std::string::npos);
+    EXPECT_EQ(pvr->getWidth(), 4u);
+    EXPECT_EQ(pvr->getHeight(), 2u);
+    EXPECT_FALSE(pvr->hasAlpha());
+    ASSERT_EQ(pvr->getNumberOfMipmaps(), 3u);
+    EXPECT_EQ(pvr->getMipmapLength(1), 8u);
+    EXPECT_EQ(pvr->getMipmapLength(2), 4u);
+    // Levels 1 and 2 (2x1, 1x1) are not square.
+    EXPECT_NE(log.find("Mipmap level 1 is not squared"), std::string::npos);
+}
+
+TEST_F(PvrTest, SRGBSwitchPicksTheSRGBFormats) {
+    struct SrgbCase {
+        PvrV3Format format;
+        size_t bytes;
+        unsigned expected;
+    };
+    const SrgbCase cases[] = {
+        {kPvrDXT1, 8, GL_COMPRESSED_SRGB_S3TC_DXT1_EXT},
+        {kPvrETC1, 8, GL_COMPRESSED_SRGB8_ETC2},
+        {kPvrRGBA8888, 4, GL_SRGB8_ALPHA8},
+        {kPvrRGB888, 3, GL_SRGB8},
+        {kPvrRGB16F, 6, GL_RGB16F},
+    };
+    q2d::ccPVRSetsRGB(0x101);  // the low byte is what counts
+    EXPECT_EQ(q2d::ccPVRGetsRGB(), 1);
+    for (const SrgbCase& c : cases) {
+        gl.clear();
+        PvrV3Spec spec;
+        spec.format = c.format;
+        spec.data = pvrPattern(c.bytes);
+        ASSERT_NE(load(makePvrV3(spec)), nullptr);
+        ASSERT_EQ(uploads().size(), 1u);
+        EXPECT_EQ(uploads()[0].u(2), c.expected) << std::hex << c.expected;
+    }
+}
+
+TEST_F(PvrTest, Etc1GoesUpAsEtc2WhereTheDriverRefusesEtc1) {
+    PvrV3Spec spec;
+    spec.format = kPvrETC1;
+    spec.width = 4;
+    spec.height = 4;
+    spec.data = pvrPattern(8);
+    const PvrBytes file = makePvrV3(spec);
+
+    useDriver("4.3 Mesa", "");
+    ASSERT_NE(load(file, GL_TEXTURE_CUBE_MAP_POSITIVE_X), nullptr);
+    EXPECT_EQ(uploads().back().u(2), unsigned(GL_COMPRESSED_RGB8_ETC2));
+
+    useDriver("4.3 Mesa", "GL_OES_compressed_ETC1_RGB8_texture");
+    ASSERT_NE(load(file, GL_TEXTURE_CUBE_MAP_POSITIVE_X), nullptr);
+    EXPECT_EQ(uploads().back().u(2), unsigned(GL_ETC1_RGB8_OES));
+}
+
+TEST_F(PvrTest, TextureStorageForTwoDNeverForACubeFace) {
+    useDriver(kDesktopWithStorage, "GL_ARB_texture_storage");
+    PvrV3Spec spec;
+    spec.format = kPvrDXT1;
+    spec.width = 4;
+    spec.height = 4;
+    spec.levels = 3;
+    spec.data = pvrPattern(24);
+    const PvrBytes file = makePvrV3(spec);
+
+    q2d::CCTexturePVR* pvr = load(file);
+    ASSERT_NE(pvr, nullptr);
+    ASSERT_EQ(gl.count("TexStorage2D"), 1u);
+    EXPECT_EQ(gl.named("TexStorage2D")[0].i(1), 3);
+    EXPECT_EQ(gl.count("CompressedTexSubImage2D"), 3u);
+    auto minFilter = gl.named("TexParameteri")[0];
+    EXPECT_EQ(minFilter.u(2), unsigned(GL_LINEAR_MIPMAP_NEAREST));
+
+    gl.clear();
+    ASSERT_NE(load(file, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z), nullptr);
+    EXPECT_EQ(gl.count("TexStorage2D"), 0u);
+    EXPECT_EQ(gl.count("GenTextures"), 0u);
+    EXPECT_EQ(gl.count("BindTexture"), 0u);
+    ASSERT_EQ(gl.count("CompressedTexImage2D"), 3u);
+    EXPECT_EQ(gl.named("CompressedTexImage2D")[0].u(0), unsigned(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z));
+}
+
+TEST_F(PvrTest, AnUploadErrorFailsTheLoad) {
+    gl.behaviour().CompressedTexImage2D = [](unsigned, int, unsigned, int, int, int, int, const void*) {
+        recordedGLBehaviour().GetError = []() -> unsigned { return GL_INVALID_ENUM; };
+    };
+    PvrV3Spec spec;
+    spec.format = kPvrPVRTC4RGB;
+    spec.data = pvrPattern(32);
+    q2d::CCTexturePVR* pvr = nullptr;
+    const std::string log = captured([&] { pvr = load(makePvrV3(spec)); });
+    EXPECT_EQ(pvr, nullptr);
+    EXPECT_NE(log.find("q2d: TexturePVR: Error uploading texture level: 0, 1x1, internalFormat 8c00, "
+                       "sizedInternalFormat 8c00 . glError: 0x0500"),
+              std::string::npos)
+        << log;
+    // The half-made texture went with the loader.
+    EXPECT_EQ(gl.count("DeleteTextures"), 1u);
+}
+
+TEST_F(PvrTest, WrappedFilesAreInflatedByTheirLowerCasedName) {
+    PvrV3Spec spec;
+    spec.width = 2;
+    spec.height = 2;
+    spec.data = pvrPattern(16);
+    const PvrBytes plain = makePvrV3(spec);
+    const std::string ccz = files_.file("sheet.pvr.ccz");
+    const std::string gz = files_.file("SHEET.PVR.GZ");
+    ASSERT_TRUE(writeBytes(ccz, wrapCcz(plain)));
+    ASSERT_TRUE(writeGzip(gz, plain));
+    for (const std::string& path : {ccz, gz}) {
+        q2d::CCTexturePVR* pvr = q2d::CCTexturePVR::create(path.c_str(), GL_TEXTURE_2D);
+        ASSERT_NE(pvr, nullptr) << path;
+        EXPECT_EQ(pvr->getWidth(), 2u);
+        EXPECT_EQ(pvr->getMipmapLength(0), 16u);
+    }
+}
+
+TEST_F(PvrTest, HeaderInfoReadsVersionThreeOnly) {
+    PvrV3Spec spec;
+    spec.format = kPvrDXT1;
+    spec.width = 16;
+    spec.height = 8;
+    spec.levels = 5;
+    const std::string v3 = files_.file("cube_face.pvr");
+    ASSERT_TRUE(writeBytes(v3, makePvrV3(spec)));
+    q2d::ccPVRHeaderInfo info{};
+    ASSERT_TRUE(q2d::CCTexturePVR::readHeaderInfo(v3.c_str(), &info));
+    EXPECT_EQ(info.numberOfMipmaps, 5u);
+    EXPECT_EQ(info.width, 16u);
+    EXPECT_EQ(info.height, 8u);
+    EXPECT_EQ(info.internalFormat, unsigned(GL_COMPRESSED_RGB_S3TC_DXT1_EXT));
+
+    q2d::ccPVRSetsRGB(1);
+    ASSERT_TRUE(q2d::CCTexturePVR::readHeaderInfo(v3.c_str(), &info));
+    EXPECT_EQ(info.sizedInternalFormat, unsigned(GL_COMPRESSED_SRGB_S3TC_DXT1_EXT));
+
+    PvrV2Spec v2spec;
+    v2spec.data = pvrPattern(4);
+    const std::string v2 = files_.file("old.pvr");
+    ASSERT_TRUE(writeBytes(v2, makePvrV2(v2spec)));
+    std::string log = captured([&] { EXPECT_FALSE(q2d::CCTexturePVR::readHeaderInfo(v2.c_str(), &info)); });
+    EXPECT_NE(log.find("q2d: WARNING: pvr file version mismatch"), std::string::npos);
+
+    const std::string shortFile = files_.file("short.pvr");
+    ASSERT_TRUE(writeBytes(shortFile, PvrBytes(20, 0)));
+    log = captured([&] { EXPECT_FALSE(q2d::CCTexturePVR::readHeaderInfo(shortFile.c_str(), &info)); });
+    EXPECT_NE(log.find("q2d: WARNING: pvr file header read failed"), std::string::npos);
+
+    spec.format = {0x00626772, 0x00040404};
+    ASSERT_TRUE(writeBytes(v3, makePvrV3(spec)));
+    log = captured([&] { EXPECT_FALSE(q2d::CCTexturePVR::readHeaderInfo(v3.c_str(), &info)); });
+    EXPECT_NE(log.find("PVRTexture: Couldn't find pixel format 1130315139671922"), std::string::npos) << log;
+}
+
+TEST_F(PvrTest, TwoDTextureTakesTheLoadersName) {
+    q2d::CCTexture2D::PVRImagesHavePremultipliedAlpha(true);
+    PvrV3Spec spec;
+    spec.format = kPvrRGBA16F;
+    spec.width = 4;
+    spec.height = 2;
+    spec.levels = 2;
+    spec.data = pvrPattern(64 + 16);
+    const std::string path = files_.file("table_hdr.pvr");
+    ASSERT_TRUE(writeBytes(path, makePvrV3(spec)));
+    {
+        q2d::CCTexture2D texture;
+        ASSERT_TRUE(texture.initWithPVRFile(path.c_str()));
+        EXPECT_NE(texture.getName(), 0u);
+        EXPECT_EQ(texture.getPixelFormat(), q2d::kCCTexture2DPixelFormat_RGBA16f);
+        EXPECT_EQ(texture.getPixelsWide(), 4u);
+        EXPECT_EQ(texture.getPixelsHigh(), 2u);
+        EXPECT_FLOAT_EQ(texture.getMaxS(), 1.0f);
+        EXPECT_TRUE(texture.hasMipmaps());
+        EXPECT_TRUE(texture.hasPremultipliedAlpha());
+        // The loader went without deleting the name it handed over.
+        EXPECT_EQ(gl.count("DeleteTextures"), 0u);
+    }
+    EXPECT_EQ(gl.count("DeleteTextures"), 1u);
+    q2d::CCTexture2D::PVRImagesHavePremultipliedAlpha(false);
+}
+
+}  // namespace
