@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the node-tree and input tests: a fresh director per test, a clock the test drives
 // and a fake GL view behind the engine's seams.
+#include "tests/support/Director.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,18 +34,7 @@ private:
     static int64_t read() { return now(); }
 };
 
-// Ends the shared director at once (its purge releases it), so the next use makes a new one.
-inline void destroyDirector() {
-    if (!q2d::CCDirector::sharedDirectorExists()) {
-        return;
-    }
-    q2d::CCApplicationHooks* hooks = q2d::CCApplicationHooks::shared();
-    q2d::CCApplicationHooks::setShared(nullptr);
-    q2d::CCDirector* director = q2d::CCDirector::sharedDirector();
-    director->end();
-    director->runFrame(-1.0f);
-    q2d::CCApplicationHooks::setShared(hooks);
-}
+using quorvex_test::destroyDirector;
 
 // Any distinct address stands for a view: only the seams look at it.
 inline q2d::CCEGLView* fakeView() {

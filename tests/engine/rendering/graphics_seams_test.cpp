@@ -1,4 +1,5 @@
 // The director's and the node tree's graphics seams, filled by this library.
+#include "tests/support/Director.h"
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -17,16 +18,7 @@ namespace {
 
 using namespace quorvex_test;
 
-// Ends the shared director at once; its purge runs the cache seams.
-void destroyDirector() {
-    if (!q2d::CCDirector::sharedDirectorExists()) return;
-    q2d::CCApplicationHooks* hooks = q2d::CCApplicationHooks::shared();
-    q2d::CCApplicationHooks::setShared(nullptr);
-    q2d::CCDirector* director = q2d::CCDirector::sharedDirector();
-    director->end();
-    director->runFrame(-1.0f);
-    q2d::CCApplicationHooks::setShared(hooks);
-}
+using quorvex_test::destroyDirector;
 
 class GraphicsSeamsTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the window tests: a headless back end per test, a fresh director, a clock the test
 // drives, and small recording delegates for the keypad, text input and touches.
+#include "tests/support/Director.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,18 +32,7 @@ inline int64_t& fakeNow() {
 }
 inline int64_t readFakeNow() { return fakeNow(); }
 
-// Ends the shared director at once, so the next use makes a new one.
-inline void destroyDirector() {
-    if (!q2d::CCDirector::sharedDirectorExists()) {
-        return;
-    }
-    q2d::CCApplicationHooks* hooks = q2d::CCApplicationHooks::shared();
-    q2d::CCApplicationHooks::setShared(nullptr);
-    q2d::CCDirector* director = q2d::CCDirector::sharedDirector();
-    director->end();
-    director->runFrame(-1.0f);
-    q2d::CCApplicationHooks::setShared(hooks);
-}
+using quorvex_test::destroyDirector;
 
 class WindowTest : public ::testing::Test {
 protected:

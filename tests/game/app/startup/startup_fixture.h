@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the start-up tests: a headless back end, a private writable folder, a fresh director
 // and command line, and start-up hooks that record what the start-up asks of the game systems.
+#include "tests/support/Director.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -108,22 +109,12 @@ public:
     void create_file_system() override { calls().push_back("create_file_system"); }
 };
 
-inline void destroy_director() {
-    if (!q2d::CCDirector::sharedDirectorExists()) {
-        return;
-    }
-    q2d::CCApplicationHooks* hooks = q2d::CCApplicationHooks::shared();
-    q2d::CCApplicationHooks::setShared(nullptr);
-    q2d::CCDirector* director = q2d::CCDirector::sharedDirector();
-    director->end();
-    director->runFrame(-1.0f);
-    q2d::CCApplicationHooks::setShared(hooks);
-}
+using quorvex_test::destroyDirector;
 
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        destroy_director();
+        destroyDirector();
         q2d::ccResetEngineSeams();
         q2d::CCApplicationHooks::setShared(nullptr);
         kmGLFreeAll();
@@ -140,7 +131,7 @@ protected:
             (!q2d::CCDirector::sharedDirectorExists() || q2d::CCDirector::sharedDirector()->getOpenGLView() == nullptr)) {
             q2d::CCEGLView::sharedOpenGLView()->end();
         }
-        destroy_director();
+        destroyDirector();
         q2d::ccResetEngineSeams();
         q2d::CCApplicationHooks::setShared(nullptr);
         kmGLFreeAll();
