@@ -98,7 +98,9 @@ CCTexture2D* CCTextureCache::addImage(const char* path) {
     return result;
 }
 
-CCTexture2D* CCTextureCache::addPVRImage(const char* path) {
+// A texture read from a compressed-texture file by the given init, cached under the name asked for.
+CCTexture2D* CCTextureCache::addCompressedImage(const char* path, bool (CCTexture2D::*init)(const char*),
+                                                const char* kind) {
     if (path == nullptr) {
         return nullptr;
     }
@@ -107,8 +109,8 @@ CCTexture2D* CCTextureCache::addPVRImage(const char* path) {
     }
     const std::string fullPath = fullPathOf(path);
     CCTexture2D* texture = new CCTexture2D();
-    if (!texture->initWithPVRFile(fullPath.c_str())) {
-        CCLog("q2d: Couldn't add PVRImage:%s in CCTextureCache", path);
+    if (!(texture->*init)(fullPath.c_str())) {
+        CCLog("q2d: Couldn't add %s:%s in CCTextureCache", kind, path);
         texture->release();
         return nullptr;
     }
@@ -117,23 +119,12 @@ CCTexture2D* CCTextureCache::addPVRImage(const char* path) {
     return texture;
 }
 
+CCTexture2D* CCTextureCache::addPVRImage(const char* path) {
+    return addCompressedImage(path, &CCTexture2D::initWithPVRFile, "PVRImage");
+}
+
 CCTexture2D* CCTextureCache::addETCImage(const char* path) {
-    if (path == nullptr) {
-        return nullptr;
-    }
-    if (auto* cached = dynamic_cast<CCTexture2D*>(m_pTextures->objectForKey(std::string(path)))) {
-        return cached;
-    }
-    const std::string fullPath = fullPathOf(path);
-    CCTexture2D* texture = new CCTexture2D();
-    if (!texture->initWithETCFile(fullPath.c_str())) {
-        CCLog("q2d: Couldn't add ETCImage:%s in CCTextureCache", path);
-        texture->release();
-        return nullptr;
-    }
-    m_pTextures->setObject(texture, std::string(path));
-    texture->autorelease();
-    return texture;
+    return addCompressedImage(path, &CCTexture2D::initWithETCFile, "ETCImage");
 }
 
 CCTexture2D* CCTextureCache::addUIImage(CCImage* image, const char* key) {

@@ -49,6 +49,7 @@ public:
     const char* description();
 
 private:
+    CCTexture2D* addCompressedImage(const char* path, bool (CCTexture2D::*init)(const char*), const char* kind);
     CCDictionary* m_pTextures;
 };
 
