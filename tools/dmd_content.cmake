@@ -9,6 +9,7 @@ find_package(PNG REQUIRED)
 
 add_executable(dmdfont ${CMAKE_CURRENT_SOURCE_DIR}/dmdfont/main.cpp)
 target_link_libraries(dmdfont PRIVATE Freetype::Freetype quorvex_warnings)
+target_include_directories(dmdfont PRIVATE ${CMAKE_SOURCE_DIR})
 
 add_library(dmd_content STATIC ${CMAKE_CURRENT_SOURCE_DIR}/dmdanim/dms_encoder.cpp)
 target_include_directories(dmd_content PUBLIC ${CMAKE_SOURCE_DIR})

@@ -35,6 +35,8 @@
 #include "game/rules/dmd_display.h"
 #include "tools/dmdanim/dms_encoder.h"
 
+#include "tools/manifest_words.h"
+
 namespace {
 
 constexpr int BANK_FILES = 17;
@@ -65,30 +67,15 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<std::string> words_of(const std::string& line, const std::string& where) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        if (i >= line.size() || line[i] == '#') break;
-        std::string word;
-        if (line[i] == '"') {
-            const size_t end = line.find('"', i + 1);
-            if (end == std::string::npos) fail(where + ": unclosed quote");
-            word = line.substr(i + 1, end - i - 1);
-            i = end + 1;
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t') word += line[i++];
-        }
-        words.push_back(word);
-    }
-    return words;
+    std::optional<std::vector<std::string>> words = manifest::words(line);
+    if (!words) fail(where + ": unclosed quote");
+    return *words;
 }
 
 int to_int(const std::string& text, const std::string& where) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || value < -100000 || value > 100000) fail(where + ": bad number '" + text + "'");
-    return static_cast<int>(value);
+    std::optional<int> value = manifest::small_int(text);
+    if (!value) fail(where + ": bad number '" + text + "'");
+    return *value;
 }
 
 struct LAYER {

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/manifest_words.h"
+
 namespace {
 
 constexpr int TRANSPARENT = 16;
@@ -38,32 +40,16 @@ constexpr int IMAGE_COUNT = 10;
     std::exit(1);
 }
 
-// Splits a line into words; a word in double quotes may hold spaces.
 std::vector<std::string> words_of(const std::string& line) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        if (i >= line.size() || line[i] == '#') break;
-        std::string word;
-        if (line[i] == '"') {
-            const size_t end = line.find('"', i + 1);
-            if (end == std::string::npos) fail("unclosed quote in: " + line);
-            word = line.substr(i + 1, end - i - 1);
-            i = end + 1;
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t') word += line[i++];
-        }
-        words.push_back(word);
-    }
-    return words;
+    std::optional<std::vector<std::string>> words = manifest::words(line);
+    if (!words) fail("unclosed quote in: " + line);
+    return *words;
 }
 
 int to_int(const std::string& text, const std::string& what) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || value < -100000 || value > 100000) fail("bad " + what + " '" + text + "'");
-    return static_cast<int>(value);
+    std::optional<int> value = manifest::small_int(text);
+    if (!value) fail("bad " + what + " '" + text + "'");
+    return *value;
 }
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
