@@ -180,18 +180,8 @@ void main()
 }
 )";
 
-const char* const ccPosition_uColor_frag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-
-varying vec4 v_fragmentColor;
-
-void main()
-{
-    gl_FragColor = v_fragmentColor;
-}
-)";
+// The uniform colour reaches the fragment as the same varying as a vertex colour.
+const char* const ccPosition_uColor_frag = ccPositionColor_frag;
 
 // Dots and thick lines: texture coordinates run from -1 to 1 across the shape.
 const char* const ccPositionColorLengthTexture_vert = R"(
