@@ -25,6 +25,8 @@ function(quorvex_area_tests name dir)
     # The GL driver and D-Bus keep allocations for the life of the process: not our leaks.
     list(APPEND environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/leaks.supp:print_suppressions=0")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "${environment}")
+  # Names without the parameter's bytes, so they are stable and fit a terminal; a timeout, so a
+  # hang fails in minutes instead of using up the whole run.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                       PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
 endfunction()

@@ -77,6 +77,7 @@ if(QUORVEX_SANITIZE)
   target_link_libraries(dmd_anim_fuzz PRIVATE game_rules game_machine dmd_content quorvex_warnings)
   if(QUORVEX_TESTS)
     add_test(NAME DmdAnimFuzz.SeedsAndMutationsRunClean COMMAND dmd_anim_fuzz -runs=3000 -seed=7)
+    set_tests_properties(DmdAnimFuzz.SeedsAndMutationsRunClean PROPERTIES TIMEOUT 300)
   endif()
 
   find_program(QUORVEX_CLANGXX NAMES clang++ clang++-14)

@@ -79,8 +79,9 @@ CCApplication::~CCApplication() {
 CCApplication* CCApplication::sharedApplication() { return sm_pSharedApplication; }
 
 int64_t CCApplication::animationIntervalTicks(double interval, int64_t frequency) {
-    // Intervals of 1/50 s and shorter leave the pacing to the buffer swap.
-    if (interval > 0.0 && 1.0 / interval >= 50.0) {
+    // Every interval is paced, also the short ones: a swap that does not wait for vertical sync
+    // (vsync off, or a virtual display) would otherwise draw as fast as the machine can.
+    if (!(interval > 0.0)) {
         return 0;
     }
     return static_cast<int64_t>(static_cast<double>(frequency) * interval);
@@ -167,7 +168,12 @@ void CCApplication::setUpImGui() {
 
 int CCApplication::run() {
     CCPlatformBackend* backend = ccPlatformBackend();
-    int64_t lastFrame = backend->performanceCounter();
+    // Frames fall on a grid of whole intervals, so sleeping in millisecond steps never drifts
+    // the rate; a frame may start up to half a millisecond early.
+    const int64_t tolerance = backend->performanceFrequency() / 2000;
+    int64_t nextFrame = backend->performanceCounter();
+    int64_t lastFrame = nextFrame;
+    int64_t gridInterval = m_nAnimationInterval;
 
     if (!onApplicationLaunch()) {
         return 0;
@@ -189,11 +195,19 @@ int CCApplication::run() {
         }
 
         const int64_t now = backend->performanceCounter();
-        if (now - lastFrame < m_nAnimationInterval) {
+        const int64_t interval = m_nAnimationInterval;
+        if (interval != gridInterval) {
+            // A new interval (pausing, resuming) counts from the last frame.
+            gridInterval = interval;
+            nextFrame = lastFrame + interval;
+        }
+        if (interval > 0 && nextFrame - now > tolerance) {
             backend->sleepMilliseconds(1);
             continue;
         }
-        // Late frames are not caught up.
+        // Late frames are not caught up: after a stall of more than an interval the grid starts
+        // again from now.
+        nextFrame = (interval <= 0 || now - nextFrame > interval) ? now + interval : nextFrame + interval;
         lastFrame = now;
 
         // The director went away without a window to end the loop (it never had one).

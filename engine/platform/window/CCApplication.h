@@ -21,7 +21,7 @@ public:
     // Null before construction and after destruction.
     static CCApplication* sharedApplication();
 
-    // Frames are paced by the loop only for intervals longer than 1/50 s.
+    // The loop paces frames to the interval whenever the buffer swap returns sooner.
     void setAnimationInterval(double interval) override;
     LanguageType getCurrentLanguage() override;
     TargetPlatform getTargetPlatform() override { return kTargetDesktop; }

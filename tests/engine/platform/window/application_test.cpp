@@ -2,7 +2,9 @@
 // language, the keyboard accelerometer and the screen DPI.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <string>
 
 #include "engine/input/CCKeypadDispatcher.h"
 #include "engine/nodes/CCScene.h"
@@ -19,14 +21,15 @@ using q2d::ccPlatformEventType;
 using window_test::keyEvent;
 using window_test::simpleEvent;
 
-TEST(ApplicationPacing, ShortIntervalsLeaveThePacingToTheSwap) {
+TEST(ApplicationPacing, EveryPositiveIntervalIsPaced) {
     const int64_t frequency = 1000000000;
-    EXPECT_EQ(CCApplication::animationIntervalTicks(1.0 / 60.0, frequency), 0);
-    EXPECT_EQ(CCApplication::animationIntervalTicks(1.0 / 50.0, frequency), 0);
+    EXPECT_EQ(CCApplication::animationIntervalTicks(1.0 / 60.0, frequency), 16666666);
+    EXPECT_EQ(CCApplication::animationIntervalTicks(1.0 / 50.0, frequency), 20000000);
     EXPECT_EQ(CCApplication::animationIntervalTicks(1.0 / 30.0, frequency), 33333333);
     EXPECT_EQ(CCApplication::animationIntervalTicks(0.25, frequency), 250000000);
-    EXPECT_LE(CCApplication::animationIntervalTicks(0.0, frequency), 0);
-    EXPECT_LT(CCApplication::animationIntervalTicks(-1.0, frequency), 0);
+    EXPECT_EQ(CCApplication::animationIntervalTicks(0.0, frequency), 0);
+    EXPECT_EQ(CCApplication::animationIntervalTicks(-1.0, frequency), 0);
+    EXPECT_EQ(CCApplication::animationIntervalTicks(std::nan(""), frequency), 0);
 }
 
 TEST(ApplicationLanguage, LanguageCodesGiveTheEngineNumbers) {
@@ -113,25 +116,57 @@ TEST_F(ApplicationLoopTest, AFailedLaunchEndsWithZeroWithoutShowingTheWindow) {
     EXPECT_EQ(backend->count("showWindow"), 0);
 }
 
-TEST_F(ApplicationLoopTest, ASlowIntervalSleepsInMillisecondStepsUntilItHasPassed) {
-    launchWithInterval(1.0 / 30.0);
-    backend->onQueueEmpty = [this](q2d::CCPlatformBackendHeadless& b) {
-        if (draws.size() == 4 && q2d::CCDirector::sharedDirectorExists() &&
+// The clock moves only by the loop's 1 ms sleeps (and, where set, by each idle poll), so the
+// recorded draw times show the pacing exactly.
+class PacingTest : public ApplicationLoopTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PacingTest, FramesKeepToTheIntervalOnAverageWithoutDrift) {
+    const int frames_per_second = GetParam();
+    launchWithInterval(1.0 / frames_per_second);
+    backend->ticksPerIdlePoll = 37000;  // some time passes with every drain of the queue
+    const size_t wanted = static_cast<size_t>(frames_per_second) + 1;
+    backend->onQueueEmpty = [this, wanted](q2d::CCPlatformBackendHeadless& b) {
+        if (draws.size() == wanted && q2d::CCDirector::sharedDirectorExists() &&
             !q2d::CCDirector::sharedDirector()->isEnding()) {
             b.queueEvent(simpleEvent(ccPlatformEventType::Close));
         }
     };
     EXPECT_EQ(application->run(), 0);
-    EXPECT_EQ(backend->count("showWindow"), 1);
-    ASSERT_EQ(draws.size(), 4u);
+    ASSERT_EQ(draws.size(), wanted);
+    const int64_t interval = 1000000000 / frames_per_second;
     for (size_t i = 1; i < draws.size(); ++i) {
-        // 34 sleeps of 1 ms: the first reading at or past 1/30 s.
-        EXPECT_EQ(draws[i] - draws[i - 1], 34000000) << i;
+        // Each frame within about a millisecond of its place on the grid...
+        EXPECT_NEAR(static_cast<double>(draws[i] - draws[0]), static_cast<double>(interval) * static_cast<double>(i),
+                    1100000.0)
+            << i;
     }
+    // ...so one second of frames takes one second.
+    EXPECT_NEAR(static_cast<double>(draws.back() - draws.front()), 1e9, 1100000.0);
     EXPECT_EQ(application->endings, 1);
 }
 
-TEST_F(ApplicationLoopTest, AFastIntervalNeverSleepsAndAnEmptySceneStackEndsTheLoop) {
+INSTANTIATE_TEST_SUITE_P(Rates, PacingTest, ::testing::Values(4, 30, 60, 144),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Hz"; });
+
+TEST_F(ApplicationLoopTest, AFrameLateByMoreThanAnIntervalIsNotCaughtUp) {
+    launchWithInterval(1.0 / 60.0);
+    backend->onQueueEmpty = [this](q2d::CCPlatformBackendHeadless& b) {
+        if (!q2d::CCDirector::sharedDirectorExists() || q2d::CCDirector::sharedDirector()->isEnding()) return;
+        if (draws.size() == 2 && b.sleeps < 1000) {
+            b.sleeps = 1000;
+            b.advanceClock(0.1);  // a 100 ms stall
+        } else if (draws.size() == 5) {
+            b.queueEvent(simpleEvent(ccPlatformEventType::Close));
+        }
+    };
+    EXPECT_EQ(application->run(), 0);
+    ASSERT_EQ(draws.size(), 5u);
+    // After the stall the frames come an interval apart again, not in a burst.
+    EXPECT_GE(draws[3] - draws[2], 16000000);
+    EXPECT_GE(draws[4] - draws[3], 16000000);
+}
+
+TEST_F(ApplicationLoopTest, AnEmptySceneStackEndsTheLoop) {
     launchWithInterval(1.0 / 60.0);
     backend->onQueueEmpty = [this](q2d::CCPlatformBackendHeadless&) {
         if (draws.size() == 5 && q2d::CCDirector::sharedDirectorExists() &&
@@ -140,7 +175,6 @@ TEST_F(ApplicationLoopTest, AFastIntervalNeverSleepsAndAnEmptySceneStackEndsTheL
         }
     };
     EXPECT_EQ(application->run(), 0);
-    EXPECT_EQ(backend->sleeps, 0);
     EXPECT_EQ(backend->swaps, 5);
     EXPECT_EQ(application->endings, 1);
     // The director's purge destroyed the window, which ended the loop.

@@ -9,6 +9,7 @@
 #include "engine/nodes/CCLayer.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/window/CCDevice.h"
+#include "engine/platform/window/CCPlatformBackend.h"
 #include "game/app/startup/app_delegate.h"
 #include "game/app/startup/application_main.h"
 #include "tests/game/app/startup/startup_fixture.h"
@@ -55,8 +56,9 @@ TEST_F(AppDelegateTest, TheLaunchConfiguresTheEngineAndStartsTheGameSystemsInOrd
     EXPECT_FLOAT_EQ(director->getWinSize().height, 810.0f);
     EXPECT_EQ(director->getProjection(), q2d::kCCDirectorProjection2D);
     EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60);
-    // 1/60 s leaves the pacing to the buffer swap.
-    EXPECT_EQ(application->getAnimationIntervalTicks(), 0);
+    // The loop paces 1/60 s itself where the buffer swap does not wait.
+    EXPECT_EQ(application->getAnimationIntervalTicks(),
+              static_cast<int64_t>(static_cast<double>(q2d::ccPlatformBackend()->performanceFrequency()) / 60.0));
     EXPECT_TRUE(view->isLowLatencyEnabled());
 
     EXPECT_TRUE(contains(log, "Screen size in points: 1440.000000x810.000000\n\n"));
