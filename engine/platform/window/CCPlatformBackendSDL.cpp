@@ -1,5 +1,7 @@
 #include "engine/platform/window/CCPlatformBackendSDL.h"
 
+#include <signal.h>
+
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 
@@ -69,7 +71,29 @@ bool CCPlatformBackendSDL::ensureVideo() {
         return false;
     }
     m_bVideoStarted = true;
+    installHangUpHandler();
     return true;
+}
+
+namespace {
+
+volatile sig_atomic_t s_hungUp = 0;
+
+void onHangUp(int) { s_hungUp = 1; }
+
+}  // namespace
+
+void CCPlatformBackendSDL::installHangUpHandler() {
+    // A closed terminal ends the game the way SIGINT and SIGTERM do (SDL turns those into a quit
+    // event), so what a normal exit saves is saved. A hang-up ignored on purpose (nohup) stays so.
+    struct sigaction current {};
+    if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) {
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = &onHangUp;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 int64_t CCPlatformBackendSDL::performanceCounter() { return static_cast<int64_t>(SDL_GetPerformanceCounter()); }
@@ -94,6 +118,12 @@ bool CCPlatformBackendSDL::pollEvent(CCPlatformEvent* event) {
             if (ccTranslateSDLEvent(m_lastEvent, context, event)) {
                 return true;
             }
+        }
+        if (s_hungUp != 0) {
+            s_hungUp = 0;
+            *event = CCPlatformEvent();
+            event->type = ccPlatformEventType::Close;
+            return true;
         }
     }
     if (m_bQuitPosted) {

@@ -66,6 +66,8 @@ public:
 private:
     // Starts SDL's video; false (logged) when there is no display.
     bool ensureVideo();
+    // SIGHUP becomes a close of the window, like SIGINT and SIGTERM.
+    static void installHangUpHandler();
     void borders(int* left, int* top, int* right, int* bottom);
 
     bool m_bVideoStarted = false;

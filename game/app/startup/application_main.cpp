@@ -81,7 +81,7 @@ int application_main() {
 
 int quorvex_program_main(int argument_count, char** arguments) {
     if (argument_count >= 2 && std::strcmp(arguments[1], kCrashMessageArgument) == 0) {
-        return crash_show_message(argument_count >= 3 ? arguments[2] : "");
+        return crash_show_message(argument_count >= 3 ? arguments[2] : "", argument_count >= 4 ? arguments[3] : "");
     }
     parse_command_line(argument_count, arguments);
 

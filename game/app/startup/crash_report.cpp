@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cxxabi.h>
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <fstream>
 #include <string>
 
 #include "engine/platform/CCPlatformPaths.h"
@@ -99,20 +102,63 @@ void write_all(int fd, const char* text, size_t length) {
 
 void write_text(int fd, const char* text) { write_all(fd, text, std::strlen(text)); }
 
-const char* signal_name(int signal_number) {
+const char* signal_short_name(int signal_number) {
     switch (signal_number) {
         case SIGSEGV:
-            return "SIGSEGV (invalid memory access)";
+            return "SIGSEGV";
         case SIGBUS:
-            return "SIGBUS (bus error)";
+            return "SIGBUS";
         case SIGILL:
-            return "SIGILL (illegal instruction)";
+            return "SIGILL";
         case SIGFPE:
-            return "SIGFPE (arithmetic error)";
+            return "SIGFPE";
         case SIGABRT:
-            return "SIGABRT (abort)";
+            return "SIGABRT";
         default:
             return "unknown signal";
+    }
+}
+
+const char* signal_meaning(int signal_number) {
+    switch (signal_number) {
+        case SIGSEGV:
+            return "invalid memory access";
+        case SIGBUS:
+            return "bus error";
+        case SIGILL:
+            return "illegal instruction";
+        case SIGFPE:
+            return "arithmetic error";
+        case SIGABRT:
+            return "abort";
+        default:
+            return "unknown";
+    }
+}
+
+// A signal that another process sent: no fault of ours, and its "address" means nothing.
+bool sent_by_another_process(const siginfo_t* info) {
+    return info != nullptr && info->si_code <= 0 && info->si_pid != ::getpid();
+}
+
+// What the player is told first: an uncaught exception, a crash of ours, or a signal from outside.
+void add_headline(TEXT& text, int signal_number, const siginfo_t* info) {
+    if (g_state.exception_text[0] != '\0') {
+        text.add("An unhandled exception has occurred.");
+    } else if (sent_by_another_process(info)) {
+        text.add(kProductName);
+        text.add(" was stopped by a ");
+        text.add(signal_short_name(signal_number));
+        text.add(" signal sent by process ");
+        text.add_signed(static_cast<long>(info->si_pid));
+        text.add(".");
+    } else {
+        text.add(kProductName);
+        text.add(" has crashed: ");
+        text.add(signal_meaning(signal_number));
+        text.add(" (");
+        text.add(signal_short_name(signal_number));
+        text.add(").");
     }
 }
 
@@ -209,12 +255,21 @@ void write_report(int fd, int signal_number, const siginfo_t* info, long process
     line.add("Signal: ");
     line.add_number(static_cast<unsigned long>(signal_number));
     line.add(" ");
-    line.add(signal_name(signal_number));
-    if (info != nullptr) {
+    line.add(signal_short_name(signal_number));
+    line.add(" (");
+    line.add(signal_meaning(signal_number));
+    line.add(")");
+    if (sent_by_another_process(info)) {
+        line.add(", sent by process ");
+        line.add_signed(static_cast<long>(info->si_pid));
+    } else if (info != nullptr && info->si_code > 0) {
+        // Only a fault the kernel raised has a faulting address.
         line.add(", code ");
         line.add_signed(info->si_code);
         line.add(", address 0x");
         line.add_number(reinterpret_cast<unsigned long>(info->si_addr), 1, 16);
+    } else if (info != nullptr) {
+        line.add(", raised by the program itself");
     }
     line.add("\n");
     write_text(fd, line_buffer);
@@ -234,13 +289,13 @@ void write_report(int fd, int signal_number, const siginfo_t* info, long process
 }
 
 // Starts this program again only to show the message box, and waits for it.
-void show_message_box(const char* report_path) {
+void show_message_box(const char* headline, const char* report_path) {
     if (!g_state.show_message_box || g_state.program[0] == '\0') return;
     // A bare clone: the C library's fork runs handlers that are not safe here.
     const long child = ::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
     if (child == 0) {
         char* const arguments[] = {g_state.program, const_cast<char*>(kCrashMessageArgument),
-                                   const_cast<char*>(report_path), nullptr};
+                                   const_cast<char*>(report_path), const_cast<char*>(headline), nullptr};
         ::execve(g_state.program, arguments, environ);
         ::_exit(127);
     }
@@ -312,13 +367,17 @@ void crash_handler(int signal_number, siginfo_t* info, void* /*context*/) {
         ::close(folder);
     }
 
-    write_text(STDERR_FILENO, "An unhandled exception has occurred.\n\n");
+    char headline_buffer[160];
+    TEXT headline{headline_buffer, sizeof(headline_buffer), 0};
+    add_headline(headline, signal_number, info);
+    write_text(STDERR_FILENO, headline_buffer);
+    write_text(STDERR_FILENO, "\n\n");
     if (written) {
         write_text(STDERR_FILENO, "A crash dump has been written to ");
         write_text(STDERR_FILENO, path_buffer);
         write_text(STDERR_FILENO, "\n");
     }
-    show_message_box(written ? path_buffer : "");
+    show_message_box(headline_buffer, written ? path_buffer : "");
     ::_exit(1);
 }
 
@@ -379,8 +438,48 @@ void crash_guard_install(const CRASH_GUARD_OPTIONS& options) {
     g_state.installed = true;
 }
 
-int crash_show_message(const char* report_path) {
-    std::string message = "An unhandled exception has occurred.\n\n";
+bool crash_report_demangle(const char* report_path) {
+    if (report_path == nullptr || *report_path == '\0') return false;
+    std::ifstream in(report_path);
+    if (!in) return false;
+    std::string text;
+    bool changed = false;
+    for (std::string line; std::getline(in, line);) {
+        // backtrace lines read "object(symbol+0xoffset) [0xaddress]".
+        const size_t open = line.find("(_Z");
+        const size_t plus = open == std::string::npos ? std::string::npos : line.find('+', open);
+        if (plus != std::string::npos) {
+            const std::string mangled = line.substr(open + 1, plus - open - 1);
+            int status = -1;
+            char* readable = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
+            if (status == 0 && readable != nullptr) {
+                line = line.substr(0, open + 1) + readable + line.substr(plus);
+                changed = true;
+            }
+            std::free(readable);
+        }
+        text += line;
+        text += '\n';
+    }
+    in.close();
+    if (!changed) return true;
+    // The raw report stays unless the readable one is wholly on disk.
+    const std::string temporary = std::string(report_path) + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || std::rename(temporary.c_str(), report_path) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+int crash_show_message(const char* report_path, const char* headline) {
+    crash_report_demangle(report_path);
+    std::string message = headline != nullptr && *headline != '\0' ? headline : "An unhandled exception has occurred.";
+    message += "\n\n";
     if (report_path != nullptr && *report_path != '\0') {
         message += "A crash dump has been written to ";
         message += report_path;

@@ -1,7 +1,9 @@
 #pragma once
 // The crash guard: signal handlers on an alternate stack that write a crash report (the signal,
 // a backtrace, the program's version and memory map) into a private folder "Quorvex" of the
-// temporary directory, tell the player where it is, and end the process with exit code 1.
+// temporary directory, tell the player what happened and where the report is, and end the process
+// with exit code 1. QUORVEX_NO_MESSAGE_BOX=1 in the environment keeps the message box away
+// (cabinets, tests); the text still goes to standard error.
 
 struct CRASH_GUARD_OPTIONS {
     // Also tell the player in a message box, shown by a new copy of this program (nothing that
@@ -15,9 +17,13 @@ void crash_guard_install(const CRASH_GUARD_OPTIONS& options);
 
 // The argument with which the guard starts this program to show its message box.
 constexpr const char* kCrashMessageArgument = "--quorvex-crash-message";
-// Shows the message that a crash report was written to the path (empty: none could be written).
-// Answers the exit code for that copy of the program.
-int crash_show_message(const char* report_path);
+// Makes the report's backtrace readable (demangled names), then shows the headline and where the
+// report was written (empty path: none could be written). Runs in a new copy of the program, where
+// nothing of the crashed process can get in the way. Answers that copy's exit code.
+int crash_show_message(const char* report_path, const char* headline);
+// Rewrites the report with demangled names through a temporary file; the raw report stays when
+// that fails. Answers false when nothing could be read or written.
+bool crash_report_demangle(const char* report_path);
 
 // The report's file name for the time and ids: "1.0.0.0-20240131-235959-4242-4243.dmp".
 // Exposed for tests; the handler forms the same without the C library's formatting.

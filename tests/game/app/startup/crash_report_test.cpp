@@ -66,7 +66,7 @@ protected:
 TEST_F(CrashReportTest, AFaultWritesOnePrivateReportAndEndsWithOne) {
     quorvex_test::TempDir temporary;
     EXPECT_EXIT(guard_and(&crash_by_writing_read_only_memory, temporary.path()), ::testing::ExitedWithCode(1),
-                "An unhandled exception has occurred\\.\n\nA crash dump has been written to .*/Quorvex/"
+                "Quorvex has crashed: invalid memory access \\(SIGSEGV\\)\\.\n\nA crash dump has been written to .*/Quorvex/"
                 "[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+-[0-9]{8}-[0-9]{6}-[0-9]+-[0-9]+\\.dmp");
 
     const std::vector<fs::path> reports = reports_in(temporary.path());
@@ -80,7 +80,8 @@ TEST_F(CrashReportTest, AFaultWritesOnePrivateReportAndEndsWithOne) {
 
     const std::string report = read_file(reports[0]);
     EXPECT_NE(report.find("Quorvex crash report"), std::string::npos);
-    EXPECT_NE(report.find("Signal: 11 SIGSEGV"), std::string::npos) << report.substr(0, 400);
+    EXPECT_NE(report.find("Signal: 11 SIGSEGV (invalid memory access), code 2, address 0x"), std::string::npos)
+        << report.substr(0, 400);
     // A backtrace of several frames in this program, then the memory map to place them.
     const size_t backtrace = report.find("Backtrace:\n");
     const size_t memory_map = report.find("Memory map:\n");
@@ -99,11 +100,11 @@ TEST_F(CrashReportTest, AFaultWritesOnePrivateReportAndEndsWithOne) {
 TEST_F(CrashReportTest, AnUncaughtExceptionIsReportedWithItsText) {
     quorvex_test::TempDir temporary;
     EXPECT_EXIT(guard_and(&crash_by_throwing, temporary.path()), ::testing::ExitedWithCode(1),
-                "A crash dump has been written to");
+                "An unhandled exception has occurred\\.\n\nA crash dump has been written to");
     const std::vector<fs::path> reports = reports_in(temporary.path());
     ASSERT_EQ(reports.size(), 1u);
     const std::string report = read_file(reports[0]);
-    EXPECT_NE(report.find("Signal: 6 SIGABRT"), std::string::npos);
+    EXPECT_NE(report.find("Signal: 6 SIGABRT (abort), raised by the program itself\n"), std::string::npos) << report;
     EXPECT_NE(report.find("Uncaught exception: the flipper came off"), std::string::npos);
 }
 
@@ -114,8 +115,73 @@ TEST_F(CrashReportTest, AFolderThatIsALinkIsRefused) {
     quorvex_test::TempDir elsewhere;
     fs::create_directory_symlink(elsewhere.path(), fs::path(temporary.path()) / "Quorvex");
     EXPECT_EXIT(guard_and(&crash_by_writing_read_only_memory, temporary.path()), ::testing::ExitedWithCode(1),
-                "An unhandled exception has occurred\\.\n\n$");
+                "Quorvex has crashed: invalid memory access \\(SIGSEGV\\)\\.\n\n$");
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+}
+
+// A helper process sends the signal and waits to be reaped, so the guarded process sees its id.
+void guard_and_be_sent(int signal_number, const std::string& temporary, const std::string& sender_file) {
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    CRASH_GUARD_OPTIONS options;
+    crash_guard_install(options);
+    const pid_t target = ::getpid();
+    const pid_t sender = ::fork();
+    if (sender == 0) {
+        std::ofstream(sender_file) << ::getpid();
+        ::kill(target, signal_number);
+        ::_exit(0);
+    }
+    for (;;) ::pause();
+}
+
+TEST_F(CrashReportTest, ASignalSentByAnotherProcessIsNamedWithItsSenderAndNoAddress) {
+    quorvex_test::TempDir temporary;
+    quorvex_test::TempDir scratch;
+    const std::string sender_file = scratch.file("sender");
+    EXPECT_EXIT(guard_and_be_sent(SIGSEGV, temporary.path(), sender_file), ::testing::ExitedWithCode(1),
+                "Quorvex was stopped by a SIGSEGV signal sent by process [0-9]+\\.\n\nA crash dump has been written to");
+    const std::vector<fs::path> reports = reports_in(temporary.path());
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string report = read_file(reports[0]);
+    const std::string sender = read_file(sender_file);
+    EXPECT_NE(report.find("Signal: 11 SIGSEGV (invalid memory access), sent by process " + sender + "\n"),
+              std::string::npos)
+        << report.substr(0, 400);
+    EXPECT_EQ(report.find("address 0x"), std::string::npos);
+}
+
+TEST(CrashReportDemangle, NamesBecomeReadableAndTheRestStays) {
+    quorvex_test::TempDir folder;
+    const std::string path = folder.file("report.dmp");
+    const std::string raw =
+        "Signal: 11 SIGSEGV (invalid memory access), code 1, address 0x10\n"
+        "Backtrace:\n"
+        "/opt/Quorvex(_ZN3q2d8CCObject7releaseEv+0x1a) [0x55aa]\n"
+        "/opt/Quorvex(+0x1234) [0x55bb]\n"
+        "/opt/Quorvex(_Zbroken+0x2) [0x55cc]\n";
+    std::ofstream(path) << raw;
+    ASSERT_TRUE(crash_report_demangle(path.c_str()));
+    EXPECT_EQ(read_file(path),
+              "Signal: 11 SIGSEGV (invalid memory access), code 1, address 0x10\n"
+              "Backtrace:\n"
+              "/opt/Quorvex(q2d::CCObject::release()+0x1a) [0x55aa]\n"
+              "/opt/Quorvex(+0x1234) [0x55bb]\n"
+              "/opt/Quorvex(_Zbroken+0x2) [0x55cc]\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(CrashReportDemangle, AFailedRewriteKeepsTheRawReport) {
+    quorvex_test::TempDir folder;
+    const std::string path = folder.file("report.dmp");
+    const std::string raw = "/opt/Quorvex(_ZN3q2d8CCObject7releaseEv+0x1a) [0x55aa]\n";
+    std::ofstream(path) << raw;
+    // A leftover in the temporary file's place makes the rewrite fail.
+    fs::create_directory(path + ".tmp");
+    EXPECT_FALSE(crash_report_demangle(path.c_str()));
+    EXPECT_EQ(read_file(path), raw);
+    EXPECT_FALSE(crash_report_demangle(folder.file("missing.dmp").c_str()));
 }
 
 TEST(CrashReportName, VersionTimeAndIds) {

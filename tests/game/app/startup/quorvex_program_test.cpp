@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,13 +137,25 @@ protected:
         for (std::string& entry : environment) envp.push_back(entry.data());
         envp.push_back(nullptr);
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, data.file("stdout.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_EQ(posix_spawn(&pid, QUORVEX_PROGRAM, &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const std::string out_path = data.file("stdout.txt");
+        const std::string err_path = data.file("stderr.txt");
+        const pid_t parent = ::getpid();
+        pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // The program never outlives this test, even when the test process dies first: a
+            // leftover child would keep ctest's output pipe open and hang the whole run.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(126);
+            const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
+            ::execve(QUORVEX_PROGRAM, argv.data(), envp.data());
+            ::_exit(127);
+        }
     }
+
+    std::string output() const { return read_file(data.file("stdout.txt")) + read_file(data.file("stderr.txt")); }
 
     Window wait_for_window(const std::string& title) {
         const auto deadline = steady_clock::now() + kPatience;
@@ -182,11 +194,11 @@ protected:
 TEST_F(QuorvexProgramTest, ItOpensItsWindowWritesItsLogAndEndsWhenTheWindowIsClosed) {
     start({});
     const Window window = wait_for_window("Quorvex");
-    ASSERT_NE(window, 0u) << read_file(data.file("stdout.txt"));
+    ASSERT_NE(window, 0u) << output();
     // Let it draw a few frames first.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ask_to_close(display, window);
-    EXPECT_EQ(wait_for_exit(), 0) << read_file(data.file("stdout.txt"));
+    EXPECT_EQ(wait_for_exit(), 0) << output();
 
     const std::string log = read_file(data.path() + "/Quorvex/QuorvexLog.txt");
     EXPECT_NE(log.find("OpenGL version = "), std::string::npos) << log;
@@ -197,16 +209,37 @@ TEST_F(QuorvexProgramTest, ItOpensItsWindowWritesItsLogAndEndsWhenTheWindowIsClo
     EXPECT_NE(settings.find("<graphics_window_rectangle_width>"), std::string::npos) << settings;
 }
 
+// A closed terminal (SIGHUP) and a polite kill (SIGTERM) end the game as closing its window does:
+// exit code 0 and the settings saved.
+class QuorvexSignalTest : public QuorvexProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuorvexSignalTest, ASignalEndsTheGameLikeClosingItsWindow) {
+    start({});
+    ASSERT_NE(wait_for_window("Quorvex"), 0u) << output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::kill(pid, GetParam()), 0);
+    EXPECT_EQ(wait_for_exit(), 0) << output();
+    const std::string settings = read_file(data.path() + "/Quorvex/UserDefault.xml");
+    EXPECT_NE(settings.find("<graphics_window_rectangle_width>"), std::string::npos) << settings;
+    EXPECT_NE(read_file(data.path() + "/Quorvex/QuorvexLog.txt").find("q2d: deallocing CCDirector"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuorvexSignalTest, ::testing::Values(SIGHUP, SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGHUP ? "Hangup" : info.param == SIGTERM ? "Term" : "Interrupt");
+                         });
+
 TEST_F(QuorvexProgramTest, ASlaveCarriesItsNameAndWritesNoSettingsFile) {
     start({"nbackbox", "w20_30_640_480_w"});
     const Window window = wait_for_window("Quorvex - backbox");
-    ASSERT_NE(window, 0u) << read_file(data.file("stdout.txt"));
+    ASSERT_NE(window, 0u) << output();
     XWindowAttributes attributes{};
     ASSERT_NE(XGetWindowAttributes(display, window, &attributes), 0);
     EXPECT_EQ(attributes.width, 640);
     EXPECT_EQ(attributes.height, 480);
     ask_to_close(display, window);
-    EXPECT_EQ(wait_for_exit(), 0) << read_file(data.file("stdout.txt"));
+    EXPECT_EQ(wait_for_exit(), 0) << output();
 
     EXPECT_TRUE(fs::exists(data.path() + "/Quorvex/QuorvexLog_backbox.txt"));
     EXPECT_FALSE(fs::exists(data.path() + "/Quorvex/QuorvexLog.txt"));
