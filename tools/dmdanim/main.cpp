@@ -87,6 +87,8 @@ struct LAYER {
     int from = 0;
     int to_frame = -1;  // -1: the animation's last frame
     bool moves = false;
+    double from_x = 0;  // a shape's starting offset
+    double from_y = 0;
     double to_x = 0;
     double to_y = 0;
     int level = 15;
@@ -254,8 +256,7 @@ void draw_scaled(CANVAS& canvas, double scale, const POINT* pivot, DRAW draw) {
         }
 }
 
-void draw_layer(CANVAS& canvas, const SHEETS& sheets, const LAYER& layer, int frame, int last_frame) {
-    const int to_frame = layer.to_frame < 0 ? last_frame : layer.to_frame;
+void draw_resolved(CANVAS& canvas, const SHEETS& sheets, const LAYER& layer, int frame, int to_frame) {
     if (frame < layer.from || frame > to_frame) return;
     const int local = frame - layer.from;
     if (layer.blink > 0 && (local / layer.blink) % 2 == 1) return;
@@ -311,7 +312,7 @@ void draw_layer(CANVAS& canvas, const SHEETS& sheets, const LAYER& layer, int fr
             fail(where + ": no image " + a[0]);
         double dx = 0;
         double dy = 0;
-        moved(0, 0, dx, dy);
+        moved(layer.from_x, layer.from_y, dx, dy);
         auto draw = [&](CANVAS& c) {
             for (int y = 0; y < HEIGHT; ++y)
                 for (int x = 0; x < WIDTH; ++x) {
@@ -335,7 +336,7 @@ void draw_layer(CANVAS& canvas, const SHEETS& sheets, const LAYER& layer, int fr
         }
         double dx = 0;
         double dy = 0;
-        moved(0, 0, dx, dy);
+        moved(layer.from_x, layer.from_y, dx, dy);
         const double angle = layer.spin * t * M_PI / 180.0;
         for (POINT& p : points) {
             const double x = (p.x - centre.x) * scale;
@@ -350,7 +351,7 @@ void draw_layer(CANVAS& canvas, const SHEETS& sheets, const LAYER& layer, int fr
         const POINT p1 = to_point(a[2], where);
         double dx = 0;
         double dy = 0;
-        moved(0, 0, dx, dy);
+        moved(layer.from_x, layer.from_y, dx, dy);
         draw_line(canvas, p0.x + dx, p0.y + dy, p1.x + dx, p1.y + dy, v * level / 15);
     } else if (layer.kind == "circle" || layer.kind == "ring") {
         need(4);
@@ -613,6 +614,15 @@ void draw_layer(CANVAS& canvas, const SHEETS& sheets, const LAYER& layer, int fr
     }
 }
 
+void draw_layer(CANVAS& canvas, const SHEETS& sheets, const LAYER& layer, int frame, int last_frame) {
+    // Negative frames count back from the end: -1 is the last frame.
+    const int from_frame = layer.from < 0 ? last_frame + 1 + layer.from : layer.from;
+    const int to_frame = layer.to_frame < 0 ? last_frame + 1 + layer.to_frame : layer.to_frame;
+    LAYER resolved = layer;
+    resolved.from = from_frame;
+    draw_resolved(canvas, sheets, resolved, frame, to_frame);
+}
+
 // A manifest line with where it came from.
 struct SOURCE_LINE {
     std::string text;
@@ -684,13 +694,15 @@ std::vector<SOURCE_LINE> expand_macros(const std::string& path) {
     return out;
 }
 
+// A..B, A (both ends A) or A.. (B = -1, the last frame).
 std::pair<double, double> range_of(const std::string& text, const std::string& where) {
     const size_t dots = text.find("..");
     if (dots == std::string::npos) {
         const double v = to_int(text, where);
         return {v, v};
     }
-    return {static_cast<double>(to_int(text.substr(0, dots), where)), static_cast<double>(to_int(text.substr(dots + 2), where))};
+    const std::string tail = text.substr(dots + 2);
+    return {static_cast<double>(to_int(text.substr(0, dots), where)), tail.empty() ? -1.0 : static_cast<double>(to_int(tail, where))};
 }
 
 std::vector<ANIMATION_SPEC> read_manifest(const std::string& path) {
@@ -715,7 +727,9 @@ std::vector<ANIMATION_SPEC> read_manifest(const std::string& path) {
             spec.index = to_int(w[1], where);
             spec.frames = to_int(w[2], where);
             if (w.size() == 4) spec.caption = w[3];
-            if (spec.index < 0 || spec.index > 255) fail(where + ": indices are 0..255");
+            // The whole animation number may stand for the index, when it lies in this bank.
+            if (spec.index >= 256 && spec.index / 256 == bank) spec.index %= 256;
+            if (spec.index < 0 || spec.index > 255) fail(where + ": indices are 0..255 (or numbers of this bank)");
             if (spec.frames < 1 || spec.frames > 2000) fail(where + ": 1..2000 frames");
             const int animation_number = bank * 256 + spec.index;
             if (numbers.count(animation_number)) fail(where + ": animation " + std::to_string(animation_number) + " again");
@@ -742,6 +756,16 @@ std::vector<ANIMATION_SPEC> read_manifest(const std::string& path) {
                 layer.moves = true;
                 layer.to_x = to_int(value.substr(0, comma), where);
                 layer.to_y = to_int(value.substr(comma + 1), where);
+            } else if (key == "from") {
+                const size_t comma = value.find(',');
+                if (comma == std::string::npos) fail(where + ": from=X,Y");
+                layer.from_x = to_int(value.substr(0, comma), where);
+                layer.from_y = to_int(value.substr(comma + 1), where);
+                if (!layer.moves) {
+                    layer.to_x = layer.from_x;
+                    layer.to_y = layer.from_y;
+                }
+                layer.moves = true;
             } else if (key == "level") {
                 layer.level = std::clamp(to_int(value, where), 0, 15);
             } else if (key == "scale") {

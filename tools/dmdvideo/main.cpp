@@ -17,7 +17,7 @@
 //   item KIND poly LEVEL x,y ...      a filled polygon of an item, in a 32 x 32 box
 //   item KIND circle LEVEL X Y R      a filled disc;  item KIND ring LEVEL X Y R WIDTH  a ring
 // Later shapes are drawn over earlier ones. Shapes are sampled 4 x 4 per dot; a dot is drawn when
-// at least 40% of it is covered.
+// at least 40% of it is covered (a tiny item keeps its best-covered dots).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -179,6 +179,8 @@ VIDEO_SPEC read_manifest(const std::string& path) {
 // about the box's centre (radians).
 std::vector<uint8_t> render_shapes(const std::vector<SHAPE>& shapes, double box, int size, double turn) {
     std::vector<uint8_t> out(static_cast<size_t>(size * size), TRANSPARENT);
+    std::vector<int> coverage(static_cast<size_t>(size * size), 0);
+    std::vector<int> level_sum(static_cast<size_t>(size * size), 0);
     const double c = std::cos(turn);
     const double s = std::sin(turn);
     for (int y = 0; y < size; ++y)
@@ -200,9 +202,18 @@ std::vector<uint8_t> render_shapes(const std::vector<SHAPE>& shapes, double box,
                         sum += level;
                     }
                 }
-            const int samples = SUPERSAMPLE * SUPERSAMPLE;
-            if (covered * 10 >= samples * 4) out[static_cast<size_t>(y * size + x)] = static_cast<uint8_t>((sum + covered / 2) / covered);
+            coverage[static_cast<size_t>(y * size + x)] = covered;
+            level_sum[static_cast<size_t>(y * size + x)] = sum;
         }
+    // A dot is drawn when 40% of it is covered; a far-away item too small for that still shows
+    // its best-covered dots, so that nothing coming down the tunnel is invisible.
+    const int samples = SUPERSAMPLE * SUPERSAMPLE;
+    int threshold = (samples * 4 + 9) / 10;
+    const int best = *std::max_element(coverage.begin(), coverage.end());
+    if (best > 0 && best < threshold) threshold = best;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (coverage[i] > 0 && coverage[i] >= threshold)
+            out[i] = static_cast<uint8_t>((level_sum[i] + coverage[i] / 2) / coverage[i]);
     return out;
 }
 
