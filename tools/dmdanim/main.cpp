@@ -592,6 +592,9 @@ void draw_resolved(CANVAS& canvas, const SHEETS& sheets, const LAYER& layer, int
         need(0);
         const int v = static_cast<int>(level * (1.0 - t));
         for (uint8_t& dot : canvas.frame) dot = static_cast<uint8_t>(std::max<int>(dot, v));
+    } else if (layer.kind == "dim") {
+        need(0);
+        for (uint8_t& dot : canvas.frame) dot = static_cast<uint8_t>(dot * level / 15);
     } else if (layer.kind == "invert") {
         need(0);
         for (uint8_t& dot : canvas.frame) dot = static_cast<uint8_t>(15 - std::min<int>(dot, 15));
