@@ -3,24 +3,49 @@
 //
 //   dmdanim --manifest content/dmd/anims.txt --fonts DIR --out DIR [--preview NUMBER]
 //
-// Manifest (one command a line, '#' starts a comment):
+// Manifest (one command a line, '#' starts a comment, "..." holds blanks):
 //   bank B                          following animations go into bank B (0..16)
-//   anim INDEX FRAMES ["caption"]   a new animation of FRAMES frames at INDEX (0..255)
+//   anim INDEX FRAMES ["caption"]   a new animation of FRAMES frames at INDEX (0..255, or the whole
+//                                   animation number when it lies in bank B)
+//   define NAME ... end             a macro: its lines, with $1..$9 standing for the arguments of
+//   use NAME ARGS...                a `use`, which stands for them (macros may use macros)
 // and layers, drawn in order onto each frame of the current animation (which starts dark):
-//   fill LEVEL
+//   fill LEVEL                      every dot
 //   text FONT X Y "TEXT"            display fonts 1..7; X 128 centres, X above 128 right-aligns on
 //                                   column X - 128, as the display list does
 //   box LEVEL X Y W H               filled rectangle; frame LEVEL X Y W H draws its edge
+//   poly LEVEL x,y x,y x,y ...      filled polygon; outline LEVEL x,y ... its edge only
+//   line LEVEL x,y x,y
+//   circle LEVEL X Y R              filled disc; ring LEVEL X Y R its edge
 //   image N                         image N of "maps.bit"
 //   rings X Y                       rings spreading out from (X, Y)
 //   sparkle COUNT SEED              twinkling dots
-//   wipe                            a bright bar sweeping across, leaving a fading trail
+//   wipe [right|left|down|up]       a bright bar sweeping across, leaving a fading trail
 //   noise SEED                      random dots of every level
+//   stars COUNT SEED X Y            streaks flying out of (X, Y)
+//   tunnel X Y                      frames rushing past around (X, Y)
+//   vortex ARMS X Y                 spiral arms turning around (X, Y)
+//   clock X Y R                     a clock face whose hands race
+//   burst X Y COUNT SEED            sparks thrown out, falling and fading
+//   plasma SEED                     a slowly moving cloud
+//   floor Y                         a grid floor scrolling toward the viewer below row Y
+//   lightning x,y x,y SEED          a flickering bolt
+//   bars COUNT SEED                 bouncing level bars
+//   iris in|out X Y                 everything outside a growing (shrinking) circle goes dark
 //   fade in|out                     brightness of everything drawn so far, rising or falling
-// Each layer takes options: at=A..B (frames it is drawn on; all by default), to=X,Y (where its
-// position moves to, linearly over its frames), level=L (its brightness, 1..15).
+//   dim                             everything drawn so far at level / 15 of its brightness
+//   flash                           everything lit at least to a level falling to 0
+//   invert                          every dot's level turned over
+//   shake AMPLITUDE                 everything drawn so far jolted, calming down
+// Each layer takes options: at=A..B (frames it is drawn on, all by default; A.. to the end;
+// negative frames count back from the end, -1 the last), to=X,Y (where its position moves to,
+// linearly over its frames; shapes, lines and images move by an offset, from=X,Y to to=X,Y),
+// level=L (its brightness, 1..15), scale=A..B (percent, for text, images, shapes, circles and
+// clocks), spin=DEGREES (shapes turned over the frames), blink=N (N frames shown, N hidden) and
+// speed=PERCENT (the pace of moving patterns).
 // Every bank is written with a full table of 256 offsets; unused entries point at an empty
-// animation. A file is written under a temporary name and renamed into place.
+// animation. A file is written under a temporary name and renamed into place. Everything is
+// deterministic, so every build writes the same banks.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
