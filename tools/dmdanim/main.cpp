@@ -27,6 +27,7 @@
 //   vortex ARMS X Y                 spiral arms turning around (X, Y)
 //   clock X Y R                     a clock face whose hands race
 //   burst X Y COUNT SEED            sparks thrown out, falling and fading
+//   fountain X Y COUNT SEED         sparks thrown up and falling back, without end
 //   plasma SEED                     a slowly moving cloud
 //   floor Y                         a grid floor scrolling toward the viewer below row Y
 //   lightning x,y x,y SEED          a flickering bolt
@@ -548,6 +549,25 @@ void draw_resolved(CANVAS& canvas, const SHEETS& sheets, const LAYER& layer, int
             canvas.brighten(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), b);
             canvas.brighten(static_cast<int>(std::floor(x - std::cos(angle) * v)),
                             static_cast<int>(std::floor(y - std::sin(angle) * v * 0.4)), b / 2);
+        }
+    } else if (layer.kind == "fountain") {
+        // Sparks thrown up from a point without end, each falling back on its own beat.
+        need(4);
+        double cx = 0;
+        double cy = 0;
+        moved(number(0), number(1), cx, cy);
+        const int count = number(2);
+        const uint32_t seed = static_cast<uint32_t>(number(3));
+        constexpr int PERIOD = 24;
+        for (int i = 0; i < count; ++i) {
+            const uint32_t h = mix(seed * 40503u + static_cast<uint32_t>(i));
+            const int age = (local + static_cast<int>(h % PERIOD)) % PERIOD;
+            const double angle = -M_PI / 2 + (unit(h >> 5) - 0.5) * 1.3;
+            const double v = (0.5 + 0.7 * unit(h >> 11)) * speed;
+            const double x = cx + std::cos(angle) * v * age * 1.3;
+            const double y = cy + std::sin(angle) * v * age * 1.1 + 0.05 * age * age;
+            canvas.brighten(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)),
+                            static_cast<int>(level * (1.0 - 0.7 * age / PERIOD)));
         }
     } else if (layer.kind == "plasma") {
         need(1);
