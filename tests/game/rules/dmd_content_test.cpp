@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -100,7 +101,9 @@ TEST_F(GeneratedContent, MapImagesLightTheirContinentsInsideTheBaseMap) {
     // The base map is exactly the continents together; the coastlines lie on it too.
     for (int32_t i = 0; i < DMD_PAGE_SIZE; ++i) {
         EXPECT_EQ(drawn(0, i), owner[static_cast<size_t>(i)] >= 0) << "dot " << i;
-        if (drawn(8, i)) EXPECT_TRUE(drawn(0, i)) << "coastline dot " << i;
+        if (drawn(8, i)) {
+            EXPECT_TRUE(drawn(0, i)) << "coastline dot " << i;
+        }
     }
 }
 
@@ -135,6 +138,20 @@ TEST_F(GeneratedContent, VideoFilesHaveTheirExactSizesAndLayout) {
                   DMD_TRANSPARENT) << "kind " << kind;
         EXPECT_GE(sprites[offset(kind * 31)], DMD_TRANSPARENT) << "kind " << kind;
     }
+}
+
+// The resource cache takes a file starting with "CMP" for a compressed one and stops the program.
+TEST_F(GeneratedContent, NoGeneratedFileLooksCompressed) {
+    int32_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data_root + "/dat/gen/matrix")) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        char head[3] = {};
+        in.read(head, 3);
+        EXPECT_NE(std::string(head, 3), "CMP") << entry.path();
+    }
+    EXPECT_EQ(files, 7 + 1 + 17 + 2);  // the fonts, the images, the banks, the video files
 }
 
 // Every animation the display effects, scripts and rules ask for (a rules change that asks for
