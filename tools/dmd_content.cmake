@@ -18,9 +18,18 @@ target_link_libraries(dmd_content PRIVATE quorvex_warnings)
 add_executable(dmdanim ${CMAKE_CURRENT_SOURCE_DIR}/dmdanim/main.cpp)
 target_link_libraries(dmdanim PRIVATE dmd_content game_rules quorvex_warnings)
 
+add_executable(dmdvideo ${CMAKE_CURRENT_SOURCE_DIR}/dmdvideo/main.cpp)
+target_link_libraries(dmdvideo PRIVATE quorvex_warnings)
+target_include_directories(dmdvideo PRIVATE ${CMAKE_SOURCE_DIR})
+
+# The viewer plays the generated banks through the machine's decoder and writes PNG pictures.
+add_executable(dmdview ${CMAKE_CURRENT_SOURCE_DIR}/dmdview/main.cpp)
+target_link_libraries(dmdview PRIVATE game_rules game_machine PNG::PNG quorvex_warnings)
+
 set(dmd_content_dir ${CMAKE_SOURCE_DIR}/content/dmd)
 set(dmd_fonts_dir ${QUORVEX_DATA_DIR}/dat/gen/matrix/fonts)
 set(dmd_anims_dir ${QUORVEX_DATA_DIR}/dat/gen/matrix/anims)
+set(dmd_video_dir ${QUORVEX_DATA_DIR}/dat/gen/matrix/video)
 
 # The fonts' sources are packaged fonts; say which package is missing rather than fail later.
 file(STRINGS ${dmd_content_dir}/fonts.txt dmd_font_lines REGEX "^[^#].*")
@@ -58,7 +67,27 @@ add_custom_command(
   COMMENT "Drawing the display animation banks"
   VERBATIM)
 
-add_custom_target(dmd_data ALL DEPENDS ${dmd_font_outputs} ${dmd_fonts_dir}/maps.bit ${dmd_anim_outputs})
+add_custom_command(
+  OUTPUT ${dmd_video_dir}/tunnel.bin ${dmd_video_dir}/sprites.bin
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${dmd_video_dir}
+  COMMAND dmdvideo --manifest ${dmd_content_dir}/video.txt --out ${dmd_video_dir}
+  DEPENDS dmdvideo ${dmd_content_dir}/video.txt
+  COMMENT "Drawing the video mode's tunnel and sprites"
+  VERBATIM)
+
+add_custom_target(dmd_data ALL DEPENDS ${dmd_font_outputs} ${dmd_fonts_dir}/maps.bit ${dmd_anim_outputs}
+                                       ${dmd_video_dir}/tunnel.bin ${dmd_video_dir}/sprites.bin)
+
+# Contact sheets of every animation and of the video pictures, on request, for people to look at:
+# build/<preset>/dmd-view/.
+set(dmd_view_dir ${CMAKE_BINARY_DIR}/dmd-view)
+add_custom_target(dmd_view
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${dmd_view_dir}
+  COMMAND dmdview --data ${QUORVEX_DATA_DIR} --sheet ${dmd_view_dir}
+  COMMAND dmdview --data ${QUORVEX_DATA_DIR} --video ${dmd_view_dir}
+  DEPENDS dmd_data dmdview
+  COMMENT "Writing contact sheets of the display content to ${dmd_view_dir}"
+  VERBATIM)
 
 # The runner finds the generated data by default and can write display pages as PNG.
 if(TARGET machine_sim)
