@@ -110,6 +110,8 @@ struct BUY_IN_CASE {
     bool available;
 };
 
+void PrintTo(const BUY_IN_CASE& c, std::ostream* os) { *os << c.name; }
+
 class BuyInTest : public GameDataTest, public ::testing::WithParamInterface<BUY_IN_CASE> {};
 
 TEST_P(BuyInTest, NeedsTheLastBallPlayedACreditAndBuyInsLeft) {
@@ -141,6 +143,8 @@ struct STORED_FIELD_CASE {
     std::function<bool(const MACHINE_GAME_DATA&)> as_stored;  // true: the loaded field kept the stored value
     bool kept;
 };
+
+void PrintTo(const STORED_FIELD_CASE& c, std::ostream* os) { *os << c.name; }
 
 class StoredFieldTest : public GameDataTest, public ::testing::WithParamInterface<STORED_FIELD_CASE> {};
 

@@ -126,6 +126,8 @@ struct FILE_SHAPE {
     int32_t result;
 };
 
+void PrintTo(const FILE_SHAPE& shape, std::ostream* os) { *os << shape.name; }
+
 class GameDataFileShapeTest : public GameDataFileTest, public ::testing::WithParamInterface<FILE_SHAPE> {};
 
 TEST_P(GameDataFileShapeTest, LoadsOnlyAWholeImageOfAKnownVersion) {
@@ -199,6 +201,8 @@ struct SAVE_FAILURE {
     const char* name;
     FAILING_FILE_SYSTEM::STEP step;
 };
+
+void PrintTo(const SAVE_FAILURE& failure, std::ostream* os) { *os << failure.name; }
 
 class GameDataSaveFailureTest : public GameDataFileTest, public ::testing::WithParamInterface<SAVE_FAILURE> {};
 
