@@ -106,7 +106,11 @@ int GAME_DATA_FILE_SYSTEM::sync_folder(const char* folder) {
 GAME_DATA_FILE::GAME_DATA_FILE(std::string folder, GAME_DATA_FILE_SYSTEM* file_system)
     : folder_(std::move(folder)), file_system_(file_system ? file_system : &real_file_system) {}
 
-std::string GAME_DATA_FILE::path() const { return folder_ + "/" + GAME_DATA_FILE_NAME; }
+std::string GAME_DATA_FILE::path() const {
+    // The engine's writable path ends with a separator; a folder given by hand may not.
+    if (!folder_.empty() && folder_.back() == '/') return folder_ + GAME_DATA_FILE_NAME;
+    return folder_ + "/" + GAME_DATA_FILE_NAME;
+}
 
 void GAME_DATA_FILE::keep_aside(const std::string& path) {
     const std::string aside = path + GAME_DATA_BAD_SUFFIX;

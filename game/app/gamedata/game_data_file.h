@@ -52,7 +52,8 @@ public:
 
 class GAME_DATA_FILE final : public MACHINE_GAME_DATA_FILE {
 public:
-    // The file lives in `folder`; the file system defaults to the real one (not owned).
+    // The file lives in `folder` (the writable folder, with or without a closing '/'); the file
+    // system defaults to the real one (not owned).
     explicit GAME_DATA_FILE(std::string folder, GAME_DATA_FILE_SYSTEM* file_system = nullptr);
 
     // 0 no file, 1 the record was read, 2 the file can't be used (short, failing its check, another

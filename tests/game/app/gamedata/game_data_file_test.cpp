@@ -230,6 +230,12 @@ INSTANTIATE_TEST_SUITE_P(Steps, GameDataSaveFailureTest,
                                            SAVE_FAILURE{"Rename", FAILING_FILE_SYSTEM::RENAME}),
                          [](const ::testing::TestParamInfo<SAVE_FAILURE>& info) { return std::string(info.param.name); });
 
+TEST_F(GameDataFileTest, TheWritablePathMayEndWithASeparator) {
+    GAME_DATA_FILE with_separator(dir.path() + "/");
+    EXPECT_EQ(with_separator.path(), dir.file(GAME_DATA_FILE_NAME));
+    EXPECT_EQ(file.path(), dir.file(GAME_DATA_FILE_NAME));
+}
+
 TEST_F(GameDataFileTest, AFolderThatDoesNotExistRefusesTheSave) {
     GAME_DATA_FILE nowhere(dir.file("missing"));
     EXPECT_FALSE(nowhere.save_game_data(record.data(), record.size()));
