@@ -131,6 +131,12 @@ int32_t GAME_DATA_FILE::load_game_data(void* record, size_t size) {
         if (errno != ENOENT) machine_log("Game data: %s can't be opened (%s)", file_path.c_str(), std::strerror(errno));
         return GAME_DATA_NO_FILE;
     }
+    struct stat info;
+    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        machine_log("Game data: %s is not a file; it is left alone", file_path.c_str());
+        return GAME_DATA_UNUSABLE;
+    }
     uint8_t image[GAME_DATA_FILE_BYTES];
     const size_t count = std::fread(image, 1, sizeof image, file);
     std::fclose(file);

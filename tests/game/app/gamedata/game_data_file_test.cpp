@@ -236,6 +236,18 @@ TEST_F(GameDataFileTest, TheWritablePathMayEndWithASeparator) {
     EXPECT_EQ(file.path(), dir.file(GAME_DATA_FILE_NAME));
 }
 
+TEST_F(GameDataFileTest, AFolderInThePlaceOfTheFileIsRefusedAndLeftAlone) {
+    ASSERT_EQ(::mkdir(file.path().c_str(), 0700), 0);
+    Bytes loaded = record;
+    EXPECT_EQ(load_into(loaded), GAME_DATA_UNUSABLE);
+    EXPECT_EQ(loaded, record);
+    EXPECT_FALSE(file.save_game_data(record.data(), record.size()));
+    struct stat info;
+    ASSERT_EQ(::stat(file.path().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_FALSE(exists(file.path() + GAME_DATA_TEMP_SUFFIX));
+}
+
 TEST_F(GameDataFileTest, AFolderThatDoesNotExistRefusesTheSave) {
     GAME_DATA_FILE nowhere(dir.file("missing"));
     EXPECT_FALSE(nowhere.save_game_data(record.data(), record.size()));
