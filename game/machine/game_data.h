@@ -98,6 +98,7 @@ static_assert(sizeof(HIGH_SCORE_ENTRY) == 12);
 static_assert(sizeof(MACHINE_GAME_DATA) == 1244);
 static_assert(offsetof(MACHINE_GAME_DATA, buy_in_tables) == 120);
 static_assert(offsetof(MACHINE_GAME_DATA, top_tournament) == 240);
+static_assert(offsetof(MACHINE_GAME_DATA, top_challenge) == 264);
 static_assert(offsetof(MACHINE_GAME_DATA, ramp_champion) == 288);
 static_assert(offsetof(MACHINE_GAME_DATA, master_of_time) == 312);
 static_assert(offsetof(MACHINE_GAME_DATA, adjustments) == 336);
