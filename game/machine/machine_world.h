@@ -11,6 +11,7 @@
 #include "game/machine/collision_maps.h"
 #include "game/machine/flippers_nudge.h"
 #include "game/machine/game_data.h"
+#include "game/machine/highscore.h"
 #include "game/machine/lamps.h"
 #include "game/machine/machine_frame.h"
 #include "game/machine/machine_random.h"
@@ -25,6 +26,7 @@ struct MACHINE_WORLD {
     CABINET_INPUT_STATE input;
     LAMPS_STATE lamps;
     GAME_DATA_STATE game_data;
+    HIGHSCORE_STATE highscore;
     MACHINE_RANDOM_STATE random;
     RULES_STATE rules;
     BALL_PHYSICS_STATE physics;

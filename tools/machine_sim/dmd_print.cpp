@@ -125,12 +125,13 @@ void dmd_print_font_specimens() {
     dmd_list_reset();
 }
 
-void install_services_with_files(HEADLESS_MACHINE& headless, MACHINE_TRACE* trace, MACHINE_FILES* files) {
+void install_services_with_files(HEADLESS_MACHINE& headless, MACHINE_TRACE* trace, MACHINE_FILES* files,
+                                 MACHINE_GAME_DATA_FILE* game_data_file) {
     MACHINE_SERVICES services;
     services.host = &headless.host;
     services.files = files;
     services.settings = &headless.settings;
-    services.game_data_file = &headless.game_data_file;
+    services.game_data_file = game_data_file ? game_data_file : &headless.game_data_file;
     services.controls = &headless.controls;
     services.sound = &headless.sound;
     services.rumble = &headless.rumble;

@@ -35,4 +35,6 @@ bool dmd_page_png(const uint8_t* page, const std::string& path, int32_t scale, s
 void dmd_print_font_specimens();
 
 // Installs the headless services with these files in place of the headless ones.
-void install_services_with_files(HEADLESS_MACHINE& headless, MACHINE_TRACE* trace, MACHINE_FILES* files);
+// A game-data file given replaces the in-memory one.
+void install_services_with_files(HEADLESS_MACHINE& headless, MACHINE_TRACE* trace, MACHINE_FILES* files,
+                                 MACHINE_GAME_DATA_FILE* game_data_file = nullptr);

@@ -14,6 +14,7 @@
 #include "game/machine/machine_frame.h"
 #include "game/machine/machine_ids.h"
 #include "game/machine/machine_random.h"
+#include "game/app/gamedata/game_data_file.h"
 #include "game/machine/machine_services_headless.h"
 #include "game/machine/machine_sound.h"
 #include "game/machine/machine_world.h"
@@ -106,7 +107,7 @@ void usage(FILE* out) {
     std::fprintf(out,
                  "usage: machine_sim [options] [SCRIPT]\n"
                  "  --data DIR          root of the machine's data files (\"dat/...\")\n"
-                 "  --writable DIR      folder for error.txt (none by default)\n"
+                 "  --writable DIR      folder for error.txt and the game-data file (none by default)\n"
                  "  --script FILE       script of cabinet inputs (also the first free argument; - for stdin)\n"
                  "  --seconds S         length of the run (default: the script's end, else 5)\n"
                  "  --date YYYY-MM-DDTHH:MM   the fixed clock (default 2024-05-01T12:00)\n"
@@ -327,7 +328,10 @@ int main(int argc, char** argv) {
     data_roots.push_back(QUORVEX_DATA_DIR);
 #endif
     LAYERED_FILES files(data_roots, options.writable_dir);
-    install_services_with_files(headless, &printer, &files);
+    // The game-data file lives in the writable folder, as in the game; without one the record is
+    // kept in memory for the run.
+    GAME_DATA_FILE game_data_file(options.writable_dir);
+    install_services_with_files(headless, &printer, &files, options.writable_dir.empty() ? nullptr : &game_data_file);
 
     machine_power_up_reset();
     start_machine(headless);

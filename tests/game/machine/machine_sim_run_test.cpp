@@ -74,6 +74,33 @@ TEST_F(MachineSimRun, PrintsThePowerUpWithItsTicksAndRepeatsItsFinalHash) {
     EXPECT_NE(final_line(run("'" + script + "' --seed 99")), final_line(first));
 }
 
+TEST_F(MachineSimRun, KeepsTheGameDataFileInItsWritableFolder) {
+    const std::string folder = dir.file("writable");
+    std::filesystem::create_directory(folder);
+    const std::string data_file = folder + "/vorlaskin_game.dat";
+    // Reaching attract mode saves the record.
+    int status = -1;
+    run("--seconds 3 --writable '" + folder + "'", &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(std::filesystem::exists(data_file));
+    EXPECT_EQ(std::filesystem::file_size(data_file), 1252u);
+    EXPECT_EQ(std::filesystem::status(data_file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // A damaged file is kept aside, and the run saves a good one in its place.
+    {
+        std::fstream file(data_file, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(600);
+        const char byte = static_cast<char>(file.get() ^ 0x42);
+        file.seekp(600);
+        file.put(byte);
+    }
+    run("--seconds 3 --writable '" + folder + "'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(std::filesystem::exists(data_file + ".bad"));
+    EXPECT_EQ(std::filesystem::file_size(data_file), 1252u);
+}
+
 TEST_F(MachineSimRun, RefusesABadScriptWithItsLine) {
     const std::string script = write_script("# fine\nat 1s press NOSUCH\n");
     int status = -1;
