@@ -57,6 +57,10 @@ long window_process(Display* display, Window window) {
     return process;
 }
 
+// Windows of programs that other tests run on the same display can go away while the tree is
+// walked: such an error is no fault of the program under test (Xlib's default ends the process).
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
 // The window with that title made by that process (other tests may show windows of the same
 // title on the same display), or 0.
 Window find_window(Display* display, Window parent, const std::string& title, long process) {
@@ -98,6 +102,7 @@ protected:
         if (display_name == nullptr || *display_name == '\0') {
             GTEST_SKIP() << "no X display";
         }
+        XSetErrorHandler(&ignore_x_errors);
         display = XOpenDisplay(nullptr);
         if (display == nullptr) {
             GTEST_SKIP() << "the X display cannot be opened";
