@@ -204,6 +204,7 @@ TEST_F(Lamps, ShowsRunForTheirStepsOrTheirRepeats) {
         {6, -1, 180},      // beam at 2 degrees a step
         {10, -1, 1},       // ripples: a ring every 50 steps, one repeat each
         {10, -2, 51},
+        {11, -2, 51},      // the same from lamp 0, by the canvas edge
         {14, 0, 201},      // five collapsing rings, 50 steps apart
         {26, 0, 38},       // one ring of 32 cells at 0xD999 a step
         {13, -1, 1},
