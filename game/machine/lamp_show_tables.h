@@ -41,5 +41,9 @@ extern const int32_t (&lamp_cells)[LAMP_COUNT];
 // The lamp in each canvas cell, or -1.
 extern const int32_t (&cell_lamps)[LAMP_CANVAS_CELLS];
 
-constexpr int32_t lamp_canvas_column(int32_t x) { return (x * LAMP_CANVAS_SIZE + LAMP_FRAME_WIDTH / 2) / LAMP_FRAME_WIDTH; }
-constexpr int32_t lamp_canvas_row(int32_t y) { return (y * LAMP_CANVAS_SIZE + LAMP_FRAME_HEIGHT / 2) / LAMP_FRAME_HEIGHT; }
+constexpr int32_t lamp_canvas_column(int32_t x) {
+    return (x * LAMP_CANVAS_SIZE + LAMP_FRAME_WIDTH / 2) / LAMP_FRAME_WIDTH;
+}
+constexpr int32_t lamp_canvas_row(int32_t y) {
+    return (y * LAMP_CANVAS_SIZE + LAMP_FRAME_HEIGHT / 2) / LAMP_FRAME_HEIGHT;
+}

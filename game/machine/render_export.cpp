@@ -149,7 +149,8 @@ void render_export_init() {
     MACHINE_SETTINGS& settings = machine_settings();
     render_export.lamp_gamma = settings.is_linear_screen_mode() ? 4.0f : 1.0f;
     const int32_t allowed = settings.max_flashers_lighting_objects();
-    if (allowed < 0 || allowed > FLASHER_COUNT) machine_log("render export: %d flashers may light objects, taking 0..8", allowed);
+    if (allowed < 0 || allowed > FLASHER_COUNT)
+        machine_log("render export: %d flashers may light objects, taking 0..8", allowed);
     render_export.flashers_lighting_objects = std::clamp<int32_t>(allowed, 0, FLASHER_COUNT);
     render_export.shake_x = SHAKE_CENTRE;
     render_export.shake_y = SHAKE_CENTRE;

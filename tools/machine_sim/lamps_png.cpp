@@ -128,7 +128,8 @@ public:
             if (*s == '.') glyph = "000000000000010";
             if (!glyph) continue;
             for (int32_t i = 0; i < 15; ++i)
-                if (glyph[i] == '1') rect(x + (i % 3) * size, y + (i / 3) * size, x + (i % 3 + 1) * size, y + (i / 3 + 1) * size, c);
+                if (glyph[i] == '1')
+                    rect(x + (i % 3) * size, y + (i / 3) * size, x + (i % 3 + 1) * size, y + (i / 3 + 1) * size, c);
         }
     }
 
@@ -164,8 +165,10 @@ private:
     COLOUR& at(int32_t x, int32_t y) { return pixels_[static_cast<size_t>(y) * WIDTH + x]; }
     template <typename F>
     void for_box(float cx, float cy, float r, F f) {
-        const int32_t x0 = std::max(0, static_cast<int32_t>(cx - r - 1)), x1 = std::min(WIDTH, static_cast<int32_t>(cx + r + 2));
-        const int32_t y0 = std::max(0, static_cast<int32_t>(cy - r - 1)), y1 = std::min(HEIGHT, static_cast<int32_t>(cy + r + 2));
+        const int32_t x0 = std::max(0, static_cast<int32_t>(cx - r - 1));
+        const int32_t x1 = std::min(WIDTH, static_cast<int32_t>(cx + r + 2));
+        const int32_t y0 = std::max(0, static_cast<int32_t>(cy - r - 1));
+        const int32_t y1 = std::min(HEIGHT, static_cast<int32_t>(cy + r + 2));
         for (int32_t y = y0; y < y1; ++y)
             for (int32_t x = x0; x < x1; ++x) f(x, y);
     }

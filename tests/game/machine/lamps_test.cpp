@@ -163,7 +163,8 @@ TEST_F(Lamps, TimedEventsBlinkFastAndThe21stReplacesTheOldest) {
     EXPECT_EQ(lamps_state.event_timers[1], 48);
 
     lamps_all_off();
-    for (int32_t i = 0; i < LAMP_EVENT_COUNT; ++i) ASSERT_EQ(lamps_state.event_timers[i] | lamps_state.event_lamps[i], 0);
+    for (int32_t i = 0; i < LAMP_EVENT_COUNT; ++i)
+        ASSERT_EQ(lamps_state.event_timers[i] | lamps_state.event_lamps[i], 0);
     EXPECT_EQ(lamps_state.event_write_index, 0);
 }
 
@@ -243,7 +244,8 @@ TEST_F(Lamps, RipplesLightTheLampsOnTheirRing) {
         for (const LAMP_POSITION& p : lamp_positions) {
             if (lamp_show.countdowns[p.lamp] != 9) continue;
             ++touched;
-            const double distance = std::hypot(lamp_cells[p.lamp] % 64 - centre_column, lamp_cells[p.lamp] / 64 - centre_row);
+            const double distance =
+                std::hypot(lamp_cells[p.lamp] % 64 - centre_column, lamp_cells[p.lamp] / 64 - centre_row);
             EXPECT_NEAR(distance, step, 1.0) << "lamp " << p.lamp << " step " << step;
             EXPECT_EQ(lamp_outputs[p.lamp], 1);
         }

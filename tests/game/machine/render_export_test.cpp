@@ -192,7 +192,8 @@ TEST_F(RenderExport, MovingPartsAndShakeBecomeDisplayPositions) {
 
 TEST_F(RenderExport, PointsThatAreNotFiniteOrTooFarAreRefused) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float cases[][3] = {{nan, 0, 0}, {0, std::numeric_limits<float>::infinity(), 0}, {0, 0, 1e30f}, {-1e30f, 0, 0}};
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float cases[][3] = {{nan, 0, 0}, {0, infinity, 0}, {0, 0, 1e30f}, {-1e30f, 0, 0}};
     for (const auto& world : cases) {
         int32_t out[3] = {7, 7, 7};
         EXPECT_FALSE(render_world_to_playfield(world, out));
