@@ -49,6 +49,7 @@ void sim_init() {
     moving_patches_init();
     nudge_init();
     mechanisms_init();
+    lamp_intensities_reset();
 }
 
 void sim_exit() {

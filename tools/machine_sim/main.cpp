@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "game/machine/cabinet_input.h"
+#include "game/machine/lamps.h"
 #include "game/machine/machine_frame.h"
 #include "game/machine/machine_ids.h"
 #include "game/machine/machine_random.h"
@@ -23,10 +25,16 @@
 #include "game/rules/dmd_anim.h"
 #include "game/rules/dmd_display.h"
 #include "dmd_print.h"
+#include "lamps_png.h"
 #include "machine_script.h"
 #include "sim_balls.h"
 
 namespace {
+
+struct LAMP_SHOW_REQUEST {
+    int64_t tick;
+    int32_t show, duration, arg;
+};
 
 struct OPTIONS {
     std::string data_dir;
@@ -44,6 +52,10 @@ struct OPTIONS {
     std::vector<int64_t> dmd_ticks;
     std::string dmd_png;
     bool dmd_fonts = false;
+    // Pictures of the lights every so many ticks, and lamp shows started at chosen times.
+    std::string lamps_png_dir;
+    int64_t lamps_every_ticks = MACHINE_TICKS_PER_SECOND / 10;
+    std::vector<LAMP_SHOW_REQUEST> lamp_shows;
 };
 
 const char* state_name(int32_t state) {
@@ -119,6 +131,9 @@ void usage(FILE* out) {
                  "  --dmd-at TIME       print the last completed display page at that time (repeatable)\n"
                  "  --dmd-png FILE      write the last completed display page as a PNG picture\n"
                  "  --dmd-fonts         print a page of text in each display font at the end\n"
+                 "  --lamps-png DIR     write pictures of the lamps and flashers into DIR (lamps_TICK.png)\n"
+                 "  --lamps-every TIME  time between two pictures (default 0.1s)\n"
+                 "  --lamp-show \"TIME SHOW [DURATION [ARG]]\"  start lamp show 0..27 at that time (repeatable)\n"
                  "  (--data may be repeated; the generated display content is searched last)\n"
                  "script commands: at TIME press|release BUTTON; at TIME tap BUTTON [DURATION];\n"
                  "  hold BUTTON FROM..TO; at TIME nudge LEFT|RIGHT|FORWARD; end TIME\n"
@@ -214,6 +229,31 @@ bool parse_options(int argc, char** argv, OPTIONS& options) {
                 return false;
             }
             options.dmd_ticks.push_back(tick);
+        } else if (arg == "--lamps-png") {
+            const char* v = value("--lamps-png");
+            if (!v) return false;
+            options.lamps_png_dir = v;
+        } else if (arg == "--lamps-every") {
+            const char* v = value("--lamps-every");
+            if (!v) return false;
+            if (!machine_script_time(v, options.lamps_every_ticks) || options.lamps_every_ticks <= 0) {
+                std::fprintf(stderr, "machine_sim: bad --lamps-every '%s'\n", v);
+                return false;
+            }
+        } else if (arg == "--lamp-show") {
+            const char* v = value("--lamp-show");
+            if (!v) return false;
+            std::istringstream in(v);
+            std::string time;
+            LAMP_SHOW_REQUEST request{0, 0, 0, 0};
+            std::string rest;
+            if (!(in >> time) || !machine_script_time(time, request.tick) || !(in >> request.show) ||
+                request.show < 0 || request.show >= LAMP_SHOW_COUNT || (!(in >> request.duration) && !in.eof()) ||
+                (!in.eof() && !(in >> request.arg)) || (in >> rest)) {
+                std::fprintf(stderr, "machine_sim: bad --lamp-show '%s' (TIME SHOW [DURATION [ARG]], show 0..27)\n", v);
+                return false;
+            }
+            options.lamp_shows.push_back(request);
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             std::fprintf(stderr, "machine_sim: unknown option '%s'\n", arg.c_str());
             return false;
@@ -341,6 +381,20 @@ int main(int argc, char** argv) {
     // The word is read once per frame, before the frame's ticks: an input at tick t is seen by the
     // first frame that starts at or after t. A press and release between two frames still counts
     // for one frame.
+    if (!options.lamps_png_dir.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(options.lamps_png_dir, error);
+        if (error) {
+            std::fprintf(stderr, "machine_sim: cannot make %s: %s\n", options.lamps_png_dir.c_str(),
+                         error.message().c_str());
+            return 1;
+        }
+    }
+    std::stable_sort(options.lamp_shows.begin(), options.lamp_shows.end(),
+                     [](const LAMP_SHOW_REQUEST& a, const LAMP_SHOW_REQUEST& b) { return a.tick < b.tick; });
+    size_t next_lamp_show = 0;
+    int64_t next_lamps_png = 0;
+
     size_t next_event = 0;
     int32_t word = 0;
     int32_t release_next_frame = 0;
@@ -367,10 +421,27 @@ int main(int argc, char** argv) {
             std::printf("tick %" PRId64 ": release %s (after this frame)\n", start,
                         bit_names(release_next_frame).c_str());
         headless.controls.word = word;
+        while (next_lamp_show < options.lamp_shows.size() && options.lamp_shows[next_lamp_show].tick <= start) {
+            const LAMP_SHOW_REQUEST& r = options.lamp_shows[next_lamp_show++];
+            lampshow_start(r.show, r.duration, r.arg);
+            std::printf("tick %" PRId64 ": lamp show %d (duration %d, arg %d) asked, show %d runs\n", start, r.show,
+                        r.duration, r.arg, lamp_show.current);
+        }
 
         const int64_t ticks = ((frame + 1) * MACHINE_TICKS_PER_SECOND) / 60 - (frame * MACHINE_TICKS_PER_SECOND) / 60;
         machine_run_ticks(static_cast<int32_t>(std::min<int64_t>(ticks, end_tick - start)));
         render_export_update();
+        if (!options.lamps_png_dir.empty() && static_cast<int64_t>(machine_frame.tick_count) >= next_lamps_png) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/lamps_%07" PRIu32 ".png", machine_frame.tick_count);
+            std::string error;
+            if (!lamps_png_write(options.lamps_png_dir + name, machine_frame.tick_count, error)) {
+                std::fprintf(stderr, "machine_sim: %s\n", error.c_str());
+                return 1;
+            }
+            while (next_lamps_png <= static_cast<int64_t>(machine_frame.tick_count))
+                next_lamps_png += options.lamps_every_ticks;
+        }
         while (!options.dmd_ticks.empty() && *std::min_element(options.dmd_ticks.begin(), options.dmd_ticks.end()) <=
                                                    static_cast<int64_t>(machine_frame.tick_count)) {
             options.dmd_ticks.erase(std::min_element(options.dmd_ticks.begin(), options.dmd_ticks.end()));

@@ -108,4 +108,29 @@ TEST_F(MachineSimRun, RefusesABadScriptWithItsLine) {
     EXPECT_EQ(status, 2);
 }
 
+TEST_F(MachineSimRun, DrawsTheLightsAtTheChosenTimesAndStartsLampShows) {
+    const std::string pictures = dir.file("lamps");
+    int status = -1;
+    const std::string output =
+        run("--seconds 2.5 --lamps-png '" + pictures + "' --lamps-every 1s --lamp-show '2.2s 3 40'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(output.find("tick 2310: lamp show 3 (duration 40, arg 0) asked, show 3 runs\n"), std::string::npos)
+        << output;
+    // The first frame, then the first frame at or past each second.
+    for (const char* name : {"lamps_0000017.png", "lamps_0001050.png", "lamps_0002100.png"}) {
+        std::ifstream in(pictures + "/" + name, std::ios::binary);
+        char signature[8] = {};
+        in.read(signature, sizeof signature);
+        EXPECT_EQ(std::string(signature + 1, 3), "PNG") << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(pictures + "/lamps_0002625.png"));
+
+    run("--seconds 1 --lamp-show '1s 28'", &status);
+    EXPECT_EQ(status, 2);
+    run("--seconds 1 --lamp-show '1s 3 x'", &status);
+    EXPECT_EQ(status, 2);
+    run("--seconds 1 --lamps-every 0s --lamps-png '" + pictures + "'", &status);
+    EXPECT_EQ(status, 2);
+}
+
 }  // namespace
