@@ -59,7 +59,8 @@ TEST_F(AppDelegateTest, TheLaunchConfiguresTheEngineAndStartsTheGameSystemsInOrd
     EXPECT_EQ(application->getAnimationIntervalTicks(), 0);
     EXPECT_TRUE(view->isLowLatencyEnabled());
 
-    EXPECT_TRUE(contains(log, "Screen size in points: 1440.000000x810.000000\n\n"));
+    // The screen is the monitor's (the headless desktop), not the window's.
+    EXPECT_TRUE(contains(log, "Screen size in points: 1920.000000x1080.000000\n\n"));
     EXPECT_TRUE(contains(log, "Content scale factor: 1.000000\n\n"));
     EXPECT_TRUE(contains(log, "Screen DPI: 96\n\n"));
 
@@ -67,8 +68,8 @@ TEST_F(AppDelegateTest, TheLaunchConfiguresTheEngineAndStartsTheGameSystemsInOrd
         "create_file_system", "resource_cache_init", "text_set_language 0", "sound_init",
         "check_config_version", "config init", "music_set_mode 3", "reprojection_init_globals",
         "cabinet_input_init",
-        // 32 points at 1080 lines, on 810.
-        "set_menu_font fonts/Oswald-Regular.ttf 24", "welcome scene"};
+        // 32 points at 1080 lines, on a 1080-line screen.
+        "set_menu_font fonts/Oswald-Regular.ttf 32", "welcome scene"};
     EXPECT_EQ(calls(), expected);
     ASSERT_NE(director->getSceneStackDepth(), 0u);
 }
