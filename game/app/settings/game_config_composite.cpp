@@ -3,7 +3,6 @@
 #include <cmath>
 #include <optional>
 #include <regex>
-#include <set>
 
 #include "engine/files/CCFileUtils.h"
 #include "engine/platform/CCCommon.h"
@@ -81,10 +80,7 @@ float read_rectangle_field(const STRING& key, float fallback) {
 // The name becomes a folder of the downloaded graphics: only the forms the front end makes pass.
 bool checked_resolution_name(const std::string& key, const std::string& name) {
     if (name.empty() || GAME_CONFIG::is_valid_resolution_name(name)) return true;
-    static std::set<std::string> reported;
-    if (reported.insert(key).second) {
-        settings_values::report_unreadable(key, name, "resolution folder name");
-    }
+    settings_values::report_unreadable(key, name, "resolution folder name");
     return false;
 }
 

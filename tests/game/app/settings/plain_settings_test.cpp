@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -163,6 +164,9 @@ struct STORED_CASE {
     const char* stored;
     double expected;
 };
+
+// Keeps the test names readable in ctest.
+void PrintTo(const STORED_CASE& test, std::ostream* out) { *out << test.key << " = \"" << test.stored << "\""; }
 
 class StoredValueTest : public SettingsTest, public ::testing::WithParamInterface<STORED_CASE> {};
 
