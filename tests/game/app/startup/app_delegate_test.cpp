@@ -6,9 +6,11 @@
 #include <fstream>
 
 #include "engine/files/CCFileUtilsLinux.h"
+#include "engine/files/CCUserDefault.h"
 #include "engine/nodes/CCLayer.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/window/CCDevice.h"
+#include "game/app/settings/game_config.h"
 #include "game/app/startup/app_delegate.h"
 #include "game/app/startup/application_main.h"
 #include "tests/game/app/startup/startup_fixture.h"
@@ -254,6 +256,35 @@ TEST_F(MainBodyTest, TheDefaultStartUpConfiguration) {
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(q2d::CCEGLViewProtocol::getInitialWindowRect().equals(q2d::CCRect(1, 2, 640, 480)));
     EXPECT_STREQ(startup_log_file_name(), "QuorvexLog.txt");
+}
+
+// Without a test's hooks, the start-up reads and writes the settings store.
+TEST_F(MainBodyTest, TheDefaultSettingsAreTheSettingsStore) {
+    startup_hooks_reset();
+    q2d::CCUserDefault::purgeSharedUserDefault();
+    q2d::CCFileUtilsLinux::setApplicationDataSubDir("Quorvex");
+    STARTUP_HOOKS& hooks = startup_hooks();
+    EXPECT_FALSE(hooks.settings->get_graphics_full_screen_mode_enabled());
+    EXPECT_FALSE(hooks.frontend->account_is_stored());
+    EXPECT_TRUE(hooks.settings->get_window_rectangle().equals(q2d::CCRectZero));
+
+    GAME_CONFIG::set_graphics_full_screen_mode_enabled(true);
+    GAME_CONFIG::set_graphics_low_latency_enabled(true);
+    GAME_CONFIG::set_licence_email("wizard@example.org");
+    hooks.settings->set_window_rectangle(q2d::CCRect(30, 40, 1000, 700));
+    q2d::CCUserDefault::purgeSharedUserDefault();
+    EXPECT_TRUE(hooks.settings->get_graphics_full_screen_mode_enabled());
+    EXPECT_TRUE(hooks.settings->get_graphics_low_latency_enabled());
+    EXPECT_TRUE(hooks.frontend->account_is_stored());
+    EXPECT_TRUE(hooks.settings->get_window_rectangle().equals(q2d::CCRect(30, 40, 1000, 700)));
+    EXPECT_FALSE(hooks.settings->check_config_version());
+
+    // A rectangle that would place the window nowhere is not used.
+    GAME_CONFIG::set_window_rectangle(q2d::CCRect(30, 40, 0, 700));
+    EXPECT_TRUE(hooks.settings->get_window_rectangle().equals(q2d::CCRectZero));
+    q2d::CCUserDefault::sharedUserDefault()->setStringForKey("graphics_window_rectangle_width", "inf");
+    EXPECT_TRUE(hooks.settings->get_window_rectangle().equals(q2d::CCRectZero));
+    q2d::CCUserDefault::purgeSharedUserDefault();
 }
 
 TEST(StartupNames, TheSlavesLogFileCarriesItsName) {
