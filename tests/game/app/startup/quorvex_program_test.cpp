@@ -78,6 +78,10 @@ Window find_window(Display* display, Window parent, const std::string& title, lo
     return found;
 }
 
+// Other tests' windows on the same display come and go while the tree is walked; Xlib's default
+// handler would end the test process (and leave its program running) on such a vanished window.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 // What the window manager's close button sends.
 void ask_to_close(Display* display, Window window) {
     XEvent event{};
@@ -102,6 +106,7 @@ protected:
         if (display == nullptr) {
             GTEST_SKIP() << "the X display cannot be opened";
         }
+        XSetErrorHandler(ignore_x_error);
     }
     void TearDown() override {
         if (pid > 0) {
