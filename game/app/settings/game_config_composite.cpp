@@ -13,9 +13,9 @@
 namespace {
 
 constexpr const char* kControlNames[GAME_CONFIG::CONTROL_COUNT] = {
-    "left_flipper", "right_flipper", "fire",         "start",           "magnosave",
-    "nudge",        "nudge_leftside", "nudge_rightside", "pause_sim",   "opmenu_next",
-    "opmenu_previous", "opmenu_select", "opmenu_cancel", "exit_application"};
+    "left_flipper",   "right_flipper",   "fire",          "start",         "magnosave",
+    "nudge",          "nudge_leftside",  "nudge_rightside", "pause_sim",   "opmenu_next",
+    "opmenu_previous", "opmenu_select",  "opmenu_cancel", "exit_application"};
 
 // Keyboard codes are Windows virtual-key codes; controller codes are pad inputs.
 constexpr int kDefaultBindings[GAME_CONFIG::CONTROL_BINDING_COUNT] = {
@@ -35,8 +35,8 @@ constexpr int kDefaultBindings[GAME_CONFIG::CONTROL_BINDING_COUNT] = {
     447, 447,  // exit_application: unbound
 };
 
-constexpr const char* kTableViewNames[] = {"low_with_backbox",    "low",  "medium_with_backbox",
-                                           "medium",              "high", "high_no_backbox"};
+constexpr const char* kTableViewNames[] = {"low_with_backbox", "low",  "medium_with_backbox",
+                                           "medium",           "high", "high_no_backbox"};
 constexpr const char* kLeaderboardModeNames[] = {"ways", "master_of_time", "regular", "buyin", "tournament", "challenge"};
 
 constexpr const char* kViewResolutionPrefix = "graphics_view_resolution_name_";

@@ -82,7 +82,7 @@ public:
     virtual void input_devices_init() {}
     virtual void input_devices_shutdown() {}
     virtual void create_file_system();
-    // The screen size in points and the content scale (the display metrics).
+    // The size of the monitor showing the game and the content scale (the display metrics).
     virtual q2d::CCSize get_screen_size();
     virtual float get_content_scale();
 };
