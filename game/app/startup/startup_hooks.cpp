@@ -4,11 +4,13 @@
 #include <string>
 
 #include "engine/files/CCUserDefault.h"
-#include "engine/nodes/CCDirector.h"
 #include "engine/nodes/CCLayer.h"
 #include "engine/nodes/CCScene.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/window/CCEGLViewProtocol.h"
+#include "game/app/settings/display_object.h"
+#include "game/app/settings/file_system_object.h"
+#include "game/app/settings/game_config.h"
 #include "game/app/startup/command_line.h"
 
 namespace {
@@ -38,9 +40,6 @@ STARTUP_HOOKS default_hooks() {
     return STARTUP_HOOKS{&default_machine(), &default_presentation(), &default_frontend(), &default_settings(),
                          &default_services()};
 }
-
-// The settings store's keys of the main window's rectangle.
-constexpr const char* kWindowRectanglePrefix = "graphics_window_rectangle";
 
 }  // namespace
 
@@ -97,6 +96,8 @@ q2d::CCScene* STARTUP_PRESENTATION_HOOKS::create_slave_scene() { return startup_
 
 // --- front end -------------------------------------------------------------------------------
 
+bool STARTUP_FRONTEND_HOOKS::account_is_stored() { return !GAME_CONFIG::get_licence_email().empty(); }
+
 q2d::CCScene* STARTUP_FRONTEND_HOOKS::create_loading_scene() { return startup_placeholder_scene(); }
 q2d::CCScene* STARTUP_FRONTEND_HOOKS::create_main_menu_scene() { return startup_placeholder_scene(); }
 q2d::CCScene* STARTUP_FRONTEND_HOOKS::create_welcome_scene() { return startup_placeholder_scene(); }
@@ -104,19 +105,17 @@ q2d::CCScene* STARTUP_FRONTEND_HOOKS::create_welcome_scene() { return startup_pl
 // --- settings --------------------------------------------------------------------------------
 
 bool STARTUP_SETTINGS_HOOKS::get_graphics_full_screen_mode_enabled() {
-    return q2d::CCUserDefault::sharedUserDefault()->getBoolForKey("graphics_full_screen_mode_enabled", false);
+    return GAME_CONFIG::get_graphics_full_screen_mode_enabled();
 }
 
-bool STARTUP_SETTINGS_HOOKS::get_graphics_low_latency_enabled() {
-    return q2d::CCUserDefault::sharedUserDefault()->getBoolForKey("graphics_low_latency_enabled", false);
-}
+bool STARTUP_SETTINGS_HOOKS::get_graphics_low_latency_enabled() { return GAME_CONFIG::get_graphics_low_latency_enabled(); }
+
+bool STARTUP_SETTINGS_HOOKS::check_config_version() { return GAME_CONFIG::check_config_version(); }
+
+void STARTUP_SETTINGS_HOOKS::init() { GAME_CONFIG::init(); }
 
 q2d::CCRect STARTUP_SETTINGS_HOOKS::get_window_rectangle() {
-    q2d::CCUserDefault* store = q2d::CCUserDefault::sharedUserDefault();
-    const std::string prefix = kWindowRectanglePrefix;
-    const q2d::CCRect rectangle(store->getFloatForKey(prefix + "_x", 0.0f), store->getFloatForKey(prefix + "_y", 0.0f),
-                                store->getFloatForKey(prefix + "_width", 0.0f),
-                                store->getFloatForKey(prefix + "_height", 0.0f));
+    const q2d::CCRect rectangle = GAME_CONFIG::get_window_rectangle();
     // A hand-edited file must not place the window nowhere.
     const bool usable = std::isfinite(rectangle.origin.x) && std::isfinite(rectangle.origin.y) &&
                         std::isfinite(rectangle.size.width) && std::isfinite(rectangle.size.height) &&
@@ -125,20 +124,13 @@ q2d::CCRect STARTUP_SETTINGS_HOOKS::get_window_rectangle() {
 }
 
 void STARTUP_SETTINGS_HOOKS::set_window_rectangle(const q2d::CCRect& rectangle) {
-    q2d::CCUserDefault* store = q2d::CCUserDefault::sharedUserDefault();
-    const std::string prefix = kWindowRectanglePrefix;
-    store->setFloatForKey(prefix + "_x", rectangle.origin.x);
-    store->setFloatForKey(prefix + "_y", rectangle.origin.y);
-    store->setFloatForKey(prefix + "_width", rectangle.size.width);
-    store->setFloatForKey(prefix + "_height", rectangle.size.height);
+    GAME_CONFIG::set_window_rectangle(rectangle);
 }
 
 // --- services --------------------------------------------------------------------------------
 
-q2d::CCSize STARTUP_SERVICES_HOOKS::get_screen_size() {
-    return q2d::CCDirector::sharedDirectorExists() ? q2d::CCDirector::sharedDirector()->getVisibleSize() : q2d::CCSizeZero;
-}
+void STARTUP_SERVICES_HOOKS::create_file_system() { ::create_file_system(); }
 
-float STARTUP_SERVICES_HOOKS::get_content_scale() {
-    return q2d::CCDirector::sharedDirectorExists() ? q2d::CCDirector::sharedDirector()->getContentScaleFactor() : 1.0f;
-}
+q2d::CCSize STARTUP_SERVICES_HOOKS::get_screen_size() { return get_display()->get_screen_size(); }
+
+float STARTUP_SERVICES_HOOKS::get_content_scale() { return get_display()->get_content_scale(); }

@@ -50,7 +50,8 @@ class STARTUP_FRONTEND_HOOKS {
 public:
     virtual ~STARTUP_FRONTEND_HOOKS() = default;
     virtual bool is_current_view_resolution_installed() { return false; }
-    virtual bool account_is_stored() { return false; }
+    // An account counts as stored when its e-mail is.
+    virtual bool account_is_stored();
     virtual q2d::CCScene* create_loading_scene();
     virtual q2d::CCScene* create_main_menu_scene();
     virtual q2d::CCScene* create_welcome_scene();
@@ -66,8 +67,8 @@ public:
     virtual bool get_graphics_full_screen_mode_enabled();
     virtual bool get_graphics_low_latency_enabled();
     // False when the settings must be initialised.
-    virtual bool check_config_version() { return false; }
-    virtual void init() {}
+    virtual bool check_config_version();
+    virtual void init();
     // The main window's outer rectangle; the zero rectangle when none is stored (or the stored one
     // is not a usable rectangle).
     virtual q2d::CCRect get_window_rectangle();
@@ -80,8 +81,8 @@ public:
     // Input devices and the window hook (nothing in a slave).
     virtual void input_devices_init() {}
     virtual void input_devices_shutdown() {}
-    virtual void create_file_system() {}
-    // The screen size in points and the content scale (the display metrics).
+    virtual void create_file_system();
+    // The size of the monitor showing the game and the content scale (the display metrics).
     virtual q2d::CCSize get_screen_size();
     virtual float get_content_scale();
 };

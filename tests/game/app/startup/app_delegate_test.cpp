@@ -6,10 +6,12 @@
 #include <fstream>
 
 #include "engine/files/CCFileUtilsLinux.h"
+#include "engine/files/CCUserDefault.h"
 #include "engine/nodes/CCLayer.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/window/CCDevice.h"
 #include "engine/platform/window/CCPlatformBackend.h"
+#include "game/app/settings/game_config.h"
 #include "game/app/startup/app_delegate.h"
 #include "game/app/startup/application_main.h"
 #include "tests/game/app/startup/startup_fixture.h"
@@ -61,7 +63,8 @@ TEST_F(AppDelegateTest, TheLaunchConfiguresTheEngineAndStartsTheGameSystemsInOrd
               static_cast<int64_t>(static_cast<double>(q2d::ccPlatformBackend()->performanceFrequency()) / 60.0));
     EXPECT_TRUE(view->isLowLatencyEnabled());
 
-    EXPECT_TRUE(contains(log, "Screen size in points: 1440.000000x810.000000\n\n"));
+    // The screen is the monitor's (the headless desktop), not the window's.
+    EXPECT_TRUE(contains(log, "Screen size in points: 1920.000000x1080.000000\n\n"));
     EXPECT_TRUE(contains(log, "Content scale factor: 1.000000\n\n"));
     EXPECT_TRUE(contains(log, "Screen DPI: 96\n\n"));
 
@@ -69,8 +72,8 @@ TEST_F(AppDelegateTest, TheLaunchConfiguresTheEngineAndStartsTheGameSystemsInOrd
         "create_file_system", "resource_cache_init", "text_set_language 0", "sound_init",
         "check_config_version", "config init", "music_set_mode 3", "reprojection_init_globals",
         "cabinet_input_init",
-        // 32 points at 1080 lines, on 810.
-        "set_menu_font fonts/Oswald-Regular.ttf 24", "welcome scene"};
+        // 32 points at 1080 lines, on a 1080-line screen.
+        "set_menu_font fonts/Oswald-Regular.ttf 32", "welcome scene"};
     EXPECT_EQ(calls(), expected);
     ASSERT_NE(director->getSceneStackDepth(), 0u);
 }
@@ -255,6 +258,35 @@ TEST_F(MainBodyTest, TheDefaultStartUpConfiguration) {
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(q2d::CCEGLViewProtocol::getInitialWindowRect().equals(q2d::CCRect(1, 2, 640, 480)));
     EXPECT_STREQ(startup_log_file_name(), "QuorvexLog.txt");
+}
+
+// Without a test's hooks, the start-up reads and writes the settings store.
+TEST_F(MainBodyTest, TheDefaultSettingsAreTheSettingsStore) {
+    startup_hooks_reset();
+    q2d::CCUserDefault::purgeSharedUserDefault();
+    q2d::CCFileUtilsLinux::setApplicationDataSubDir("Quorvex");
+    STARTUP_HOOKS& hooks = startup_hooks();
+    EXPECT_FALSE(hooks.settings->get_graphics_full_screen_mode_enabled());
+    EXPECT_FALSE(hooks.frontend->account_is_stored());
+    EXPECT_TRUE(hooks.settings->get_window_rectangle().equals(q2d::CCRectZero));
+
+    GAME_CONFIG::set_graphics_full_screen_mode_enabled(true);
+    GAME_CONFIG::set_graphics_low_latency_enabled(true);
+    GAME_CONFIG::set_licence_email("wizard@example.org");
+    hooks.settings->set_window_rectangle(q2d::CCRect(30, 40, 1000, 700));
+    q2d::CCUserDefault::purgeSharedUserDefault();
+    EXPECT_TRUE(hooks.settings->get_graphics_full_screen_mode_enabled());
+    EXPECT_TRUE(hooks.settings->get_graphics_low_latency_enabled());
+    EXPECT_TRUE(hooks.frontend->account_is_stored());
+    EXPECT_TRUE(hooks.settings->get_window_rectangle().equals(q2d::CCRect(30, 40, 1000, 700)));
+    EXPECT_FALSE(hooks.settings->check_config_version());
+
+    // A rectangle that would place the window nowhere is not used.
+    GAME_CONFIG::set_window_rectangle(q2d::CCRect(30, 40, 0, 700));
+    EXPECT_TRUE(hooks.settings->get_window_rectangle().equals(q2d::CCRectZero));
+    q2d::CCUserDefault::sharedUserDefault()->setStringForKey("graphics_window_rectangle_width", "inf");
+    EXPECT_TRUE(hooks.settings->get_window_rectangle().equals(q2d::CCRectZero));
+    q2d::CCUserDefault::purgeSharedUserDefault();
 }
 
 TEST(StartupNames, TheSlavesLogFileCarriesItsName) {

@@ -235,6 +235,30 @@ INSTANTIATE_TEST_SUITE_P(Signals, QuorvexSignalTest, ::testing::Values(SIGHUP, S
                              return std::string(info.param == SIGHUP ? "Hangup" : info.param == SIGTERM ? "Term" : "Interrupt");
                          });
 
+TEST_F(QuorvexProgramTest, TheWindowOpensWhereTheLastRunLeftIt) {
+    // The first run is placed by its command line and keeps that place when it ends.
+    start({"w40_50_640_480_w"});
+    Window window = wait_for_window("Quorvex");
+    ASSERT_NE(window, 0u) << output();
+    ask_to_close(display, window);
+    ASSERT_EQ(wait_for_exit(), 0) << output();
+    const std::string settings = read_file(data.path() + "/Quorvex/UserDefault.xml");
+    EXPECT_NE(settings.find("<graphics_window_rectangle_width>640</graphics_window_rectangle_width>"),
+              std::string::npos)
+        << settings;
+
+    // The next run, given no place, takes the stored one.
+    start({});
+    window = wait_for_window("Quorvex");
+    ASSERT_NE(window, 0u) << output();
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(display, window, &attributes), 0);
+    EXPECT_EQ(attributes.width, 640);
+    EXPECT_EQ(attributes.height, 480);
+    ask_to_close(display, window);
+    EXPECT_EQ(wait_for_exit(), 0) << output();
+}
+
 TEST_F(QuorvexProgramTest, ASlaveCarriesItsNameAndWritesNoSettingsFile) {
     start({"nbackbox", "w20_30_640_480_w"});
     const Window window = wait_for_window("Quorvex - backbox");
