@@ -466,6 +466,11 @@ void CCSprite::addChild(CCNode* child, int zOrder, int tag) {
         return;
     }
     if (m_pobBatchNode != nullptr) {
+        // The atlas takes the child before the node does: refuse here what the node would refuse.
+        if (child->getParent() != nullptr || child == this) {
+            CCLog("q2d: CCSprite::addChild: the child already has a parent");
+            return;
+        }
         auto* childSprite = dynamic_cast<CCSprite*>(child);
         if (childSprite == nullptr) {
             CCLog("q2d: CCSprite::addChild: a batched sprite takes only sprites as children");

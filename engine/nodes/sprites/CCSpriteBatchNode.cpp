@@ -201,6 +201,10 @@ void CCSpriteBatchNode::addChild(CCNode* child, int zOrder, int tag) {
     if (sprite == nullptr) {
         return;
     }
+    if (sprite->getParent() != nullptr) {
+        CCLog("q2d: CCSpriteBatchNode::addChild: the sprite already has a parent");
+        return;
+    }
     // Room first, so that a refused child leaves the scene graph and the atlas as they were.
     const unsigned int needed = subtreeSprites(sprite);
     while (m_pobTextureAtlas->getTotalQuads() + needed > m_pobTextureAtlas->getCapacity()) {
@@ -493,7 +497,8 @@ bool CCSpriteBatchNode::insertChild(CCSprite* sprite, unsigned int index) {
 }
 
 void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* sprite) {
-    if (sprite == nullptr) {
+    // Another batch's sprite (or a self-rendered one) owns no quad here.
+    if (sprite == nullptr || sprite->getBatchNode() != this) {
         return;
     }
     if (sprite->getAtlasIndex() < m_pobTextureAtlas->getTotalQuads()) {

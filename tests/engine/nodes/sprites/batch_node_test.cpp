@@ -193,7 +193,19 @@ TEST_F(BatchNodeTest, ForeignChildrenAreRefused) {
         CCSprite* carrier = sprite();
         carrier->addChild(CCSprite::createWithTexture(other));
         batch->addChild(carrier);
+        // A sprite that belongs elsewhere, and one that is already here.
+        CCSprite* elsewhere = sprite();
+        q2d::CCNode::create()->addChild(elsewhere);
+        batch->addChild(elsewhere);
+        member->addChild(elsewhere);
+        batch->addChild(member);
+        // Removing a sprite this batch does not draw leaves its quads alone.
+        CCSpriteBatchNode* second = CCSpriteBatchNode::createWithTexture(sheet);
+        CCSprite* stranger = sprite();
+        second->addChild(stranger);
+        batch->removeChild(stranger, true);
     });
+    EXPECT_EQ(occurrences(log, "already has a parent"), 3) << log;
     EXPECT_EQ(occurrences(log, "texture is not the batch"), 3) << log;
     EXPECT_EQ(occurrences(log, "only sprites can be children of a batch node"), 1) << log;
     EXPECT_EQ(occurrences(log, "takes only sprites"), 1) << log;
