@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/actions/CCActionInstant.h"
+#include "engine/actions/CCActionInterval.h"
 #include "engine/actions/CCActionManager.h"
 #include "engine/actions/CCActionProperties.h"
 #include "engine/base/CCArray.h"
@@ -104,6 +105,22 @@ TEST_F(AnimationTest, ReversedAnimatePlaysTheFramesBackwards) {
     EXPECT_EQ(shown(sprite), kGreen);
     actions->update(0.15f);
     EXPECT_EQ(shown(sprite), kRed);
+    sprite->onExit();
+}
+
+TEST_F(AnimationTest, FlipActionsMirrorASprite) {
+    q2d::CCSprite* sprite = q2d::CCSprite::createWithTexture(strip, CCRect(0, 0, 2, 1));
+    sprite->onEnter();
+    sprite->runAction(q2d::CCSequence::create(q2d::CCFlipX::create(true), q2d::CCFlipY::create(true), nullptr));
+    director->getActionManager()->update(0.0f);
+    director->getActionManager()->update(0.1f);
+    EXPECT_TRUE(sprite->isFlipX());
+    EXPECT_TRUE(sprite->isFlipY());
+    sprite->setPosition(CCPoint(32, 32));
+    sprite->setScale(8);
+    q2d::CCRenderTexture* target = render({sprite});
+    EXPECT_EQ(pixel(target, 28, 32), kGreen) << "red and green change sides";
+    EXPECT_EQ(pixel(target, 36, 32), kRed);
     sprite->onExit();
 }
 
