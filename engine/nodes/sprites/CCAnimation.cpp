@@ -129,7 +129,12 @@ bool CCAnimation::initWithSpriteFrames(CCArray* spriteFrames, float delay) {
 bool CCAnimation::initWithAnimationFrames(CCArray* animationFrames, float delayPerUnit, unsigned int loops) {
     m_fDelayPerUnit = delayPerUnit;
     m_uLoops = loops;
-    setFrames(animationFrames != nullptr ? CCArray::createWithArray(animationFrames) : CCArray::create());
+    // The same frame objects in a new array (not copies).
+    CCArray* frames = CCArray::createWithCapacity(animationFrames != nullptr ? animationFrames->count() : 0);
+    if (animationFrames != nullptr) {
+        frames->addObjectsFromArray(animationFrames);
+    }
+    setFrames(frames);
     for (unsigned int i = 0; i < m_pFrames->count(); ++i) {
         if (auto* frame = dynamic_cast<CCAnimationFrame*>(m_pFrames->objectAtIndex(i))) {
             m_fTotalDelayUnits += frame->getDelayUnits();

@@ -90,6 +90,7 @@ TEST_F(AnimationTest, AnimateStepsTheSpritesFramesAtTheirDelays) {
         EXPECT_EQ(shown(sprite), s.expected) << "at " << clock << " s";
     }
     EXPECT_EQ(sprite->numberOfRunningActions(), 0u);
+    sprite->stopAllActions();
     sprite->onExit();
 }
 
@@ -105,6 +106,7 @@ TEST_F(AnimationTest, ReversedAnimatePlaysTheFramesBackwards) {
     EXPECT_EQ(shown(sprite), kGreen);
     actions->update(0.15f);
     EXPECT_EQ(shown(sprite), kRed);
+    sprite->stopAllActions();
     sprite->onExit();
 }
 
@@ -121,6 +123,7 @@ TEST_F(AnimationTest, FlipActionsMirrorASprite) {
     q2d::CCRenderTexture* target = render({sprite});
     EXPECT_EQ(pixel(target, 28, 32), kGreen) << "red and green change sides";
     EXPECT_EQ(pixel(target, 36, 32), kRed);
+    sprite->stopAllActions();
     sprite->onExit();
 }
 
@@ -191,6 +194,16 @@ TEST_F(AnimationTest, ReplacingAnAnimationReleasesTheOldOne) {
     EXPECT_EQ(old->retainCount(), held - 1);
     EXPECT_NE(cache->animationByName("a"), old);
     old->release();
+}
+
+TEST_F(AnimationTest, AnimationHoldsTheSameFrameObjects) {
+    q2d::CCAnimationFrame* red = frame("red", 1);
+    CCAnimation* animation = CCAnimation::create(CCArray::create(red, nullptr), 0.1f);
+    EXPECT_EQ(animation->getFrames()->objectAtIndex(0), red);
+    CCAnimation* copy = static_cast<CCAnimation*>(animation->copy());
+    EXPECT_EQ(copy->getFrames()->objectAtIndex(0), red);
+    EXPECT_FLOAT_EQ(copy->getDuration(), 0.1f);
+    copy->release();
 }
 
 TEST_F(AnimationTest, InitWithAnimationFramesAddsToTheTotal) {
