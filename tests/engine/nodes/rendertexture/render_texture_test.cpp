@@ -115,6 +115,24 @@ TEST_F(RenderTextureTest, BeginAndEndLeaveClearColourViewportAndFramebufferAsBef
     EXPECT_EQ(pixel(target, 10, 5), kRed);
 }
 
+TEST_F(RenderTextureTest, NestedTargetsEachGetTheirOwnDrawing) {
+    CCRenderTexture* outer = CCRenderTexture::create(16, 16);
+    CCRenderTexture* inner = CCRenderTexture::create(8, 8);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, nullptr);
+    outer->beginWithClear(0, 0, 1, 1);
+    inner->beginWithClear(0, 1, 0, 1);
+    inner->end();
+    block(CCRect(0, 0, 4, 4), q2d::ccColor3B{255, 0, 0})->visit();
+    outer->end();
+    EXPECT_EQ(pixel(inner, 4, 4), kGreen);
+    EXPECT_EQ(pixel(outer, 2, 2), kRed) << "drawing after the inner end goes to the outer target";
+    EXPECT_EQ(pixel(outer, 12, 12), kBlue);
+    unsigned bound = 1;
+    q2d::ccGLGetDrawFramebufferBinding(&bound);
+    EXPECT_EQ(bound, 0u);
+}
+
 TEST_F(RenderTextureTest, CopyMovesABlockWithoutScaling) {
     CCRenderTexture* source = CCRenderTexture::create(120, 50);
     CCRenderTexture* destination = CCRenderTexture::create(100, 50);
@@ -166,6 +184,43 @@ TEST_F(RenderTextureTest, DepthStencilTargetClearsWithoutDisturbingTheCache) {
     EXPECT_FLOAT_EQ(depth, 1.0f);
     glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencil);
     EXPECT_EQ(stencil, 3);
+}
+
+// The driver's facts with the extensions changed (the next test's set-up restores the real ones).
+void pretendDriver(const q2d::CCGLDriverInfo& real, const std::string& drop, const std::string& add) {
+    q2d::CCGLDriverInfo info = real;
+    std::string& extensions = info.extensions;
+    for (size_t at = extensions.find(drop); !drop.empty() && at != std::string::npos; at = extensions.find(drop)) {
+        extensions.erase(at, drop.size());
+    }
+    extensions += " " + add;
+    q2d::CCConfiguration::sharedConfiguration()->setGLDriverInfo(info);
+}
+
+TEST_F(RenderTextureTest, WithoutMultisamplingTheRequestFallsBackToOneSample) {
+    pretendDriver(context_->driverInfo(), "GL_ARB_multisample", "");
+    ASSERT_FALSE(q2d::CCConfiguration::sharedConfiguration()->supportsMultiSample());
+    CCRenderTexture* target = nullptr;
+    const std::string log = captured([&] {
+        target = CCRenderTexture::createWithMultiSample(16, 16, q2d::kCCTexture2DPixelFormat_RGBA8888, 4);
+    });
+    EXPECT_EQ(occurrences(log, "Multi-sample render texture requested but system does not support it"), 1) << log;
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getMultisampleFramebuffer(), 0u);
+    target->clear(0, 0, 1, 1);
+    EXPECT_EQ(pixel(target, 8, 8), kBlue);
+}
+
+TEST_F(RenderTextureTest, ScratchTextureClearStillDrawsIntoTheTarget) {
+    pretendDriver(context_->driverInfo(), "", "GL_QCOM_tiled_rendering");
+    ASSERT_TRUE(q2d::CCConfiguration::sharedConfiguration()->isQualcommGPU());
+    CCRenderTexture* target = CCRenderTexture::create(16, 16);
+    ASSERT_NE(target, nullptr);
+    target->beginWithClear(0, 0, 0, 0);
+    block(CCRect(0, 0, 8, 16), q2d::ccColor3B{255, 0, 0})->visit();
+    target->end();
+    EXPECT_EQ(pixel(target, 4, 8), kRed);
+    EXPECT_EQ(pixel(target, 12, 8), kClear);
 }
 
 TEST_F(RenderTextureTest, TargetsThatCannotBeMadeAreRefused) {
