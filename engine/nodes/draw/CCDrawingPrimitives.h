@@ -2,10 +2,10 @@
 // Immediate drawing of one shape at a time from client memory with the single-colour program,
 // for debug and effect drawing. Main thread only, with the GL context current. No blend function
 // is set.
+#include <vector>
+
 #include "engine/base/CCGeometry.h"
 #include "engine/base/ccTypes.h"
-
-#include <vector>
 
 namespace q2d {
 

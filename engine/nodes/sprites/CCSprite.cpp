@@ -2,7 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "engine/base/CCArray.h"
 #include "engine/nodes/CCDirector.h"
