@@ -51,6 +51,8 @@ ccGLApi makeHeadlessApi() {
             buffers[i] = s_uHeadlessNextName++;
         }
     };
+    api.GenFramebuffers = api.GenBuffers;
+    api.GenRenderbuffers = api.GenBuffers;
     api.GetIntegerv = [](unsigned pname, int* data) {
         for (int i = 0; i < queryValueCount(pname); ++i) {
             data[i] = 0;

@@ -17,13 +17,19 @@ namespace q2d {
     X(void, BindAttribLocation, (unsigned program, unsigned index, const char* name), (program, index, name))        \
     X(void, BindBuffer, (unsigned target, unsigned buffer), (target, buffer))                                        \
     X(void, BindFramebuffer, (unsigned target, unsigned framebuffer), (target, framebuffer))                         \
+    X(void, BindRenderbuffer, (unsigned target, unsigned renderbuffer), (target, renderbuffer))                      \
     X(void, BindTexture, (unsigned target, unsigned texture), (target, texture))                                     \
     X(void, BlendEquationSeparate, (unsigned modeRGB, unsigned modeAlpha), (modeRGB, modeAlpha))                     \
     X(void, BlendFunc, (unsigned sfactor, unsigned dfactor), (sfactor, dfactor))                                     \
+    X(void, BlitFramebuffer,                                                                                         \
+      (int srcX0, int srcY0, int srcX1, int srcY1, int dstX0, int dstY0, int dstX1, int dstY1, unsigned mask,        \
+       unsigned filter),                                                                                             \
+      (srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter))                                        \
     X(void, BufferData, (unsigned target, std::ptrdiff_t size, const void* data, unsigned usage),                    \
       (target, size, data, usage))                                                                                   \
     X(void, BufferSubData, (unsigned target, std::ptrdiff_t offset, std::ptrdiff_t size, const void* data),          \
       (target, offset, size, data))                                                                                  \
+    X(unsigned, CheckFramebufferStatus, (unsigned target), (target))                                                 \
     X(void, Clear, (unsigned mask), (mask))                                                                          \
     X(void, ClearColor, (float red, float green, float blue, float alpha), (red, green, blue, alpha))                \
     X(void, ClearDepth, (double depth), (depth))                                                                     \
@@ -40,7 +46,9 @@ namespace q2d {
     X(unsigned, CreateProgram, (), ())                                                                               \
     X(unsigned, CreateShader, (unsigned type), (type))                                                               \
     X(void, DeleteBuffers, (int n, const unsigned* buffers), (n, buffers))                                           \
+    X(void, DeleteFramebuffers, (int n, const unsigned* framebuffers), (n, framebuffers))                            \
     X(void, DeleteProgram, (unsigned program), (program))                                                            \
+    X(void, DeleteRenderbuffers, (int n, const unsigned* renderbuffers), (n, renderbuffers))                         \
     X(void, DeleteShader, (unsigned shader), (shader))                                                               \
     X(void, DeleteTextures, (int n, const unsigned* textures), (n, textures))                                        \
     X(void, DepthFunc, (unsigned func), (func))                                                                      \
@@ -51,7 +59,15 @@ namespace q2d {
       (mode, count, type, indices))                                                                                  \
     X(void, Enable, (unsigned cap), (cap))                                                                           \
     X(void, EnableVertexAttribArray, (unsigned index), (index))                                                      \
+    X(void, FramebufferRenderbuffer,                                                                                 \
+      (unsigned target, unsigned attachment, unsigned renderbuffertarget, unsigned renderbuffer),                    \
+      (target, attachment, renderbuffertarget, renderbuffer))                                                        \
+    X(void, FramebufferTexture2D,                                                                                    \
+      (unsigned target, unsigned attachment, unsigned textarget, unsigned texture, int level),                       \
+      (target, attachment, textarget, texture, level))                                                               \
     X(void, GenBuffers, (int n, unsigned* buffers), (n, buffers))                                                    \
+    X(void, GenFramebuffers, (int n, unsigned* framebuffers), (n, framebuffers))                                     \
+    X(void, GenRenderbuffers, (int n, unsigned* renderbuffers), (n, renderbuffers))                                  \
     X(void, GenTextures, (int n, unsigned* textures), (n, textures))                                                 \
     X(void, GenerateMipmap, (unsigned target), (target))                                                             \
     X(unsigned, GetError, (), ())                                                                                    \
@@ -70,6 +86,14 @@ namespace q2d {
     X(int, GetUniformLocation, (unsigned program, const char* name), (program, name))                                \
     X(void, LinkProgram, (unsigned program), (program))                                                              \
     X(void, PixelStorei, (unsigned pname, int param), (pname, param))                                                \
+    X(void, ReadPixels,                                                                                              \
+      (int x, int y, int width, int height, unsigned format, unsigned type, void* pixels),                           \
+      (x, y, width, height, format, type, pixels))                                                                   \
+    X(void, RenderbufferStorage, (unsigned target, unsigned internalformat, int width, int height),                  \
+      (target, internalformat, width, height))                                                                       \
+    X(void, RenderbufferStorageMultisample,                                                                          \
+      (unsigned target, int samples, unsigned internalformat, int width, int height),                                \
+      (target, samples, internalformat, width, height))                                                              \
     X(void, ShaderSource, (unsigned shader, int count, const char* const* string, const int* length),                \
       (shader, count, string, length))                                                                               \
     X(void, TexImage2D,                                                                                              \

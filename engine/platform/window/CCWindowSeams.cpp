@@ -1,6 +1,8 @@
 #include "engine/platform/window/CCWindowSeams.h"
 
 #include "engine/input/CCTouchDispatcher.h"
+#include "engine/nodes/draw/CCDrawingPrimitives.h"
+#include "engine/nodes/sprites/CCSpriteSeams.h"
 #include "engine/nodes/CCEngineSeams.h"
 #include "engine/platform/window/CCAccelerometer.h"
 #include "engine/platform/window/CCEGLView.h"
@@ -13,6 +15,8 @@ namespace q2d {
 void ccInstallWindowSeams() {
     // The GL state cache, shader programs and textures behind the director's drawing.
     ccInstallGraphicsSeams();
+    ccInstallSpriteSeams();
+    ccInstallDrawSeams();
     ccEngineSeams().graphics.gatherGPUInfo = &ccGatherGPUInfo;
     ccInstallStatsLabelSeams();
 
