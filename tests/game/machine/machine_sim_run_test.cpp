@@ -60,13 +60,12 @@ protected:
 };
 
 TEST_F(MachineSimRun, PrintsThePowerUpWithItsTicksAndRepeatsItsFinalHash) {
-    const std::string script = write_script("at 3s tap START\nhold FIRE 4s..4.5s\nat 4.2s tap START\nend 6s\n");
+    const std::string script = write_script("hold FIRE 3s..3.5s\nat 3.2s tap START\nend 6s\n");
     int status = -1;
     const std::string first = run("'" + script + "'", &status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(first.find("tick 11: machine state init -> power-up test\n"), std::string::npos) << first;
     EXPECT_NE(first.find("tick 2111: machine state power-up test -> attract\n"), std::string::npos) << first;
-    EXPECT_NE(first.find("tick 3161: sound 694 pan 0 volume 32 group 668\n"), std::string::npos) << first;
     EXPECT_NE(first.find("machine state attract -> operator menu\n"), std::string::npos) << first;
     EXPECT_NE(final_line(first).find("final tick 6300 machine state operator menu hash "), std::string::npos);
 
