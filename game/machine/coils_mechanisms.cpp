@@ -387,6 +387,8 @@ void coil_magnet_pull() {
     }
 }
 
+// The kick aims the ball into the bumper's rubber at a good speed; the rubber's bounce in the next
+// physics tick throws it out.
 void coil_jet_kick(int32_t coil, int32_t centre_x, int32_t centre_y) {
     for (BALL_STATE& b : balls) {
         if (!rolling_on_level(b, 0)) continue;
