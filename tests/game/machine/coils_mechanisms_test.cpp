@@ -186,6 +186,8 @@ struct PLUNGE_CASE {
     int32_t factor;  // 0: not kicked
 };
 
+void PrintTo(const PLUNGE_CASE& c, std::ostream* os) { *os << c.name; }
+
 class PlungerKick : public CoilTest, public ::testing::WithParamInterface<PLUNGE_CASE> {};
 
 TEST_P(PlungerKick, KicksOnlyBallsInTheShooterLaneByItsStrength) {
@@ -231,6 +233,8 @@ struct JET_CASE {
     double vx, vy;   // px per tick
     bool kicked;
 };
+
+void PrintTo(const JET_CASE& c, std::ostream* os) { *os << c.name; }
 
 class JetKick : public CoilTest, public ::testing::WithParamInterface<JET_CASE> {};
 
@@ -286,6 +290,8 @@ struct SLING_CASE {
     double vx, vy;  // px per tick
     bool kicked;
 };
+
+void PrintTo(const SLING_CASE& c, std::ostream* os) { *os << c.name; }
 
 class SlingKick : public CoilTest, public ::testing::WithParamInterface<SLING_CASE> {};
 

@@ -145,6 +145,8 @@ struct PRESS_CASE {
     double min_direction, max_direction;  // degrees from straight up the table toward the right
 };
 
+void PrintTo(const PRESS_CASE& c, std::ostream* os) { *os << c.name; }
+
 class FlipperPressTiming : public FlipperTest, public ::testing::WithParamInterface<PRESS_CASE> {};
 
 TEST_P(FlipperPressTiming, ExitSpeedAndDirectionFallInTheirBands) {
