@@ -73,7 +73,6 @@ void trough_eject() {
     const int32_t n = ball_find_in_state(BALL_TROUGH_1);
     if (n < 0) return;
     BALL_STATE& b = balls[n];
-    ball_set_state(n, BALL_ON_PLAYFIELD);
     b.ticks_in_state = 0;
     b.x = 272 * PX;
     b.y = 106 * PX;
@@ -84,13 +83,13 @@ void trough_eject() {
     b.spin = 0;
     b.lifted = 0;
     b.vx = (8192 + (machine_rand() & 4095)) * 256;
+    ball_set_state(n, BALL_ON_PLAYFIELD);  // traced where it now is
 }
 
 void top_eject(int32_t vx) {
     const int32_t n = ball_find_in_state(BALL_IN_TOP_SCOOP);
     if (n < 0) return;
     BALL_STATE& b = balls[n];
-    release_to_playfield(n);
     b.x = 266 * PX;
     b.y = 601 * PX;
     b.z = 7 * PX;
@@ -100,6 +99,7 @@ void top_eject(int32_t vx) {
     b.vy = 0;
     b.vz = 0;
     b.spin = 0;
+    release_to_playfield(n);
 }
 
 void middle_eject() {

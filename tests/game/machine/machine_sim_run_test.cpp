@@ -81,3 +81,31 @@ TEST_F(MachineSimRun, RefusesABadScriptWithItsLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MachineSimRun, ServesPlungesAndFlipsABallOnTheShooterLaneLayout) {
+    const std::string script = write_script("at 3s tap START\nhold LEFT_FLIPPER 5.1s..5.6s\nend 7s\n");
+    int status = -1;
+    const std::string out = run("--data '" + physics_test::layout_root("serve") + "' '" + script + "'", &status);
+    EXPECT_EQ(status, 0);
+    const char* const expected[] = {
+        "machine state attract -> game\n",
+        "coil 1 \"TROUGH EJECT\" at full stroke\n",
+        "ball 0 trough 1 -> playfield at (272.00, 106.00) level 0\n",
+        "switch 0 \"PLUNGER LANE\" closed\n",
+        "coil 0 \"PLUNGER\" at full stroke\n",
+        "switch 69 \"LEFT FLIPPER\" closed\n",
+        "switch 63 \"LL FLIPPER EOS\" closed\n",
+    };
+    size_t at = 0;
+    for (const char* line : expected) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "in order: " << line << out;
+        at = found;
+    }
+    // The flipped ball is still in play at the end.
+    EXPECT_EQ(out.find("playfield -> drained"), std::string::npos) << out;
+}
+
+}  // namespace
