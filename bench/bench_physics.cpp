@@ -1,6 +1,8 @@
 // How fast the emulated machine runs with balls in play: simulated seconds per wall-clock second,
-// with one and with ten balls rolling on the "drain" test layout. Each iteration is one simulated
-// second in frames of 17 and 18 ticks; a ball that drains is put back at the top of the table.
+// with one and with ten balls rolling on the "drain" test layout, and with ten balls in a game whose
+// flipper buttons flap (flippers, their ball contacts and the fast rules all live). Each iteration
+// is one simulated second in frames of 17 and 18 ticks; a ball that drains is put back at the top
+// of the table.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "game/machine/machine_world.h"
 #include "game/machine/render_export.h"
 #include "game/machine/resource_cache.h"
+#include "game/rules/rules_game_flow.h"
 
 namespace {
 
@@ -35,6 +38,7 @@ void put_on_table(int32_t n) {
 
 void BM_MachineWithBallsInPlay(benchmark::State& state) {
     const int32_t in_play = static_cast<int32_t>(state.range(0));
+    const bool flapping = state.range(1) != 0;
     HEADLESS_MACHINE headless;
     headless.host.quiet = true;
     headless.files = HEADLESS_FILES(std::string(QUORVEX_TABLE_LAYOUT_ROOT) + "/drain", "");
@@ -47,10 +51,19 @@ void BM_MachineWithBallsInPlay(benchmark::State& state) {
     sim_init();
     render_export_init();
     machine_init();
+    if (flapping) {
+        // Past the power-up, into a game with the flippers live.
+        for (int64_t frame = 0; frame < 180; ++frame)
+            machine_run_ticks(static_cast<int32_t>(((frame + 1) * 1050) / 60 - (frame * 1050) / 60));
+        machine_state = MACHINE_STATE_GAME;
+        flippers_enabled = 1;
+    }
 
     int64_t frame = 0;
     for (auto _ : state) {
         for (int32_t f = 0; f < 60; ++f, ++frame) {
+            // Both buttons in turn, a quarter of a second each.
+            if (flapping) headless.controls.word = (frame / 15) % 2 ? CABINET_LEFT_FLIPPER : CABINET_RIGHT_FLIPPER;
             bool placed = false;
             for (int32_t n = 0; n < in_play; ++n) {
                 if (balls[n].state == BALL_ON_PLAYFIELD) continue;
@@ -72,7 +85,12 @@ void BM_MachineWithBallsInPlay(benchmark::State& state) {
     sim_exit();
     resource_free_all();
 }
-BENCHMARK(BM_MachineWithBallsInPlay)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MachineWithBallsInPlay)
+    ->ArgNames({"balls", "flapping"})
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->Args({10, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

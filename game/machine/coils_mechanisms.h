@@ -66,3 +66,10 @@ void mechanisms_init();
 void mechanisms_step();
 // The MAGNO SAVE magnet's pull on the rolling balls, every tick while its coil is active.
 void coil_magnet_pull();
+// A jet bumper's kick to the rolling balls within 30 px of its centre (px).
+void coil_jet_kick(int32_t coil, int32_t centre_x, int32_t centre_y);
+// A slingshot's kick: side 0 left, 1 right (the left one mirrored about x = 306 px).
+void coil_sling_kick(int32_t side);
+// The magnetic lock takes a ball from the upper level onto the arm, and lets it go by the arm.
+void magnet_lock_capture();
+void magnet_lock_release();

@@ -180,6 +180,7 @@ enum MACHINE_TRACE_KIND : int32_t {
     MACHINE_TRACE_FATAL = 9,         // a = status, text = message
     MACHINE_TRACE_BALL_STATE = 20,   // a = ball, b = old state, c = new state
     MACHINE_TRACE_BALL_SOUND = 21,   // a = ball, b = event, c = strength, d = parameter
+    MACHINE_TRACE_COIL_STROKE = 22,  // a = coil, b = 1 full stroke reached, 3 back at rest
 };
 
 struct MACHINE_TRACE_EVENT {

@@ -34,3 +34,11 @@ void music_shutdown() {}
 void sound_ball_event(int32_t ball, int32_t event, int32_t strength, int32_t parameter) {
     machine_trace(MACHINE_TRACE_BALL_SOUND, ball, event, strength, parameter);
 }
+
+// ---- Positional coil and flipper sounds ----------------------------------------------------------
+// Minimal bodies so the coils and flippers can call them; the channel manager gives them their
+// effects, volumes and pans.
+
+void sound_coil_event(int32_t, int32_t, int32_t) {}
+
+void sound_flipper_event(int32_t, int32_t, int32_t) {}

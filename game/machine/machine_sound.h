@@ -28,3 +28,9 @@ void music_stop();
 void music_shutdown();
 // A ball's sound: event type 0..17, strength 0..255 and a parameter of the event.
 void sound_ball_event(int32_t ball, int32_t event, int32_t strength, int32_t parameter);
+
+// Positional sounds of the coils and flippers.
+// A coil's sound: event 1 full stroke, 2 jet kick, 3 back at rest; strength 0..255.
+void sound_coil_event(int32_t coil, int32_t event, int32_t strength);
+// A flipper's sound: event 1 at the top stop, 2 at the low stop; strength 0..255.
+void sound_flipper_event(int32_t flipper, int32_t event, int32_t strength);

@@ -33,6 +33,7 @@ struct MACHINE_WORLD {
     COLLISION_STATE collision;
     MECHANISMS_STATE mechanisms;
     NUDGE_STATE nudge;
+    FLIPPERS_STATE flippers;
 };
 #pragma GCC diagnostic pop
 

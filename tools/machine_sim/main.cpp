@@ -86,6 +86,10 @@ public:
             std::printf("tick %" PRIu32 ": coil %d \"%s\" fired for %d cs at strength %d\n", e.tick, e.a,
                         coil_id_valid(e.a) ? coil_names[e.a] : "?", e.b, e.c);
             break;
+        case MACHINE_TRACE_COIL_STROKE:
+            std::printf("tick %" PRIu32 ": coil %d \"%s\" %s\n", e.tick, e.a, coil_id_valid(e.a) ? coil_names[e.a] : "?",
+                        e.b == 1 ? "at full stroke" : "back at rest");
+            break;
         case MACHINE_TRACE_COIL_RELEASE:
             std::printf("tick %" PRIu32 ": coil %d \"%s\" released\n", e.tick, e.a,
                         coil_id_valid(e.a) ? coil_names[e.a] : "?");

@@ -60,13 +60,12 @@ protected:
 };
 
 TEST_F(MachineSimRun, PrintsThePowerUpWithItsTicksAndRepeatsItsFinalHash) {
-    const std::string script = write_script("at 3s tap START\nhold FIRE 4s..4.5s\nat 4.2s tap START\nend 6s\n");
+    const std::string script = write_script("hold FIRE 3s..3.5s\nat 3.2s tap START\nend 6s\n");
     int status = -1;
     const std::string first = run("'" + script + "'", &status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(first.find("tick 11: machine state init -> power-up test\n"), std::string::npos) << first;
     EXPECT_NE(first.find("tick 2111: machine state power-up test -> attract\n"), std::string::npos) << first;
-    EXPECT_NE(first.find("tick 3161: sound 694 pan 0 volume 32 group 668\n"), std::string::npos) << first;
     EXPECT_NE(first.find("machine state attract -> operator menu\n"), std::string::npos) << first;
     EXPECT_NE(final_line(first).find("final tick 6300 machine state operator menu hash "), std::string::npos);
 
@@ -131,6 +130,34 @@ TEST_F(MachineSimRun, DrawsTheLightsAtTheChosenTimesAndStartsLampShows) {
     EXPECT_EQ(status, 2);
     run("--seconds 1 --lamps-every 0s --lamps-png '" + pictures + "'", &status);
     EXPECT_EQ(status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MachineSimRun, ServesPlungesAndFlipsABallOnTheShooterLaneLayout) {
+    const std::string script = write_script("at 3s tap START\nhold LEFT_FLIPPER 5.1s..5.6s\nend 7s\n");
+    int status = -1;
+    const std::string out = run("--data '" + physics_test::layout_root("serve") + "' '" + script + "'", &status);
+    EXPECT_EQ(status, 0);
+    const char* const expected[] = {
+        "machine state attract -> game\n",
+        "coil 1 \"TROUGH EJECT\" at full stroke\n",
+        "ball 0 trough 1 -> playfield at (272.00, 106.00) level 0\n",
+        "switch 0 \"PLUNGER LANE\" closed\n",
+        "coil 0 \"PLUNGER\" at full stroke\n",
+        "switch 69 \"LEFT FLIPPER\" closed\n",
+        "switch 63 \"LL FLIPPER EOS\" closed\n",
+    };
+    size_t at = 0;
+    for (const char* line : expected) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "in order: " << line << out;
+        at = found;
+    }
+    // The flipped ball is still in play at the end.
+    EXPECT_EQ(out.find("playfield -> drained"), std::string::npos) << out;
 }
 
 }  // namespace

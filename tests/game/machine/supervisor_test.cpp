@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/machine/ball_physics.h"
+#include "game/machine/coils_mechanisms.h"
 #include "game/machine/game_data.h"
 #include "game/machine/lamps.h"
 #include "game/machine/machine_clock.h"
@@ -98,6 +100,8 @@ TEST_F(MachineTest, LettingGoOfEitherButtonRestartsTheAbandonCount) {
 
 TEST_F(MachineTest, StartWithoutTenBallsHomePlaysTheLocatingBallsSound) {
     run_until_tick(3000);
+    ball_set_state(0, BALL_IN_TOP_SCOOP);  // out of the trough: nine balls home
+    trace.entries.clear();
     headless.controls.word = CABINET_START;
     run_machine_ticks(1);
     EXPECT_EQ(machine_state, MACHINE_STATE_ATTRACT);
@@ -110,6 +114,35 @@ TEST_F(MachineTest, StartWithoutTenBallsHomePlaysTheLocatingBallsSound) {
     // The press is seen once: holding start does not repeat it.
     run_machine_ticks(20);
     EXPECT_EQ(trace.of_kind(MACHINE_TRACE_SOUND_PLAY).size(), 1u);
+}
+
+TEST_F(MachineTest, StartWithTenBallsHomeBeginsAGame) {
+    run_until_tick(3000);
+    for (int32_t sw = SWITCH_TROUGH_1; sw <= SWITCH_TROUGH_10; ++sw) EXPECT_EQ(switch_levels[sw], 1) << sw;
+    EXPECT_EQ(machine_count_balls_home(), 10);
+    headless.controls.word = CABINET_START;
+    run_machine_ticks(1);
+    EXPECT_EQ(machine_state, MACHINE_STATE_GAME);
+}
+
+TEST_F(MachineTest, StartIsRefusedWhileALockTubesReleaseCoilFires) {
+    run_until_tick(3000);
+    // Two balls wait in the lock tube; the upper one's release is blocked by the lower one.
+    for (int32_t n = 0; n < 2; ++n) {
+        ball_set_state(n, BALL_LOCK_TUBE_1 + n);
+        balls[n].x = 0xA86C6;
+        balls[n].y = 0xE331C8;
+        balls[n].z = n == 0 ? 774631 : 1712086;  // resting on their floors
+    }
+    coil_fire(COIL_LOCK_RELEASE_2, 100, 390);
+    run_machine_ticks(10);
+    ASSERT_EQ(switch_levels[SWITCH_LOCK_1], 1);
+    ASSERT_EQ(switch_levels[SWITCH_LOCK_2], 1);
+    EXPECT_EQ(machine_count_balls_home(), 9);
+    headless.controls.word = CABINET_START;
+    run_machine_ticks(1);
+    EXPECT_EQ(machine_state, MACHINE_STATE_ATTRACT);
+    EXPECT_EQ(ball_find_in_state(BALL_LOCK_TUBE_2), 1);  // still blocked
 }
 
 TEST_F(MachineTest, FireHeldWithStartPressedInAttractOpensTheOperatorMenu) {
@@ -167,6 +200,7 @@ TEST_F(MachineTest, OverlayShowsOutsideAGameAndFor149TicksAfterAnEffectInOne) {
 
 TEST_F(MachineTest, HeldSwitchShowsOneEdgeAndSwitchEdgesAreTraced) {
     run_until_tick(3000);
+    trace.entries.clear();
     headless.controls.word = CABINET_LEFT_FLIPPER;
     run_machine_ticks(1);
     EXPECT_EQ(switch_levels[SWITCH_LEFT_FLIPPER], 1);
