@@ -158,6 +158,7 @@ void render_export_init() {
 
 void render_export_update() {
     export_balls();
+    for (int32_t n = 0; n < FLIPPER_COUNT; ++n) render_flipper_positions[n] = flipper_display_position(n);
     std::copy(std::begin(lamp_intensities), std::end(lamp_intensities), render_export.lamps);
     export_flashers();
     render_export.gi = lamps_state.gi_intensity;

@@ -224,3 +224,29 @@ TEST_F(RenderExport, TheStartClearsTheBlockAndCentresTheShake) {
 }
 
 }  // namespace
+
+namespace {
+
+// A flipper's place along its stroke: 0 at the bottom of the rubber's travel, 255 at the top,
+// clamped outside.
+TEST_F(RenderExport, FlippersGoFromRestToTheTopOfTheirTravel) {
+    flippers_init();
+    struct CASE {
+        int64_t above_low_stop;
+        int32_t expected;
+    };
+    const CASE cases[] = {{-1000, 0}, {0, 0}, {FLIPPER_DISPLAY_TRAVEL / 2, 127}, {FLIPPER_DISPLAY_TRAVEL - 1, 254},
+                          {FLIPPER_DISPLAY_TRAVEL, 255}, {FLIPPER_DISPLAY_TRAVEL + 1, 255}};
+    for (const CASE& c : cases) {
+        for (int32_t n = 0; n < FLIPPER_COUNT; ++n) {
+            flippers[n].deflection = 0;
+            flippers[n].angle = static_cast<int32_t>(flippers[n].low_stop + c.above_low_stop);
+        }
+        render_export_update();
+        for (int32_t n = 0; n < FLIPPER_COUNT; ++n) {
+            EXPECT_EQ(render_flipper_positions[n], c.expected) << "flipper " << n << " at " << c.above_low_stop;
+        }
+    }
+}
+
+}  // namespace
