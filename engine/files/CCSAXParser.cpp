@@ -54,12 +54,13 @@ bool CCSAXParser::parse(const char* pszXmlData, unsigned int uDataLength) {
     }
     tinyxml2::XMLDocument document;
     // Callers rely on a refusal here: a half-kept tree of a malformed file is never walked.
-    if (document.Parse(pszXmlData, uDataLength) != tinyxml2::XML_SUCCESS) {
-        CCLog("CCSAXParser: malformed XML (%s at line %d)", document.ErrorName(), document.ErrorLineNum());
+    tinyxml2::XMLError error = document.Parse(pszXmlData, uDataLength);
+    if (error == tinyxml2::XML_ERROR_EMPTY_DOCUMENT || (error == tinyxml2::XML_SUCCESS && !document.RootElement())) {
+        CCLog("CCSAXParser: the XML holds no element");
         return false;
     }
-    if (document.RootElement() == nullptr) {
-        CCLog("CCSAXParser: the XML holds no element");
+    if (error != tinyxml2::XML_SUCCESS) {
+        CCLog("CCSAXParser: malformed XML (%s at line %d)", document.ErrorName(), document.ErrorLineNum());
         return false;
     }
     XmlSaxHander handler(this);

@@ -527,8 +527,11 @@ TEST_F(ZipFileTest, SizeAndRatioLimitsHoldAtTheirBounds) {
 }
 
 TEST_F(ZipFileTest, ArchiveBombIsRefusedBeforeWriting) {
-    // 80 MiB of zeros deflate to well under a thousandth.
-    ZipFile zip(archive({{"bomb.bin", std::string(80u << 20, '\0')}}, "bomb.zip"));
+    // Zeros deflate to about a thousandth; the floor comes down so the test stays small.
+    ZipFile zip(archive({{"bomb.bin", std::string(8u << 20, '\0')}}, "bomb.zip"));
+    ZipFile::Limits limits;
+    limits.ratioFloor = 1u << 20;
+    zip.setLimits(limits);
     std::string dest = scratch("D");
     std::string log = captureLog([&] {
         ASSERT_TRUE(zip.startUnzip(dest));

@@ -483,4 +483,33 @@ TEST_F(RenderingTest, ImageFilesAreReadThroughTheFileUtilities) {
     EXPECT_NE(log.find("none.png"), std::string::npos);
 }
 
+TEST_F(RenderingTest, ImageFilesThatCannotBeImagesAreLoggedAndNeverRead) {
+    std::filesystem::create_directories(scratch("pictures"));
+    const std::string empty = scratch("pictures/empty.png");
+    std::fclose(std::fopen(empty.c_str(), "wb"));
+    // A sparse file one byte past the largest image file taken.
+    const std::string sparse = scratch("pictures/sparse.png");
+    std::fclose(std::fopen(sparse.c_str(), "wb"));
+    std::filesystem::resize_file(sparse, uint64_t(CCImage::kMaxImagePixels) * 4 + 1);
+    struct Case {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {empty, "is empty"},
+        {sparse, "is too large"},
+        {scratch("pictures"), "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (bool threadSafe : {false, true}) {
+            ImagePtr image = newImage();
+            std::string log = captureLog([&] {
+                EXPECT_FALSE(threadSafe ? image->initWithImageFileThreadSafe(c.path.c_str())
+                                        : image->initWithImageFile(c.path.c_str()));
+            });
+            EXPECT_NE(log.find("q2d: Image file " + c.path + " " + c.message), std::string::npos) << log;
+        }
+    }
+}
+
 }  // namespace
