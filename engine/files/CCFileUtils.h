@@ -62,7 +62,8 @@ public:
     virtual void removeSearchPath(const std::string& path);
     virtual const std::vector<std::string>& getSearchPaths();
 
-    // Private to the user, created when missing, ends in '/'.
+    // Private to the user, created when missing, ends in '/'; empty when it cannot be created
+    // (the program then saves nothing rather than writing beside itself).
     virtual std::string getWritablePath() = 0;
     virtual std::string getCommonAppDataWritablePath() = 0;
     virtual std::string getInstallationPath() = 0;

@@ -90,7 +90,12 @@ void CCUserDefault::disableBackendStorage() { m_sbIsBackendStorageEnabled = fals
 
 void CCUserDefault::initXMLFilePath() {
     if (m_sbIsFilePathInitialized) return;
-    m_sFilePath += CCFileUtils::sharedFileUtils()->getWritablePath() + kFileName;
+    std::string folder = CCFileUtils::sharedFileUtils()->getWritablePath();
+    if (folder.empty() && m_sbIsBackendStorageEnabled) {
+        CCLog("UserDefault: there is no writable folder; settings are kept for this run only");
+        m_sbIsBackendStorageEnabled = false;
+    }
+    m_sFilePath += folder + kFileName;
     m_sbIsFilePathInitialized = true;
 }
 
