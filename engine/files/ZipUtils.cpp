@@ -28,6 +28,8 @@ bool ZipUtils::s_bEncryptionKeyIsValid = false;
 
 namespace {
 
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
 bool isGzipMagic(const unsigned char* data, unsigned int length) {
     return length >= 2 && data[0] == 0x1f && data[1] == 0x8b;
 }
@@ -209,6 +211,12 @@ int ZipUtils::ccInflateCCZFile(const char* filename, unsigned char** out) {
             break;
         }
         uint32_t len = bigEndian32(data + 12);
+        // zlib cannot inflate more than 1032 bytes per byte of data (plus its few framing bytes),
+        // so a larger claim is a lie, refused before anything that size is allocated.
+        if (len > static_cast<uint64_t>(length - sizeof(CCZHeader)) * kMaxDeflateRatio + 64) {
+            CCLog("q2d: CCZ: header claims %u bytes from %lu bytes of data", len, length - sizeof(CCZHeader));
+            break;
+        }
         unsigned char* buffer =
             len <= kMaxInflatedSize ? static_cast<unsigned char*>(std::malloc(std::max<uint32_t>(len, 1))) : nullptr;
         if (buffer == nullptr) {
@@ -437,14 +445,15 @@ std::string linkOnTheWay(const std::string& destination, const std::string& name
     return {};
 }
 
-// Opens a fresh file beside the target; the name is written to temporary.
+// Opens a fresh file in the target's folder, under a short name of its own (the target's name may
+// already be as long as a name can be); the name is written to temporary.
 FILE* openBeside(CCFileUtils* utils, const std::string& target, std::string* temporary) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     static std::atomic<unsigned> s_counter {0};
     for (int attempt = 0; attempt < 32; ++attempt) {
         unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + s_counter.fetch_add(1) * 40503u +
                         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-        std::string name = target + ".tmp-";
+        std::string name = CCFileUtils::getDirectoryName(target) + ".extract" + kTemporaryInfix;
         for (int i = 0; i < 6; ++i) {
             name += kLetters[seed % 36];
             seed /= 36;

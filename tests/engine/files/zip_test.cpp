@@ -147,7 +147,12 @@ TEST_F(ZipUtilsTest, ReadsCczFilesAndRefusesBadOnes) {
         const char* message;
     };
     const std::string whole = cczFile("CCZ!", 0, 0, size, stream);
+    // The largest size a stream can inflate to, and one past it.
+    const std::string tiny = zlibCompress(std::string(1000, 'a'));
+    const uint32_t mostPossible = static_cast<uint32_t>(tiny.size() * 1032 + 64);
     const Case cases[] = {
+        {"claim at the bound.ccz", cczFile("CCZ!", 0, 0, mostPossible, tiny), "q2d: CCZ: Failed to uncompress data"},
+        {"claim one past.ccz", cczFile("CCZ!", 0, 0, mostPossible + 1, tiny), "q2d: CCZ: header claims"},
         {"short.ccz", whole.substr(0, 10), "q2d: Invalid CCZ file"},
         {"sig.ccz", cczFile("PVR!", 0, 0, size, stream), "q2d: Invalid CCZ file"},
         {"protected.ccz", cczFile("CCZp", 0, 0, size, stream), "q2d: Invalid CCZ file"},
@@ -155,7 +160,7 @@ TEST_F(ZipUtilsTest, ReadsCczFilesAndRefusesBadOnes) {
         {"method.ccz", cczFile("CCZ!", 1, 0, size, stream), "q2d: CCZ Unsupported compression method"},
         {"truncated.ccz", whole.substr(0, whole.size() - 40), "q2d: CCZ: Failed to uncompress data"},
         {"length.ccz", cczFile("CCZ!", 0, 0, size + 1, stream), "q2d: CCZ: Failed to uncompress data"},
-        {"huge.ccz", cczFile("CCZ!", 0, 0, 0xFFFFFFFFu, stream), "q2d: CCZ: Failed to allocate memory for texture"},
+        {"huge.ccz", cczFile("CCZ!", 0, 0, 0xFFFFFFFFu, stream), "q2d: CCZ: header claims"},
         {"empty.ccz", "", "q2d: Error loading CCZ compressed file"},
     };
     for (const Case& c : cases) {
@@ -547,4 +552,22 @@ TEST_F(ZipFileTest, UnopenableArchivesAreLogged) {
     unsigned long size = 1;
     log = captureLog([&] { EXPECT_EQ(utils()->getFileDataFromZip(scratch("none.zip").c_str(), "a", &size), nullptr); });
     EXPECT_NE(log.find("getFileDataFromZip: could not open the archive"), std::string::npos) << log;
+}
+
+TEST_F(ZipFileTest, ANameThatExactlyFillsTheListingBufferIsTaken) {
+    // The listing holds 256 bytes: 255 of name and the terminator.
+    const std::string fits = "d/" + std::string(253, 'n');
+    const std::string overflows = "d/" + std::string(254, 'n');
+    ZipFile taken(archive({{fits, "fits"}}, "fits.zip"));
+    ASSERT_TRUE(taken.startUnzip(scratch("A")));
+    EXPECT_EQ(waitForEnd(taken), ZipFile::kUnzipFinished);
+    EXPECT_EQ(readFile(scratch("A/") + fits), "fits");
+
+    ZipFile refused(archive({{overflows, "cut"}}, "long.zip"));
+    std::string log = captureLog([&] {
+        ASSERT_TRUE(refused.startUnzip(scratch("B")));
+        EXPECT_EQ(waitForEnd(refused), ZipFile::kUnzipFailedRead);
+    });
+    EXPECT_NE(log.find("name too long"), std::string::npos) << log;
+    EXPECT_FALSE(pathExists(scratch("B")));
 }
