@@ -167,6 +167,25 @@ TEST_F(RenderingTest, PngWhoseHeaderPromisesMoreRowsThanItHoldsIsRefused) {
     EXPECT_EQ(image->getData(), nullptr);
 }
 
+TEST_F(RenderingTest, PngHeaderClaimingMoreThanTheFileCanHoldIsRefusedBeforeAllocating) {
+    // Rows of 344 RGB pixels are 1032 bytes: one row per byte of file is the most deflate allows.
+    PngLayout layout;
+    layout.width = 344;
+    layout.height = 1;
+    layout.pixels = Bytes(344 * 3, 90);
+    Bytes file = encodePng(layout);
+    ASSERT_FALSE(file.empty());
+    const uint32_t atTheBound = static_cast<uint32_t>(file.size());
+    for (uint32_t height : {atTheBound, atTheBound + 1}) {
+        SCOPED_TRACE(height);
+        setPngHeight(&file, height);
+        ImagePtr image = newImage();
+        std::string log = captureLog([&] { EXPECT_FALSE(decode(image.get(), file, CCImage::kFmtPng)); });
+        EXPECT_EQ(log.find("cannot hold it") != std::string::npos, height > atTheBound) << log;
+        EXPECT_EQ(image->getData(), nullptr);
+    }
+}
+
 // ---- sizes ----
 
 struct OversizeCase {
