@@ -55,6 +55,18 @@ int parseInteger(const std::string& text) {
     return static_cast<int>(value);
 }
 
+// The first of "<file>.bad", "<file>.bad.1", "<file>.bad.2", ... that does not exist yet, or "".
+std::string freeAsideName(const std::string& path) {
+    for (int number = 0; number < kMaxBrokenCopies; ++number) {
+        std::string aside = path + ".bad";
+        if (number > 0) aside += "." + std::to_string(number);
+        struct stat st {};
+        if (::lstat(aside.c_str(), &st) == 0) continue;
+        return errno == ENOENT ? aside : std::string();
+    }
+    return {};
+}
+
 }  // namespace
 
 CCUserDefault::CCUserDefault() = default;
@@ -271,7 +283,7 @@ CCUserDefault::LoadResult CCUserDefault::loadDocument(CCUserDefaultXml& document
         return LoadResult::kUnreadable;
     }
     int error = document.parse(reinterpret_cast<const char*>(data), size);
-    delete[] data;
+    std::unique_ptr<unsigned char[]> bytes(data);
     if (error != CCUserDefaultXml::XML_NO_ERROR) {
         CCLog("Error parsing %s", m_sFilePath.c_str());
         CCLog("Error code %d, %s", error, CCUserDefaultXml::errorName(error));
@@ -281,6 +293,8 @@ CCUserDefault::LoadResult CCUserDefault::loadDocument(CCUserDefaultXml& document
     }
     // A value the file format cannot carry (a NUL, say) was never written by this store; it reads
     // as absent, as it would have been refused when set.
+    // The file as it was is kept as a copy before the next save leaves such a value out.
+    bool dropped = false;
     if (CCUserDefaultXml::Node* root = document.root()) {
         auto& children = root->children;
         for (auto it = children.begin(); it != children.end();) {
@@ -290,37 +304,44 @@ CCUserDefault::LoadResult CCUserDefault::loadDocument(CCUserDefaultXml& document
                 CCLog("UserDefault: the value of %s in %s holds a character the file cannot carry; it is ignored",
                       ccPrintableName(it->name).c_str(), m_sFilePath.c_str());
                 it = children.erase(it);
+                dropped = true;
             } else {
                 ++it;
             }
         }
     }
+    if (dropped) {
+        std::string copy = freeAsideName(m_sFilePath);
+        if (copy.empty() || !ccWriteFileAtomically(copy, bytes.get(), size, kFileMode)) {
+            CCLog("UserDefault: could not keep a copy of %s; it is left as it is and settings are kept for this run "
+                  "only",
+                  m_sFilePath.c_str());
+            return LoadResult::kUnreadable;
+        }
+        CCLog("UserDefault: the file as it was is kept as %s", copy.c_str());
+    }
     return LoadResult::kLoaded;
 }
 
 bool CCUserDefault::setBrokenFileAside() {
-    CCFileUtils* utils = CCFileUtils::sharedFileUtils();
-    // Each broken file keeps a copy of its own: "<file>.bad", then "<file>.bad.1", ".bad.2", ...
-    for (int number = 0; number < kMaxBrokenCopies; ++number) {
-        std::string aside = m_sFilePath + ".bad";
-        if (number > 0) aside += "." + std::to_string(number);
-        struct stat st {};
-        if (::lstat(aside.c_str(), &st) == 0) continue;
-        if (errno != ENOENT) break;
-        int result = utils->rename(m_sFilePath, aside);
-        if (result != CCFileUtils::ERRNO_SUCCESS) {
-            CCLog("UserDefault: could not move %s aside, errno %d; it is left as it is and settings are kept for "
-                  "this run only",
-                  m_sFilePath.c_str(), result);
-            return false;
-        }
-        CCLog("UserDefault: %s could not be parsed; kept as %s, starting with empty settings", m_sFilePath.c_str(),
-              aside.c_str());
-        return true;
+    // Each broken file keeps a copy of its own; an earlier one is never overwritten.
+    std::string aside = freeAsideName(m_sFilePath);
+    if (aside.empty()) {
+        CCLog("UserDefault: no free name to keep %s aside; it is left as it is and settings are kept for this run "
+              "only",
+              m_sFilePath.c_str());
+        return false;
     }
-    CCLog("UserDefault: no free name to keep %s aside; it is left as it is and settings are kept for this run only",
-          m_sFilePath.c_str());
-    return false;
+    int result = CCFileUtils::sharedFileUtils()->rename(m_sFilePath, aside);
+    if (result != CCFileUtils::ERRNO_SUCCESS) {
+        CCLog("UserDefault: could not move %s aside, errno %d; it is left as it is and settings are kept for this "
+              "run only",
+              m_sFilePath.c_str(), result);
+        return false;
+    }
+    CCLog("UserDefault: %s could not be parsed; kept as %s, starting with empty settings", m_sFilePath.c_str(),
+          aside.c_str());
+    return true;
 }
 
 void CCUserDefault::removeLeftoverTemporaries() {

@@ -287,10 +287,13 @@ TEST_F(UserDefaultTest, ValuesTheFileCannotCarryAreRefusedAndKeptForTheRun) {
 
 TEST_F(UserDefaultTest, ARawNulInTheFileReadsAsAbsentAndLosesNothingElse) {
     static const char kFile[] = "<userDefaultRoot><a>x\0y</a><b>5</b></userDefaultRoot>";
-    prepareFile(std::string(kFile, sizeof(kFile) - 1));
+    const std::string original(kFile, sizeof(kFile) - 1);
+    prepareFile(original);
     std::string log = captureLog([&] { EXPECT_EQ(store()->getStringForKey("a", "default"), "default"); });
     EXPECT_NE(log.find("the value of a in " + settingsPath() + " holds a character the file cannot carry"),
               std::string::npos) << log;
+    EXPECT_NE(log.find("the file as it was is kept as " + settingsPath() + ".bad"), std::string::npos) << log;
+    EXPECT_EQ(readFile(settingsPath() + ".bad"), original);
     EXPECT_EQ(store()->getIntegerForKey("b"), 5);
     store()->setIntegerForKey("c", 6);
     restart();
