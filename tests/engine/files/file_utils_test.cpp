@@ -15,6 +15,7 @@
 #include "engine/base/CCString.h"
 #include "engine/files/CCFileUtils.h"
 #include "engine/files/CCFileUtilsLinux.h"
+#include "engine/files/ZipUtils.h"
 #include "engine/platform/CCPlatformPaths.h"
 #include "tests/engine/files/files_fixture.h"
 #include "tests/engine/files/zip_fixture.h"
@@ -313,6 +314,37 @@ TEST_F(FileUtilsTest, WithoutAWritableFolderNothingIsSaved) {
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FileUtilsTest, AFolderGivenToAnyReaderIsALoggedError) {
+    const std::string folder = scratch();
+    struct Case {
+        const char* reader;
+        std::function<bool()> refuses;
+    } cases[] = {
+        {"getFileData", [&] {
+             unsigned long size = 0;
+             return utils()->getFileData(folder.c_str(), "rb", &size) == nullptr;
+         }},
+        {"gzip", [&] {
+             unsigned char* out = nullptr;
+             return ZipUtils::ccInflateGZipFile(folder.c_str(), &out) == -1 && out == nullptr;
+         }},
+        {"ccz", [&] {
+             unsigned char* out = nullptr;
+             return ZipUtils::ccInflateCCZFile(folder.c_str(), &out) == -1 && out == nullptr;
+         }},
+        {"string", [&] { return CCString::createWithContentsOfFile(folder.c_str()) == nullptr; }},
+        {"property list", [&] { return utils()->createCCDictionaryWithContentsOfFile(folder) == nullptr; }},
+        {"zip", [&] { return !ZipFile(folder).isOpen(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reader);
+        bool refused = false;
+        std::string log = captureLog([&] { refused = c.refuses(); });
+        EXPECT_TRUE(refused);
+        EXPECT_NE(log, "");
+    }
 }
 
 TEST_F(FileUtilsTest, ReadsOneMemberOutOfAZip) {
