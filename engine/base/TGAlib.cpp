@@ -1,9 +1,10 @@
 #include "engine/base/TGAlib.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -184,6 +185,18 @@ sImageTGA* ccTGALoadBuffer(const unsigned char* buffer, size_t bufSize) {
     }
 
     const size_t dataSize = pixelCount(info) * bytesPerPixel(info);
+    // The file must hold what its header claims before anything that size is allocated: an
+    // uncompressed image needs every byte, a run-length one at least one packet per 128 pixels.
+    size_t offset = 0;
+    pixelDataOffset(buffer, bufSize, &offset);
+    const size_t present = offset < bufSize ? bufSize - offset : 0;
+    const size_t needed = info->type == 10 ? (pixelCount(info) + 127) / 128 * (1 + bytesPerPixel(info)) : dataSize;
+    if (present < needed) {
+        CCLog("q2d: TGA: header claims %d x %d at %d bits, but the file holds only %zu bytes of pixels",
+              info->width, info->height, info->pixelDepth, present);
+        info->status = TGA_ERROR_READING_FILE;
+        return info;
+    }
     info->imageData = new (std::nothrow) unsigned char[dataSize]();
     if (info->imageData == nullptr) {
         CCLog("q2d: TGA: out of memory for %zu bytes of pixels", dataSize);
@@ -211,16 +224,32 @@ sImageTGA* ccTGALoadBuffer(const unsigned char* buffer, size_t bufSize) {
 
 sImageTGA* ccTGALoad(const char* pszFilename) {
     if (pszFilename == nullptr) return nullptr;
-    std::ifstream file(pszFilename, std::ios::binary);
-    if (!file) {
-        CCLog("q2d: TGA: could not open %s", pszFilename);
+    FILE* file = std::fopen(pszFilename, "rb");
+    if (file == nullptr) {
+        CCLog("q2d: TGA: could not open %s, errno %d", pszFilename, errno);
         return nullptr;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
+    // A folder opens for reading here; only a regular file of a sane size is read.
+    struct stat st {};
+    if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+        CCLog("q2d: TGA: %s is not a regular file", pszFilename);
+        std::fclose(file);
+        return nullptr;
+    }
+    if (static_cast<uint64_t>(st.st_size) > kTGAMaxFileSize) {
+        CCLog("q2d: TGA: %s is too large (%lld bytes)", pszFilename, static_cast<long long>(st.st_size));
+        std::fclose(file);
+        return nullptr;
+    }
+    std::vector<unsigned char> bytes(static_cast<size_t>(st.st_size));
+    const size_t read = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
         CCLog("q2d: TGA: could not read %s", pszFilename);
         return nullptr;
     }
+    bytes.resize(read);
     return ccTGALoadBuffer(bytes.data(), bytes.size());
 }
 

@@ -32,6 +32,9 @@ typedef struct sImageTGA {
 
 // Largest width and height taken: tile maps are small, and this bounds the memory a file can ask for.
 constexpr int kTGAMaxDimension = 8192;
+// The largest file read: the biggest image taken at 32 bits, plus header, identification field
+// and a colour map's worth of slack.
+constexpr uint64_t kTGAMaxFileSize = uint64_t(kTGAMaxDimension) * kTGAMaxDimension * 4 + 65536;
 
 // Null when the file cannot be read; otherwise a new image whose status tells the outcome.
 sImageTGA* ccTGALoad(const char* pszFilename);

@@ -62,11 +62,16 @@ bool CCDictMaker::parseFile(const char* pFileName, CCSAXResult type) {
     CCSAXParser parser;
     if (!parser.init("UTF-8")) return false;
     parser.setDelegator(this);
-    return parser.parse(pFileName);
+    if (parser.parse(pFileName)) return true;
+    CCLog("CCDictMaker: property list %s is unreadable or malformed", pFileName ? pFileName : "");
+    return false;
 }
 
 CCDictionary* CCDictMaker::dictionaryWithContentsOfFile(const char* pFileName) {
-    parseFile(pFileName, SAX_RESULT_DICT);
+    if (!parseFile(pFileName, SAX_RESULT_DICT)) {
+        clear();
+        return nullptr;
+    }
     CCDictionary* result = m_pRootDict;
     if (result) result->retain();
     clear();
@@ -74,7 +79,10 @@ CCDictionary* CCDictMaker::dictionaryWithContentsOfFile(const char* pFileName) {
 }
 
 CCArray* CCDictMaker::arrayWithContentsOfFile(const char* pFileName) {
-    parseFile(pFileName, SAX_RESULT_ARRAY);
+    if (!parseFile(pFileName, SAX_RESULT_ARRAY)) {
+        clear();
+        return nullptr;
+    }
     CCArray* result = m_pArray;
     if (result) result->retain();
     clear();

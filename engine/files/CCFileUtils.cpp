@@ -98,6 +98,13 @@ unsigned char* CCFileUtils::getFileData(const char* pszFileName, const char* psz
         logReadFailure(pszFileName);
         return nullptr;
     }
+    if (size > kMaxWholeFileRead) {
+        std::fclose(file);
+        CCLog("CCFileUtils: %s is too large to read whole (%llu bytes)", pszFileName,
+              static_cast<unsigned long long>(size));
+        logReadFailure(pszFileName);
+        return nullptr;
+    }
     unsigned char* data = new (std::nothrow) unsigned char[size > 0 ? size : 1];
     if (data == nullptr) {
         std::fclose(file);
@@ -115,7 +122,10 @@ unsigned char* CCFileUtils::getFileDataFromZip(const char* pszZipFilePath, const
     if (pSize) *pSize = 0;
     if (pszZipFilePath == nullptr || *pszZipFilePath == '\0' || pszFileName == nullptr) return nullptr;
     unzFile zip = ccOpenZipArchive(this, pszZipFilePath);
-    if (zip == nullptr) return nullptr;
+    if (zip == nullptr) {
+        CCLog("getFileDataFromZip: could not open the archive %s", ccPrintableName(pszZipFilePath).c_str());
+        return nullptr;
+    }
     unsigned char* data = nullptr;
     do {
         if (unzLocateFile(zip, pszFileName, 1) != UNZ_OK) break;

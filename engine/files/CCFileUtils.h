@@ -19,6 +19,8 @@ class CCFileUtils : public TypeInfo {
 public:
     // What the directory operations answer on success; failures answer an errno value.
     static constexpr int ERRNO_SUCCESS = 0;
+    // The largest file read whole into memory; the readers of the formats have smaller caps.
+    static constexpr uint64_t kMaxWholeFileRead = 1024ull * 1024 * 1024;
 
     // Created (the platform form) and initialised on first call.
     static CCFileUtils* sharedFileUtils();
@@ -60,7 +62,8 @@ public:
     virtual void removeSearchPath(const std::string& path);
     virtual const std::vector<std::string>& getSearchPaths();
 
-    // Private to the user, created when missing, ends in '/'.
+    // Private to the user, created when missing, ends in '/'; empty when it cannot be created
+    // (the program then saves nothing rather than writing beside itself).
     virtual std::string getWritablePath() = 0;
     virtual std::string getCommonAppDataWritablePath() = 0;
     virtual std::string getInstallationPath() = 0;

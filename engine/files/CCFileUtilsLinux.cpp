@@ -42,13 +42,17 @@ bool CCFileUtilsLinux::init() {
 }
 
 std::string CCFileUtilsLinux::getWritablePath() {
+    // Without a writable folder nothing is saved; the program's own folder is not for writing.
     std::string path = platform::writableDirectory();
-    if (path.empty()) return getInstallationPath();
+    if (path.empty()) return {};
     if (platform::applicationDataSubdirectory().empty()) {
         std::string name = programName();
-        if (name.empty()) return getInstallationPath();
+        if (name.empty()) return {};
         path += name + "/";
-        if (!platform::makeDirectories(path, 0700)) CCLog("Failed to create %s, errno %d", path.c_str(), errno);
+        if (!platform::makeDirectories(path, 0700)) {
+            CCLog("Failed to create %s, errno %d; running without saving", path.c_str(), errno);
+            return {};
+        }
     }
     return path;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/files/CCFileUtils.h"
+#include "engine/platform/CCCommon.h"
 
 namespace q2d {
 
@@ -47,9 +48,21 @@ CCSAXParser::~CCSAXParser() = default;
 bool CCSAXParser::init(const char* pszEncoding) { return true; }
 
 bool CCSAXParser::parse(const char* pszXmlData, unsigned int uDataLength) {
-    if (pszXmlData == nullptr) return false;
+    if (pszXmlData == nullptr || uDataLength == 0) {
+        CCLog("CCSAXParser: no XML to parse");
+        return false;
+    }
     tinyxml2::XMLDocument document;
-    document.Parse(pszXmlData, uDataLength);
+    // Callers rely on a refusal here: a half-kept tree of a malformed file is never walked.
+    tinyxml2::XMLError error = document.Parse(pszXmlData, uDataLength);
+    if (error == tinyxml2::XML_ERROR_EMPTY_DOCUMENT || (error == tinyxml2::XML_SUCCESS && !document.RootElement())) {
+        CCLog("CCSAXParser: the XML holds no element");
+        return false;
+    }
+    if (error != tinyxml2::XML_SUCCESS) {
+        CCLog("CCSAXParser: malformed XML (%s at line %d)", document.ErrorName(), document.ErrorLineNum());
+        return false;
+    }
     XmlSaxHander handler(this);
     return document.Accept(&handler);
 }
@@ -58,6 +71,7 @@ bool CCSAXParser::parse(const char* pszFile) {
     unsigned long size = 0;
     unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData(pszFile, "rt", &size);
     bool result = false;
+    if (data != nullptr && size == 0) CCLog("CCSAXParser: %s is empty", pszFile ? pszFile : "");
     if (data != nullptr && size > 0 && size <= UINT_MAX) result = parse(reinterpret_cast<const char*>(data), static_cast<unsigned int>(size));
     delete[] data;
     return result;

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <locale.h>
 #include <sys/stat.h>
 
@@ -26,6 +28,10 @@ const char* const kFileName = "UserDefault.xml";
 const char* const kRootName = "userDefaultRoot";
 // The settings are the player's own.
 constexpr unsigned kFileMode = 0600;
+// Far beyond any real settings file; a larger one is left alone rather than read.
+constexpr uint64_t kMaxFileSize = 64ull * 1024 * 1024;
+// Copies of broken files kept side by side before giving up on keeping another.
+constexpr int kMaxBrokenCopies = 1000;
 
 // Numbers go to and from the file in the C locale, whatever the process's locale is.
 locale_t cLocale() {
@@ -49,6 +55,18 @@ int parseInteger(const std::string& text) {
     return static_cast<int>(value);
 }
 
+// The first of "<file>.bad", "<file>.bad.1", "<file>.bad.2", ... that does not exist yet, or "".
+std::string freeAsideName(const std::string& path) {
+    for (int number = 0; number < kMaxBrokenCopies; ++number) {
+        std::string aside = path + ".bad";
+        if (number > 0) aside += "." + std::to_string(number);
+        struct stat st {};
+        if (::lstat(aside.c_str(), &st) == 0) continue;
+        return errno == ENOENT ? aside : std::string();
+    }
+    return {};
+}
+
 }  // namespace
 
 CCUserDefault::CCUserDefault() = default;
@@ -59,13 +77,14 @@ CCUserDefault* CCUserDefault::sharedUserDefault() {
     if (m_spUserDefault == nullptr) {
         m_spUserDefault = new CCUserDefault();
         initXMLFilePath();
+        if (m_sbIsBackendStorageEnabled) removeLeftoverTemporaries();
         if (!isXMLFileExist()) {
             createXMLFile();
         } else if (m_sbIsBackendStorageEnabled) {
             ::chmod(m_sFilePath.c_str(), kFileMode);
-            // A file that cannot be parsed is set aside now, so the run starts from an empty one.
-            CCUserDefaultXml document;
-            loadDocument(document);
+            // Parsed once now: a file that cannot be parsed is set aside, so the run starts from an
+            // empty one, and later reads are served from the parsed file.
+            m_spUserDefault->currentDocument();
         }
     }
     return m_spUserDefault;
@@ -83,7 +102,12 @@ void CCUserDefault::disableBackendStorage() { m_sbIsBackendStorageEnabled = fals
 
 void CCUserDefault::initXMLFilePath() {
     if (m_sbIsFilePathInitialized) return;
-    m_sFilePath += CCFileUtils::sharedFileUtils()->getWritablePath() + kFileName;
+    std::string folder = CCFileUtils::sharedFileUtils()->getWritablePath();
+    if (folder.empty() && m_sbIsBackendStorageEnabled) {
+        CCLog("UserDefault: there is no writable folder; settings are kept for this run only");
+        m_sbIsBackendStorageEnabled = false;
+    }
+    m_sFilePath += folder + kFileName;
     m_sbIsFilePathInitialized = true;
 }
 
@@ -236,16 +260,30 @@ void CCUserDefault::backendSetDoubleForKey(const char* pKey, double value) {
 void CCUserDefault::backendSetStringForKey(const char* pKey, const std::string& value) { backendSetText(pKey, value); }
 
 CCUserDefault::LoadResult CCUserDefault::loadDocument(CCUserDefaultXml& document) {
+    struct stat st {};
+    if (::stat(m_sFilePath.c_str(), &st) != 0) {
+        if (errno == ENOENT) return LoadResult::kMissing;
+        CCLog("can not read xml file");
+        return LoadResult::kUnreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        CCLog("UserDefault: %s is not a regular file; settings are kept for this run only", m_sFilePath.c_str());
+        return LoadResult::kUnreadable;
+    }
+    if (static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
+        CCLog("UserDefault: %s is too large (%lld bytes); settings are kept for this run only", m_sFilePath.c_str(),
+              static_cast<long long>(st.st_size));
+        return LoadResult::kUnreadable;
+    }
     unsigned long size = 0;
     unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData(m_sFilePath.c_str(), "rb", &size);
     if (data == nullptr) {
         CCLog("can not read xml file");
-        struct stat st {};
         if (::stat(m_sFilePath.c_str(), &st) != 0 && errno == ENOENT) return LoadResult::kMissing;
         return LoadResult::kUnreadable;
     }
     int error = document.parse(reinterpret_cast<const char*>(data), size);
-    delete[] data;
+    std::unique_ptr<unsigned char[]> bytes(data);
     if (error != CCUserDefaultXml::XML_NO_ERROR) {
         CCLog("Error parsing %s", m_sFilePath.c_str());
         CCLog("Error code %d, %s", error, CCUserDefaultXml::errorName(error));
@@ -253,14 +291,51 @@ CCUserDefault::LoadResult CCUserDefault::loadDocument(CCUserDefaultXml& document
         createXMLFile();
         return LoadResult::kBroken;
     }
+    // A value the file format cannot carry (a NUL, say) was never written by this store; it reads
+    // as absent, as it would have been refused when set.
+    // The file as it was is kept as a copy before the next save leaves such a value out.
+    bool dropped = false;
+    if (CCUserDefaultXml::Node* root = document.root()) {
+        auto& children = root->children;
+        for (auto it = children.begin(); it != children.end();) {
+            std::string text;
+            if (it->kind == CCUserDefaultXml::Node::kElement && CCUserDefaultXml::getText(*it, &text) &&
+                !CCUserDefaultXml::isCarriableText(text, false)) {
+                CCLog("UserDefault: the value of %s in %s holds a character the file cannot carry; it is ignored",
+                      ccPrintableName(it->name).c_str(), m_sFilePath.c_str());
+                it = children.erase(it);
+                dropped = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (dropped) {
+        std::string copy = freeAsideName(m_sFilePath);
+        if (copy.empty() || !ccWriteFileAtomically(copy, bytes.get(), size, kFileMode)) {
+            CCLog("UserDefault: could not keep a copy of %s; it is left as it is and settings are kept for this run "
+                  "only",
+                  m_sFilePath.c_str());
+            return LoadResult::kUnreadable;
+        }
+        CCLog("UserDefault: the file as it was is kept as %s", copy.c_str());
+    }
     return LoadResult::kLoaded;
 }
 
 bool CCUserDefault::setBrokenFileAside() {
-    std::string aside = m_sFilePath + ".bad";
+    // Each broken file keeps a copy of its own; an earlier one is never overwritten.
+    std::string aside = freeAsideName(m_sFilePath);
+    if (aside.empty()) {
+        CCLog("UserDefault: no free name to keep %s aside; it is left as it is and settings are kept for this run "
+              "only",
+              m_sFilePath.c_str());
+        return false;
+    }
     int result = CCFileUtils::sharedFileUtils()->rename(m_sFilePath, aside);
     if (result != CCFileUtils::ERRNO_SUCCESS) {
-        CCLog("UserDefault: could not move %s aside, errno %d; settings are kept for this run only",
+        CCLog("UserDefault: could not move %s aside, errno %d; it is left as it is and settings are kept for this "
+              "run only",
               m_sFilePath.c_str(), result);
         return false;
     }
@@ -269,22 +344,86 @@ bool CCUserDefault::setBrokenFileAside() {
     return true;
 }
 
+void CCUserDefault::removeLeftoverTemporaries() {
+    CCFileUtils* utils = CCFileUtils::sharedFileUtils();
+    const std::string folder = CCFileUtils::getDirectoryName(m_sFilePath);
+    const std::string prefix = m_sFilePath.substr(folder.size()) + kTemporaryInfix;
+    if (folder.empty()) return;
+    for (const std::string& item : utils->getItemsInDirectory(folder)) {
+        // Exactly the names the atomic writer makes: the prefix and six characters.
+        if (item.size() != prefix.size() + 6 || item.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string path = folder + item;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        int result = utils->remove(path);
+        if (result == CCFileUtils::ERRNO_SUCCESS) {
+            CCLog("UserDefault: removed %s, left by an interrupted save", ccPrintableName(path).c_str());
+        } else {
+            CCLog("UserDefault: could not remove %s, errno %d", ccPrintableName(path).c_str(), result);
+        }
+    }
+}
+
 bool CCUserDefault::saveDocument(const CCUserDefaultXml& document) {
     std::string text = document.print();
     return ccWriteFileAtomically(m_sFilePath, text.data(), text.size(), kFileMode);
 }
 
+CCUserDefault::FileStamp CCUserDefault::stampOfFile() {
+    FileStamp stamp;
+    struct stat st {};
+    if (::stat(m_sFilePath.c_str(), &st) != 0) return stamp;
+    stamp.present = true;
+    stamp.device = static_cast<unsigned long long>(st.st_dev);
+    stamp.inode = static_cast<unsigned long long>(st.st_ino);
+    stamp.size = static_cast<long long>(st.st_size);
+    stamp.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp.changedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+void CCUserDefault::adoptDocument(std::unique_ptr<CCUserDefaultXml> document) {
+    m_document = std::move(document);
+    m_elementIndex.clear();
+    if (m_document == nullptr) return;
+    if (CCUserDefaultXml::Node* root = m_document->root()) {
+        for (size_t i = 0; i < root->children.size(); ++i) {
+            const CCUserDefaultXml::Node& child = root->children[i];
+            // The first element of a name is the one read and written.
+            if (child.kind == CCUserDefaultXml::Node::kElement) m_elementIndex.emplace(child.name, i);
+        }
+    }
+}
+
+CCUserDefaultXml* CCUserDefault::currentDocument() {
+    FileStamp stamp = stampOfFile();
+    if (m_documentChecked && stamp == m_documentStamp) return m_document.get();
+
+    auto document = std::make_unique<CCUserDefaultXml>();
+    switch (loadDocument(*document)) {
+        case LoadResult::kLoaded: break;
+        // No file (or a broken one just set aside): the settings start empty.
+        case LoadResult::kMissing:
+        case LoadResult::kBroken: document->reset(kRootName); break;
+        case LoadResult::kUnreadable: document.reset(); break;
+    }
+    adoptDocument(std::move(document));
+    m_documentChecked = true;
+    m_documentStamp = stampOfFile();
+    return m_document.get();
+}
+
 bool CCUserDefault::backendGetText(const char* pKey, std::string* text) {
     if (pKey == nullptr) return false;
-    CCUserDefaultXml document;
-    if (loadDocument(document) != LoadResult::kLoaded) return false;
-    CCUserDefaultXml::Node* root = document.root();
+    CCUserDefaultXml* document = currentDocument();
+    if (document == nullptr) return false;
+    CCUserDefaultXml::Node* root = document->root();
     if (root == nullptr) {
         CCLog("read root node error");
         return false;
     }
-    CCUserDefaultXml::Node* element = CCUserDefaultXml::findChild(*root, pKey);
-    return element != nullptr && CCUserDefaultXml::getText(*element, text);
+    auto found = m_elementIndex.find(pKey);
+    return found != m_elementIndex.end() && CCUserDefaultXml::getText(root->children[found->second], text);
 }
 
 void CCUserDefault::backendSetText(const char* pKey, const std::string& text) {
@@ -294,26 +433,32 @@ void CCUserDefault::backendSetText(const char* pKey, const std::string& text) {
               ccPrintableName(pKey).c_str(), m_sFilePath.c_str());
         return;
     }
-    CCUserDefaultXml document;
-    switch (loadDocument(document)) {
-        case LoadResult::kLoaded: break;
-        case LoadResult::kMissing:
-        case LoadResult::kBroken: document.reset(kRootName); break;
-        case LoadResult::kUnreadable:
-            CCLog("UserDefault: %s is kept for this run only", pKey);
-            return;
+    // The file must always read back: a value it cannot carry is not written.
+    if (!CCUserDefaultXml::isCarriableText(text)) {
+        CCLog("UserDefault: the value for %s holds a character the file cannot carry; it is kept for this run only",
+              pKey);
+        return;
     }
-    CCUserDefaultXml::Node* root = document.root();
+    CCUserDefaultXml* document = currentDocument();
+    if (document == nullptr) {
+        CCLog("UserDefault: %s is kept for this run only", pKey);
+        return;
+    }
+    CCUserDefaultXml::Node* root = document->root();
     if (root == nullptr) return;
-    if (CCUserDefaultXml::Node* existing = CCUserDefaultXml::findChild(*root, pKey)) {
-        CCUserDefaultXml::setText(*existing, text);
+    auto found = m_elementIndex.find(pKey);
+    if (found != m_elementIndex.end()) {
+        CCUserDefaultXml::setText(root->children[found->second], text);
     } else {
         CCUserDefaultXml::Node element;
         element.name = pKey;
         CCUserDefaultXml::setText(element, text);
         root->children.push_back(std::move(element));
+        m_elementIndex.emplace(pKey, root->children.size() - 1);
     }
-    saveDocument(document);
+    // A failed save is logged by the writer and leaves the old file whole; the change stays in the
+    // parsed file and goes out with the next save.
+    if (saveDocument(*document)) m_documentStamp = stampOfFile();
 }
 
 }  // namespace q2d

@@ -4,6 +4,7 @@
 // the value as text). A key is read from the file once and then served from a cache per type;
 // every change is written at once. A slave process switches the file off and keeps everything in
 // memory.
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -59,10 +60,29 @@ private:
     void backendSetStringForKey(const char* pKey, const std::string& value);
 
     enum class LoadResult { kLoaded, kMissing, kUnreadable, kBroken };
-    // Reads and parses the file. A file that cannot be parsed is moved aside (never rewritten) and
-    // an empty one takes its place.
+    // Reads and parses the file. A file that cannot be parsed is moved aside under a name of its
+    // own (never rewritten, never over an earlier copy) and an empty one takes its place; a file
+    // that cannot be read, is too large, or cannot be moved aside is left alone (kUnreadable).
     static LoadResult loadDocument(CCUserDefaultXml& document);
     static bool setBrokenFileAside();
+    // Removes temporary files that an interrupted save left beside the settings file.
+    static void removeLeftoverTemporaries();
+
+    // Identifies one version of the file on disk, so a file changed by someone else is read again.
+    struct FileStamp {
+        bool present = false;
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        long long size = 0;
+        long long modifiedNs = 0;
+        long long changedNs = 0;
+        bool operator==(const FileStamp& other) const = default;
+    };
+    static FileStamp stampOfFile();
+    // The parsed file, read once and then kept while the file on disk stays the same; null while
+    // the file cannot be used (then nothing is written to it either).
+    CCUserDefaultXml* currentDocument();
+    void adoptDocument(std::unique_ptr<CCUserDefaultXml> document);
     static bool saveDocument(const CCUserDefaultXml& document);
     // The key's text in the file, when it is there.
     bool backendGetText(const char* pKey, std::string* text);
@@ -74,6 +94,12 @@ private:
     std::unordered_map<std::string, float> m_floatCache;
     std::unordered_map<std::string, double> m_doubleCache;
     std::unordered_map<std::string, std::string> m_stringCache;
+
+    std::unique_ptr<CCUserDefaultXml> m_document;
+    // Position of each key's first element among the root's children.
+    std::unordered_map<std::string, size_t> m_elementIndex;
+    FileStamp m_documentStamp;
+    bool m_documentChecked = false;
 
     static CCUserDefault* m_spUserDefault;
     static std::string m_sFilePath;

@@ -50,6 +50,11 @@ public:
 
     // Whether a key can be an element name in this file.
     static bool isValidName(const std::string& name);
+    // Whether XML 1.0 can carry the text: well-formed UTF-8 without NUL, other control characters
+    // than tab, line feed and carriage return, surrogates or the non-characters U+FFFE and U+FFFF.
+    // Without requireUtf8 only the control characters count (bytes from 0x80 up pass as they are,
+    // which this reader has always read back).
+    static bool isCarriableText(const std::string& text, bool requireUtf8 = true);
     static const char* errorName(int code);
 
     // The first child element of that name, or null.

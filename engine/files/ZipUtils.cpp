@@ -1,7 +1,10 @@
 #include "engine/files/ZipUtils.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -9,6 +12,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <unzip.h>
 #include <vector>
 #include <zlib.h>
@@ -23,6 +27,8 @@ unsigned int ZipUtils::s_uEncryptedPvrKeyParts[4] = {0, 0, 0, 0};
 bool ZipUtils::s_bEncryptionKeyIsValid = false;
 
 namespace {
+
+constexpr uint64_t kMaxDeflateRatio = 1032;
 
 bool isGzipMagic(const unsigned char* data, unsigned int length) {
     return length >= 2 && data[0] == 0x1f && data[1] == 0x8b;
@@ -205,6 +211,12 @@ int ZipUtils::ccInflateCCZFile(const char* filename, unsigned char** out) {
             break;
         }
         uint32_t len = bigEndian32(data + 12);
+        // zlib cannot inflate more than 1032 bytes per byte of data (plus its few framing bytes),
+        // so a larger claim is a lie, refused before anything that size is allocated.
+        if (len > static_cast<uint64_t>(length - sizeof(CCZHeader)) * kMaxDeflateRatio + 64) {
+            CCLog("q2d: CCZ: header claims %u bytes from %lu bytes of data", len, length - sizeof(CCZHeader));
+            break;
+        }
         unsigned char* buffer =
             len <= kMaxInflatedSize ? static_cast<unsigned char*>(std::malloc(std::max<uint32_t>(len, 1))) : nullptr;
         if (buffer == nullptr) {
@@ -248,6 +260,7 @@ namespace {
 struct ZipEntryInfo {
     unz64_file_pos pos {};
     uint64_t uncompressed_size = 0;
+    uint64_t compressed_size = 0;
     // Why the entry may not be extracted; empty when it may.
     std::string refusal;
 };
@@ -286,6 +299,8 @@ struct ZipFile::ZipFilePrivate {
     // The directory could not be listed completely or safely.
     bool listRefused = false;
     std::string destination;
+    Limits limits;
+    uint64_t archiveSize = 0;
     std::thread thread;
     std::mutex mutex;
     uint64_t bytesTotal = 0;
@@ -297,12 +312,22 @@ ZipFile::ZipFile(const std::string& zipFile, const std::string& filter, CCFileUt
     : _data(new ZipFilePrivate) {
     _data->fileUtils = fileUtils ? fileUtils : CCFileUtils::sharedFileUtils();
     _data->zipFile = ccOpenZipArchive(_data->fileUtils, zipFile);
+    if (_data->zipFile == nullptr) {
+        CCLog("ZipFile: could not open the archive %s", ccPrintableName(zipFile).c_str());
+    } else {
+        _data->archiveSize = _data->fileUtils->getFileSize64(zipFile);
+    }
     buildFileList(filter);
 }
 
 ZipFile::~ZipFile() {
     if (_data->thread.joinable()) _data->thread.join();
     if (_data->zipFile) unzClose(_data->zipFile);
+}
+
+void ZipFile::setLimits(const Limits& limits) {
+    std::lock_guard<std::mutex> lock(_data->mutex);
+    if (_data->state != kUnzipExtracting) _data->limits = limits;
 }
 
 bool ZipFile::isOpen() const { return _data->zipFile != nullptr; }
@@ -340,7 +365,7 @@ bool ZipFile::buildFileList(const std::string& filter) {
             if (!fits) refusal = "name too long";
             else if (!entryName.empty() && entryName != "/") refusal = refusalForName(entryName);
             if (refusal == nullptr) refusal = refusalForType(info);
-            if (refusal == nullptr && info.uncompressed_size > kMaxEntrySize) refusal = "entry too large";
+            entry.compressed_size = info.compressed_size;
             if (refusal) entry.refusal = refusal;
             _data->fileList[entryName] = entry;
         }
@@ -403,29 +428,101 @@ void ZipFile::doUnzip() {
     _data->state = result;
 }
 
+namespace {
+
+// The first existing symbolic link on the way from the destination to the entry's own path, or "".
+std::string linkOnTheWay(const std::string& destination, const std::string& name) {
+    size_t from = 0;
+    while (from < name.size()) {
+        size_t slash = name.find('/', from);
+        std::string path = destination + "/" + name.substr(0, slash);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) return {};  // nothing below a missing folder exists
+        if (S_ISLNK(st.st_mode)) return path;
+        if (slash == std::string::npos) break;
+        from = slash + 1;
+    }
+    return {};
+}
+
+// Opens a fresh file in the target's folder, under a short name of its own (the target's name may
+// already be as long as a name can be); the name is written to temporary.
+FILE* openBeside(CCFileUtils* utils, const std::string& target, std::string* temporary) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<unsigned> s_counter {0};
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + s_counter.fetch_add(1) * 40503u +
+                        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+        std::string name = CCFileUtils::getDirectoryName(target) + ".extract" + kTemporaryInfix;
+        for (int i = 0; i < 6; ++i) {
+            name += kLetters[seed % 36];
+            seed /= 36;
+            seed += 7919u * static_cast<unsigned>(i + attempt);
+        }
+        // "x": never reuse or follow anything already there.
+        FILE* file = utils->openFile(name, "wbx");
+        if (file != nullptr) {
+            *temporary = name;
+            return file;
+        }
+        if (errno != EEXIST) return nullptr;
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
+}  // namespace
+
 int ZipFile::extractEntries() {
+    Limits limits;
+    {
+        std::lock_guard<std::mutex> lock(_data->mutex);
+        limits = _data->limits;
+    }
+    const std::string destination = _data->destination;
     // Everything is checked before anything is written.
     bool refused = _data->listRefused;
     uint64_t total = 0;
     for (const auto& [name, entry] : _data->fileList) {
-        if (!entry.refusal.empty()) {
-            CCLog("doUnzip: Refusing entry %s: %s", ccPrintableName(name).c_str(), entry.refusal.c_str());
+        std::string refusal = entry.refusal;
+        if (refusal.empty() && entry.uncompressed_size > limits.maxEntrySize) refusal = "entry too large";
+        if (!refusal.empty()) {
+            CCLog("doUnzip: Refusing entry %s: %s", ccPrintableName(name).c_str(), refusal.c_str());
             refused = true;
         }
         total += entry.uncompressed_size;
     }
-    if (total > kMaxTotalSize) {
-        CCLog("doUnzip: The archive is too large to extract");
+    if (total > limits.maxTotalSize) {
+        CCLog("doUnzip: Refusing the archive: %llu bytes uncompressed, the limit is %llu",
+              static_cast<unsigned long long>(total), static_cast<unsigned long long>(limits.maxTotalSize));
+        refused = true;
+    } else if (total > limits.ratioFloor &&
+               (limits.maxRatio == 0 || _data->archiveSize < (UINT64_MAX / limits.maxRatio)) &&
+               total > _data->archiveSize * limits.maxRatio) {
+        CCLog("doUnzip: Refusing the archive: %llu bytes uncompressed from %llu, more than %llu times over",
+              static_cast<unsigned long long>(total), static_cast<unsigned long long>(_data->archiveSize),
+              static_cast<unsigned long long>(limits.maxRatio));
         refused = true;
     }
     if (refused) return kUnzipFailedRead;
+    bool linked = false;
+    for (const auto& [name, entry] : _data->fileList) {
+        if (name.empty() || name == "/") continue;
+        std::string link = linkOnTheWay(destination, name.back() == '/' ? name.substr(0, name.size() - 1) : name);
+        if (!link.empty()) {
+            CCLog("doUnzip: Refusing entry %s: %s is a symbolic link", ccPrintableName(name).c_str(),
+                  ccPrintableName(link).c_str());
+            linked = true;
+        }
+    }
+    if (linked) return kUnzipFailedWrite;
 
     CCFileUtils* utils = _data->fileUtils;
     unzFile zip = _data->zipFile;
     std::vector<unsigned char> buffer(kCopyChunk);
     for (auto& [name, entry] : _data->fileList) {
         if (name.empty() || name == "/") continue;
-        std::string target = _data->destination + "/" + name;
+        std::string target = destination + "/" + name;
         if (name.back() == '/') {
             target.pop_back();
             utils->createDirectories(target);
@@ -443,7 +540,8 @@ int ZipFile::extractEntries() {
                   dirResult);
             return kUnzipFailedWrite;
         }
-        FILE* file = utils->openFile(target, "wb");
+        std::string temporary;
+        FILE* file = openBeside(utils, target, &temporary);
         if (file == nullptr) {
             int openErrno = errno;
             unzCloseCurrentFile(zip);
@@ -461,6 +559,11 @@ int ZipFile::extractEntries() {
                 break;
             }
             if (n == 0) break;
+            // More than the directory promised is as wrong as less.
+            if (copied + static_cast<uint64_t>(n) > entry.uncompressed_size) {
+                readFailed = true;
+                break;
+            }
             errno = 0;
             if (std::fwrite(buffer.data(), 1, static_cast<size_t>(n), file) != static_cast<size_t>(n)) {
                 writeErrno = errno ? errno : EIO;
@@ -476,13 +579,23 @@ int ZipFile::extractEntries() {
         // The close checks the entry's CRC once it has been read whole.
         int closed = unzCloseCurrentFile(zip);
         if (writeErrno != 0) {
+            utils->remove(temporary);
             if (writeErrno == ENOSPC) return kUnzipFailedDiskFull;
             CCLog("doUnzip: Failed to fwrite to file %s, errno %d", target.c_str(), writeErrno);
             return kUnzipFailedWrite;
         }
         if (readFailed || copied != entry.uncompressed_size || closed != UNZ_OK) {
-            CCLog("doUnzip: Failed to read %s", ccPrintableName(name).c_str());
+            utils->remove(temporary);
+            CCLog("doUnzip: Failed to read %s%s; %s is left as it was", ccPrintableName(name).c_str(),
+                  closed == UNZ_CRCERROR ? " (CRC mismatch)" : "", target.c_str());
             return kUnzipFailedRead;
+        }
+        int renamed = utils->rename(temporary, target);
+        if (renamed != CCFileUtils::ERRNO_SUCCESS) {
+            utils->remove(temporary);
+            if (renamed == ENOSPC) return kUnzipFailedDiskFull;
+            CCLog("doUnzip: Failed to rename into %s, errno %d", target.c_str(), renamed);
+            return kUnzipFailedWrite;
         }
         std::lock_guard<std::mutex> lock(_data->mutex);
         _data->bytesDone += entry.uncompressed_size;

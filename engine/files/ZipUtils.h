@@ -65,10 +65,18 @@ public:
         kUnzipNotStarted = 5,
     };
 
-    // Limits against hostile or broken archives.
+    // Limits against hostile or broken archives. A graphics pack holds textures of at most
+    // 8192 x 8192 pixels (256 MiB each as raw RGBA) and stays well under a few GiB in all;
+    // textures compress a few times over, while a deflate bomb reaches about a thousand.
     static constexpr unsigned int kMaxEntries = 65536;
-    static constexpr uint64_t kMaxEntrySize = 2ull * 1024 * 1024 * 1024;
-    static constexpr uint64_t kMaxTotalSize = 16ull * 1024 * 1024 * 1024;
+    struct Limits {
+        uint64_t maxEntrySize = 1ull << 30;
+        uint64_t maxTotalSize = 4ull << 30;
+        // Total uncompressed size over the archive file's size, checked once the total passes
+        // the floor (small archives cannot do harm whatever their ratio).
+        uint64_t maxRatio = 100;
+        uint64_t ratioFloor = 64ull << 20;
+    };
 
     // Lists the entries whose names begin with the filter (all when it is empty). The file
     // utilities default to the shared object.
@@ -85,7 +93,13 @@ public:
     // an archive that did not open the state becomes kUnzipFailedRead. Nothing is written when
     // any listed entry is refused (an absolute name, "..", '\', ':', a control character, a link,
     // a name too long for the listing, too large a size).
+    // Extraction also refuses an archive over the limits, and an entry whose destination, or a
+    // folder on its way below the destination, is an existing symbolic link. Each file is
+    // written beside its destination and renamed into place only once its size and CRC check
+    // pass, so a failed extraction leaves existing files as they were.
     bool startUnzip(const std::string& destination);
+    // Not while extracting.
+    void setLimits(const Limits& limits);
     void getUnzipProgress(int& state, uint64_t& bytesDone, uint64_t& bytesTotal);
     const std::string& getDestination() const;
 

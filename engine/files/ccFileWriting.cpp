@@ -1,5 +1,6 @@
 #include "engine/files/ccFileWriting.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,9 +14,26 @@
 
 namespace q2d {
 
+namespace {
+std::atomic<FileWriteFault> s_fault {FileWriteFault::kNone};
+std::atomic<int> s_faultErrno {0};
+
+// True (with errno set) when a test asked this step to fail.
+bool injected(FileWriteFault step) {
+    if (s_fault.load() != step) return false;
+    errno = s_faultErrno.load();
+    return true;
+}
+}  // namespace
+
+void ccSetFileWriteFault(FileWriteFault fault, int error) {
+    s_faultErrno = error;
+    s_fault = fault;
+}
+
 bool ccWriteFileAtomically(const std::string& path, const void* data, size_t size, unsigned mode) {
     if (path.empty() || (data == nullptr && size > 0)) return false;
-    std::string pattern = path + ".tmp-XXXXXX";
+    std::string pattern = path + kTemporaryInfix + "XXXXXX";
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         CCLog("Failed to create a temporary file for %s, errno %d", path.c_str(), errno);
@@ -24,6 +42,7 @@ bool ccWriteFileAtomically(const std::string& path, const void* data, size_t siz
     bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
     const char* bytes = static_cast<const char*>(data);
     size_t written = 0;
+    if (ok && injected(FileWriteFault::kWrite)) ok = false;
     while (ok && written < size) {
         ssize_t n = ::write(fd, bytes + written, size - written);
         if (n < 0) {
@@ -33,13 +52,13 @@ bool ccWriteFileAtomically(const std::string& path, const void* data, size_t siz
         }
         written += static_cast<size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
+    if (ok && (injected(FileWriteFault::kFlush) || ::fsync(fd) != 0)) ok = false;
     int savedErrno = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         savedErrno = errno;
     }
-    if (ok && ::rename(pattern.c_str(), path.c_str()) != 0) {
+    if (ok && (injected(FileWriteFault::kRename) || ::rename(pattern.c_str(), path.c_str()) != 0)) {
         ok = false;
         savedErrno = errno;
     }

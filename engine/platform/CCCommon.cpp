@@ -1,8 +1,11 @@
 #include "engine/platform/CCCommon.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 #include "engine/platform/CCPlatformPaths.h"
 
@@ -18,11 +21,17 @@ CCMessageBoxHandler s_messageBoxHandler = nullptr;
 // Both of these expect the lock to be held.
 void appendToFileLocked(const char* text, size_t length) {
     if (!s_logCreated || length == 0) return;
-    FILE* file = std::fopen(s_logPath.c_str(), "a");
-    if (!file) return;  // logging never fails the caller
-    std::fwrite(text, 1, length, file);
-    std::fflush(file);
-    std::fclose(file);
+    // Private like the other files of ours; never through a link planted in its place.
+    int fd = ::open(s_logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;  // logging never fails the caller
+    size_t written = 0;
+    while (written < length) {
+        ssize_t n = ::write(fd, text + written, length - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    ::close(fd);
 }
 
 void writePieceLocked(const char* text, size_t length) {

@@ -2,11 +2,15 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "engine/platform/CCCommon.h"
 
 namespace q2d {
 namespace platform {
@@ -18,6 +22,34 @@ std::string s_subdirectory;
 std::string withSlash(std::string path) {
     if (!path.empty() && path.back() != '/') path += '/';
     return path;
+}
+
+std::string s_reportedFailure;
+
+// Our own folder stays private: one created by an older build, or by hand, with wider
+// permissions is narrowed. A folder of another user, or a link, is not ours to change.
+void narrowToPrivate(const std::string& dir) {
+    struct stat st {};
+    std::string path = dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return;
+    if ((st.st_mode & 077) == 0) return;
+    if (::chmod(path.c_str(), 0700) == 0) {
+        CCLog("Narrowed the permissions of %s from %03o to 700", path.c_str(), static_cast<unsigned>(st.st_mode & 0777));
+    } else {
+        CCLog("Could not narrow the permissions of %s, errno %d", path.c_str(), errno);
+    }
+}
+
+// Said once per folder, in the log and on standard error: the player should know nothing is saved.
+void reportUnavailable(const std::string& dir, int error) {
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (s_reportedFailure == dir) return;
+        s_reportedFailure = dir;
+    }
+    CCLog("The writable folder %s cannot be created (%s); running without saving", dir.c_str(), std::strerror(error));
+    std::fprintf(stderr, "Quorvex: the writable folder %s cannot be created (%s); running without saving\n",
+                 dir.c_str(), std::strerror(error));
 }
 
 std::string homeDirectory() {
@@ -69,7 +101,11 @@ std::string writableDirectory() {
     }
     std::string dir = withSlash(base);
     if (!sub.empty()) dir = withSlash(dir + sub);
-    if (!makeDirectories(dir, sub.empty() ? 0755 : 0700)) return {};
+    if (!makeDirectories(dir, sub.empty() ? 0755 : 0700)) {
+        reportUnavailable(dir, errno ? errno : ENOTDIR);
+        return {};
+    }
+    if (!sub.empty()) narrowToPrivate(dir);
     return dir;
 }
 

@@ -10,8 +10,9 @@ void setApplicationDataSubdirectory(const std::string& name);
 const std::string& applicationDataSubdirectory();
 
 // $XDG_DATA_HOME (default ~/.local/share) followed by the sub-directory and a '/', created
-// (with its parents) when missing; the sub-directory itself is private to the user (0700).
-// Empty when no home can be found.
+// (with its parents) when missing; the sub-directory itself is private to the user (0700, and
+// narrowed to that when it is ours and wider). Empty when no home can be found or the folder
+// cannot be created (said once in the log and on standard error): the program then saves nothing.
 std::string writableDirectory();
 
 // The folder holding the running program, with a trailing '/'.

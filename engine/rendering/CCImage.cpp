@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,28 @@ int toPixels(float value) {
     return static_cast<int>(value);
 }
 
+// No image file is larger than its largest decoded form.
+constexpr uint64_t kMaxImageFileSize = uint64_t(CCImage::kMaxImagePixels) * 4;
+
+// Checks the open file before anything is read: a regular file, neither empty nor over the cap.
+bool imageFileSize(FILE* file, const char* path, size_t* size) {
+    struct stat st {};
+    if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
+        CCLog("q2d: Image file %s is not a regular file", path);
+        return false;
+    }
+    if (st.st_size == 0) {
+        CCLog("q2d: Image file %s is empty", path);
+        return false;
+    }
+    if (static_cast<uint64_t>(st.st_size) > kMaxImageFileSize) {
+        CCLog("q2d: Image file %s is too large (%lld bytes)", path, static_cast<long long>(st.st_size));
+        return false;
+    }
+    *size = static_cast<size_t>(st.st_size);
+    return true;
+}
+
 // The whole file, read without the file utilities' shared name cache (loader threads call this).
 bool readWholeFile(const char* path, std::vector<unsigned char>* out) {
     FILE* file = CCFileUtils::sharedFileUtils()->openFile(path, "rb");
@@ -32,21 +55,14 @@ bool readWholeFile(const char* path, std::vector<unsigned char>* out) {
         CCLog("q2d: Get data from file(%s) failed!", path);
         return false;
     }
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(file) : -1;
-    ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    // No image file is larger than its largest decoded form.
-    if (ok && static_cast<unsigned long>(size) > CCImage::kMaxImagePixels * 4) {
-        CCLog("q2d: Image file %s is too large (%ld bytes)", path, size);
-        std::fclose(file);
-        return false;
-    }
+    size_t size = 0;
+    bool ok = imageFileSize(file, path, &size);
     if (ok) {
-        out->resize(static_cast<size_t>(size));
+        out->resize(size);
         ok = std::fread(out->data(), 1, out->size(), file) == out->size();
+        if (!ok) CCLog("q2d: Get data from file(%s) failed!", path);
     }
     std::fclose(file);
-    if (!ok) CCLog("q2d: Get data from file(%s) failed!", path);
     return ok;
 }
 }  // namespace
@@ -93,26 +109,16 @@ bool CCImage::allocateData(unsigned long width, unsigned long height, unsigned b
 
 bool CCImage::initWithImageFile(const char* strPath, EImageFormat imageType) {
     if (strPath == nullptr) return false;
-    CCFileUtils* utils = CCFileUtils::sharedFileUtils();
-    std::string fullPath = utils->fullPathForFilename(strPath);
-    unsigned long size = 0;
-    unsigned char* data = utils->getFileData(fullPath.c_str(), "rb", &size);
-    bool ok = false;
-    if (data != nullptr && size > 0) {
-        if (size > static_cast<unsigned long>(INT_MAX)) {
-            CCLog("q2d: Image file %s is too large (%lu bytes)", fullPath.c_str(), size);
-        } else {
-            ok = initWithImageData(data, static_cast<int>(size), imageType);
-        }
-    }
-    delete[] data;
-    return ok;
+    std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(strPath);
+    std::vector<unsigned char> data;
+    if (!readWholeFile(fullPath.c_str(), &data)) return false;
+    return initWithImageData(data.data(), static_cast<int>(data.size()), imageType);
 }
 
 bool CCImage::initWithImageFileThreadSafe(const char* fullpath, EImageFormat imageType) {
     if (fullpath == nullptr) return false;
     std::vector<unsigned char> data;
-    if (!readWholeFile(fullpath, &data) || data.empty()) return false;
+    if (!readWholeFile(fullpath, &data)) return false;
     return initWithImageData(data.data(), static_cast<int>(data.size()), imageType);
 }
 

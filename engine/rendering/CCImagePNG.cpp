@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -79,6 +80,16 @@ bool CCImage::_initWithPngData(const void* pData, int nDatalen) {
     int colorType = png_get_color_type(png, info);
     if (!isAcceptableSize(width, height, "PNG")) {
         png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    // Deflate gives at most 1032 bytes per byte of data, so a header claiming more pixel bytes
+    // than the file could hold is refused before the pixels are allocated.
+    const uint64_t claimedBytes = uint64_t(height) *
+                                  ((uint64_t(width) * png_get_channels(png, info) * uint64_t(bitDepth) + 7) / 8);
+    if (claimedBytes > uint64_t(nDatalen) * 1032) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        CCLog("q2d: PNG image of %u x %u refused: %d bytes of file cannot hold it", static_cast<unsigned>(width),
+              static_cast<unsigned>(height), nDatalen);
         return false;
     }
 

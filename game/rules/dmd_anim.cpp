@@ -287,9 +287,8 @@ void dmd_anim_stop() { anim().requested = DMD_ANIM_STOP; }
 
 int32_t dmd_anim_current() {
     const DMD_ANIM_STATE& a = anim();
-    // A pending stop shows nothing, so it reads as no animation.
-    if (a.requested >= 0) return a.requested;
-    if (a.requested == DMD_ANIM_STOP) return DMD_ANIM_NONE;
+    // Any pending request reads as itself, a stop (-2) included, until the next frame start.
+    if (a.requested != DMD_ANIM_NONE) return a.requested;
     if (a.current >= 0 && a.frames_started < a.frame_count) return a.current;
     return DMD_ANIM_NONE;
 }

@@ -80,6 +80,8 @@ void dmd_anim_start(int32_t number, int32_t flags);
 void dmd_anim_start_hold(int32_t number, int32_t flags);
 void dmd_anim_start_mirrored(int32_t number, int32_t flags);
 void dmd_anim_stop();
+// The pending request (DMD_ANIM_STOP for a stop) until the next frame start takes it; then the
+// current animation while frames remain; else DMD_ANIM_NONE.
 int32_t dmd_anim_current();
 void dmd_anim_init();
 // Decodes quarter q (0..3) of the current frame into the work frame; the animation number, or -1

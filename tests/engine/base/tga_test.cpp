@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -210,4 +211,50 @@ TEST(TgaReader, LoadsFromAFile) {
     EXPECT_EQ(ccTGALoad(dir.file("missing.tga").c_str()), nullptr);
     EXPECT_EQ(ccTGALoad(nullptr), nullptr);
     ccTGADestroy(nullptr);
+}
+
+TEST(TgaReader, HeaderClaimsAreCheckedAgainstTheFileBeforeAllocating) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        int status;
+    } cases[] = {
+        // 100 bytes of pixels claiming 8192 x 8192 at 32 bits (256 MiB).
+        {"huge claim", makeTga({.width = 8192, .height = 8192, .depth = 32, .pixels = Bytes(100, 1)}),
+         TGA_ERROR_READING_FILE},
+        {"uncompressed exactly filled", makeTga({.width = 3, .height = 2, .pixels = Bytes(18, 1)}), TGA_OK},
+        {"uncompressed one short", makeTga({.width = 3, .height = 2, .pixels = Bytes(17, 1)}), TGA_ERROR_READING_FILE},
+        // One run packet covers at most 128 pixels.
+        {"run-length 128 pixels in one packet", makeTga({.type = 10, .width = 128, .pixels = {0xFF, 1, 2, 3}}), TGA_OK},
+        {"run-length 129 pixels in one packet", makeTga({.type = 10, .width = 129, .pixels = {0xFF, 1, 2, 3}}),
+         TGA_ERROR_READING_FILE},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStdout();
+        TgaPtr image = load(c.file);
+        std::string log = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(image, nullptr) << c.name;
+        EXPECT_EQ(image->status, c.status) << c.name;
+        if (c.status != TGA_OK) {
+            EXPECT_EQ(image->imageData, nullptr) << c.name;
+            EXPECT_NE(log.find("q2d: TGA:"), std::string::npos) << c.name;
+        }
+    }
+}
+
+TEST(TgaReader, FoldersAndOversizedFilesAreRefusedBeforeReading) {
+    quorvex_test::TempDir dir;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(ccTGALoad(dir.path().c_str()), nullptr);
+    std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("q2d: TGA: " + dir.path() + " is not a regular file"), std::string::npos) << log;
+
+    // A sparse file one byte past the cap; it is never read.
+    const std::string path = dir.file("sparse.tga");
+    std::ofstream(path, std::ios::binary).write("\0\0\2", 3);
+    std::filesystem::resize_file(path, kTGAMaxFileSize + 1);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(ccTGALoad(path.c_str()), nullptr);
+    log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("is too large"), std::string::npos) << log;
 }

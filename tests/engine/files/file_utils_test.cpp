@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/base/CCString.h"
 #include "engine/files/CCFileUtils.h"
 #include "engine/files/CCFileUtilsLinux.h"
+#include "engine/files/ZipUtils.h"
 #include "engine/platform/CCPlatformPaths.h"
 #include "tests/engine/files/files_fixture.h"
 #include "tests/engine/files/zip_fixture.h"
@@ -277,10 +279,72 @@ TEST_F(FileUtilsTest, WritablePathIsPrivateUnderTheDataHome) {
     EXPECT_EQ(permissions(fallback), 0700u);
     CCFileUtilsLinux::setApplicationDataSubDir("Quorvex");
 
+    // A folder of ours left wider by an older build is narrowed.
+    ASSERT_EQ(::chmod(writable().c_str(), 0755), 0);
+    std::string log = captureLog([&] { EXPECT_EQ(utils()->getWritablePath(), writable()); });
+    EXPECT_EQ(permissions(writable()), 0700u);
+    EXPECT_NE(log.find("Narrowed the permissions of " + writable().substr(0, writable().size() - 1) + " from 755 to 700"),
+              std::string::npos) << log;
+
     EXPECT_EQ(utils()->getInstallationPath(), platform::installationDirectory());
     EXPECT_NE(utils()->getClassTypeInfo(), 0);
     EXPECT_EQ(utils()->getClassTypeInfo(),
               static_cast<long>(TypeInfo::getHashCodeByString("class q2d::CCFileUtils")));
+}
+
+TEST_F(FileUtilsTest, WithoutAWritableFolderNothingIsSaved) {
+    // A file where the data home should be: the folder cannot be created.
+    writeFile(scratch("home"), "a file");
+    ScopedDataHome blocked(scratch("home"));
+    ::testing::internal::CaptureStderr();
+    std::string log = captureLog([&] { EXPECT_EQ(utils()->getWritablePath(), ""); });
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    const std::string said = "the writable folder " + scratch("home") + "/Quorvex/ cannot be created";
+    EXPECT_NE(log.find("The" + said.substr(3)), std::string::npos) << log;
+    EXPECT_NE(errors.find(said), std::string::npos) << errors;
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Switching the store's file off lasts for the process, so it runs in a child of its own.
+    EXPECT_EXIT(
+        {
+            CCUserDefault* store = CCUserDefault::sharedUserDefault();
+            store->setIntegerForKey("volume", 3);
+            bool ok = store->getIntegerForKey("volume") == 3 && !pathExists("UserDefault.xml") &&
+                      !pathExists(utils()->getInstallationPath() + "UserDefault.xml");
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FileUtilsTest, AFolderGivenToAnyReaderIsALoggedError) {
+    const std::string folder = scratch();
+    struct Case {
+        const char* reader;
+        std::function<bool()> refuses;
+    } cases[] = {
+        {"getFileData", [&] {
+             unsigned long size = 0;
+             return utils()->getFileData(folder.c_str(), "rb", &size) == nullptr;
+         }},
+        {"gzip", [&] {
+             unsigned char* out = nullptr;
+             return ZipUtils::ccInflateGZipFile(folder.c_str(), &out) == -1 && out == nullptr;
+         }},
+        {"ccz", [&] {
+             unsigned char* out = nullptr;
+             return ZipUtils::ccInflateCCZFile(folder.c_str(), &out) == -1 && out == nullptr;
+         }},
+        {"string", [&] { return CCString::createWithContentsOfFile(folder.c_str()) == nullptr; }},
+        {"property list", [&] { return utils()->createCCDictionaryWithContentsOfFile(folder) == nullptr; }},
+        {"zip", [&] { return !ZipFile(folder).isOpen(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reader);
+        bool refused = false;
+        std::string log = captureLog([&] { refused = c.refuses(); });
+        EXPECT_TRUE(refused);
+        EXPECT_NE(log, "");
+    }
 }
 
 TEST_F(FileUtilsTest, ReadsOneMemberOutOfAZip) {

@@ -184,3 +184,28 @@ TEST_F(PlistTest, SaxParserReportsElementsAttributesAndText) {
 }
 
 }  // namespace
+
+TEST_F(PlistTest, EmptyAndMalformedXmlAreRefusedWithALogLine) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* message;
+    } cases[] = {
+        {"empty.plist", "", "is empty"},
+        {"blank.plist", "   \n", "holds no element"},
+        {"cut.plist", "<?xml version=\"1.0\"?><plist><dict><key>a</key><string>x</string>", "malformed XML"},
+        {"mismatched.plist", "<plist><dict></array></plist>", "malformed XML"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(scratch(c.name), c.content);
+        CCDictionary* dict = reinterpret_cast<CCDictionary*>(1);
+        std::string log = captureLog([&] { dict = utils()->createCCDictionaryWithContentsOfFile(scratch(c.name)); });
+        EXPECT_EQ(dict, nullptr);
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        EXPECT_NE(log.find("CCDictMaker: property list " + scratch(c.name) + " is unreadable or malformed"),
+                  std::string::npos) << log;
+        CCSAXParser parser;
+        captureLog([&] { EXPECT_FALSE(parser.parse(c.content.c_str(), static_cast<unsigned>(c.content.size()))); });
+    }
+}

@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 
 #include "engine/files/CCUserDefault.h"
 #include "engine/files/CCUserDefaultXml.h"
+#include "engine/files/ccFileWriting.h"
 #include "tests/engine/files/files_fixture.h"
 
 using namespace q2d;
@@ -169,16 +171,18 @@ TEST_F(UserDefaultTest, ABrokenFileIsKeptAsideAndNeverOverwritten) {
     restart();
     EXPECT_EQ(store()->getIntegerForKey("volume", 8), 4);
 
-    // Broken during the run: set aside again rather than saved over.
+    // Broken during the run: set aside again rather than saved over, and beside the first copy.
     const std::string cut = "<?xml version=\"1.0\"?>\n<userDefaultRoot><volume>4</volume>";
     writeFile(settingsPath(), cut);
     log = captureLog([&] { store()->setIntegerForKey("music", 2); });
     EXPECT_NE(log.find("Error code 7, XML_ERROR_PARSING_ELEMENT"), std::string::npos);
-    EXPECT_EQ(readFile(settingsPath() + ".bad"), cut);
+    EXPECT_EQ(readFile(settingsPath() + ".bad"), broken);
+    EXPECT_EQ(readFile(settingsPath() + ".bad.1"), cut);
     // A read that meets a broken file leaves an empty settings file behind it.
-    writeFile(settingsPath(), cut);
+    writeFile(settingsPath(), cut + " ");
     EXPECT_EQ(store()->getIntegerForKey("unknown", 6), 6);
     EXPECT_EQ(settingsText(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot/>\n");
+    EXPECT_EQ(readFile(settingsPath() + ".bad.2"), cut + " ");
     store()->setIntegerForKey("music", 2);
     restart();
     EXPECT_EQ(store()->getIntegerForKey("music"), 2);
@@ -244,6 +248,151 @@ TEST_F(UserDefaultTest, WithTheFileSwitchedOffNothingTouchesTheDisk) {
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_FALSE(pathExists(settingsPath()));
+}
+
+// ---- bad values and failing disks ----------------------------------------------------------
+
+TEST_F(UserDefaultTest, ValuesTheFileCannotCarryAreRefusedAndKeptForTheRun) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string value;
+        bool written;
+    } cases[] = {
+        {"nul", "a\0b"s, false},
+        {"unit separator 0x1f", "\x1f", false},
+        {"space 0x20", " x ", true},
+        {"tab line feed return", "\t\n\r", true},
+        {"delete 0x7f", "\x7f", true},
+        {"last code point U+10FFFF", "\xF4\x8F\xBF\xBF", true},
+        {"one past U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"non-character U+FFFE", "\xEF\xBF\xBE", false},
+        {"U+FFFD", "\xEF\xBF\xBD", true},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"stray continuation byte", "\x80", false},
+        {"cut sequence", "\xC3", false},
+    };
+    store()->setStringForKey("v", "stored");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        std::string log = captureLog([&] { store()->setStringForKey("v", c.value); });
+        EXPECT_EQ(store()->getStringForKey("v"), c.value);  // the run keeps it either way
+        EXPECT_EQ(log.find("cannot carry") != std::string::npos, !c.written) << log;
+        restart();
+        EXPECT_EQ(store()->getStringForKey("v"), c.written ? c.value : "stored");
+        if (c.written) store()->setStringForKey("v", "stored");
+    }
+}
+
+TEST_F(UserDefaultTest, ARawNulInTheFileReadsAsAbsentAndLosesNothingElse) {
+    static const char kFile[] = "<userDefaultRoot><a>x\0y</a><b>5</b></userDefaultRoot>";
+    const std::string original(kFile, sizeof(kFile) - 1);
+    prepareFile(original);
+    std::string log = captureLog([&] { EXPECT_EQ(store()->getStringForKey("a", "default"), "default"); });
+    EXPECT_NE(log.find("the value of a in " + settingsPath() + " holds a character the file cannot carry"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("the file as it was is kept as " + settingsPath() + ".bad"), std::string::npos) << log;
+    EXPECT_EQ(readFile(settingsPath() + ".bad"), original);
+    EXPECT_EQ(store()->getIntegerForKey("b"), 5);
+    store()->setIntegerForKey("c", 6);
+    restart();
+    EXPECT_EQ(store()->getIntegerForKey("b"), 5);
+    EXPECT_EQ(store()->getIntegerForKey("c"), 6);
+    EXPECT_EQ(settingsText().find('\0'), std::string::npos);
+}
+
+// File utilities whose renames fail, as in a folder that has become read-only.
+class NoRenameFileUtils : public CCFileUtilsLinux {
+public:
+    static void install() {
+        CCFileUtils::purgeFileUtils();
+        auto* utils = new NoRenameFileUtils();
+        utils->init();
+        s_sharedFileUtils = utils;
+    }
+    int rename(const std::string&, const std::string&) override { return EROFS; }
+};
+
+TEST_F(UserDefaultTest, ABrokenFileThatCannotBeMovedAsideIsLeftUntouched) {
+    const std::string broken = "<userDefaultRoot><volume>3</vol>";
+    prepareFile(broken);
+    NoRenameFileUtils::install();
+    std::string log = captureLog([&] {
+        store()->setIntegerForKey("volume", 4);
+        store()->setStringForKey("name", "x");
+    });
+    EXPECT_NE(log.find("could not move " + settingsPath() + " aside, errno 30"), std::string::npos) << log;
+    EXPECT_EQ(settingsText(), broken);
+    EXPECT_FALSE(pathExists(settingsPath() + ".bad"));
+    EXPECT_EQ(store()->getIntegerForKey("volume"), 4);  // for this run
+    restart();
+    EXPECT_EQ(store()->getIntegerForKey("volume", 8), 8);
+    EXPECT_EQ(settingsText(), broken);
+}
+
+TEST_F(UserDefaultTest, AFailedSaveLeavesTheFileAsItWas) {
+    store()->setIntegerForKey("kept", 1);
+    const std::string before = settingsText();
+    for (FileWriteFault fault : {FileWriteFault::kWrite, FileWriteFault::kFlush, FileWriteFault::kRename}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        ccSetFileWriteFault(fault, EIO);
+        std::string log = captureLog([&] { store()->setIntegerForKey("lost", 2); });
+        ccSetFileWriteFault(FileWriteFault::kNone, 0);
+        EXPECT_NE(log.find("Failed to write " + settingsPath() + ", errno 5"), std::string::npos) << log;
+        EXPECT_EQ(settingsText(), before);
+        EXPECT_EQ(store()->getIntegerForKey("lost"), 2);
+        for (const auto& item : std::filesystem::directory_iterator(writable())) {
+            EXPECT_EQ(item.path().filename().string().find(".tmp-"), std::string::npos);
+        }
+    }
+    // The next save carries the change that could not be saved.
+    store()->setIntegerForKey("later", 3);
+    restart();
+    EXPECT_EQ(store()->getIntegerForKey("lost"), 2);
+    EXPECT_EQ(store()->getIntegerForKey("kept"), 1);
+}
+
+TEST_F(UserDefaultTest, TemporariesOfAnInterruptedSaveAreRemovedAtStart) {
+    prepareFile("<userDefaultRoot><a>1</a></userDefaultRoot>");
+    const std::string leftover = settingsPath() + ".tmp-Ab3xYz";
+    const std::string kept[] = {settingsPath() + ".tmp-Ab3xYz7", settingsPath() + ".tmp-Ab3xY", writable() + "other.tmp-Ab3xYz"};
+    writeFile(leftover, "<userDefaultRoot><a>");
+    for (const std::string& path : kept) writeFile(path, "not ours");
+    std::string log = captureLog([&] { store(); });
+    EXPECT_NE(log.find("removed " + leftover + ", left by an interrupted save"), std::string::npos) << log;
+    EXPECT_FALSE(pathExists(leftover));
+    for (const std::string& path : kept) EXPECT_TRUE(pathExists(path)) << path;
+    EXPECT_EQ(store()->getIntegerForKey("a"), 1);
+}
+
+TEST_F(UserDefaultTest, ALargeFileIsParsedOnceAndReadsBackWhole) {
+    // Over 5 MB: 130,000 settings.
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n";
+    for (int i = 0; i < 130000; ++i) text += "    <k" + std::to_string(i) + ">value number " + std::to_string(i) + "</k" + std::to_string(i) + ">\n";
+    text += "</userDefaultRoot>\n";
+    ASSERT_GT(text.size(), 5u * 1000 * 1000);
+    prepareFile(text);
+    for (int i = 0; i < 130000; i += 97) {
+        ASSERT_EQ(store()->getStringForKey("k" + std::to_string(i)), "value number " + std::to_string(i));
+    }
+    store()->setStringForKey("k129999", "changed");
+    store()->setStringForKey("new", "appended");
+    restart();
+    EXPECT_EQ(store()->getStringForKey("k0"), "value number 0");
+    EXPECT_EQ(store()->getStringForKey("k129999"), "changed");
+    EXPECT_EQ(store()->getStringForKey("new"), "appended");
+}
+
+TEST_F(UserDefaultTest, ASettingsPathThatIsAFolderIsLeftAlone) {
+    ASSERT_EQ(utils()->createDirectories(settingsPath()), 0);
+    std::string log = captureLog([&] {
+        EXPECT_EQ(store()->getIntegerForKey("a", 3), 3);
+        store()->setIntegerForKey("a", 4);
+    });
+    EXPECT_NE(log.find(settingsPath() + " is not a regular file"), std::string::npos) << log;
+    EXPECT_TRUE(utils()->isDirectory(settingsPath()));
+    EXPECT_EQ(store()->getIntegerForKey("a"), 4);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ struct ZipEntry {
     std::string data;
     // A Unix file type and mode for the entry's attributes (S_IFLNK | 0777 for a link); 0 for none.
     unsigned unixMode = 0;
+    // Stored without compression, so the bytes can be found (and spoilt) in the archive.
+    bool stored = false;
 };
 
 inline bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
@@ -26,8 +28,8 @@ inline bool writeZip(const std::string& path, const std::vector<ZipEntry>& entri
             info.external_fa = static_cast<unsigned long>(entry.unixMode) << 16;
             versionMadeBy |= 3u << 8;  // made on a Unix host
         }
-        int err = zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                          Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+        int err = zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, entry.stored ? 0 : Z_DEFLATED,
+                                          entry.stored ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
                                           nullptr, 0, versionMadeBy, 0, 0);
         if (err == ZIP_OK && !entry.data.empty()) {
             err = zipWriteInFileInZip(zip, entry.data.data(), static_cast<unsigned>(entry.data.size()));

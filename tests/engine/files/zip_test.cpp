@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -146,7 +147,12 @@ TEST_F(ZipUtilsTest, ReadsCczFilesAndRefusesBadOnes) {
         const char* message;
     };
     const std::string whole = cczFile("CCZ!", 0, 0, size, stream);
+    // The largest size a stream can inflate to, and one past it.
+    const std::string tiny = zlibCompress(std::string(1000, 'a'));
+    const uint32_t mostPossible = static_cast<uint32_t>(tiny.size() * 1032 + 64);
     const Case cases[] = {
+        {"claim at the bound.ccz", cczFile("CCZ!", 0, 0, mostPossible, tiny), "q2d: CCZ: Failed to uncompress data"},
+        {"claim one past.ccz", cczFile("CCZ!", 0, 0, mostPossible + 1, tiny), "q2d: CCZ: header claims"},
         {"short.ccz", whole.substr(0, 10), "q2d: Invalid CCZ file"},
         {"sig.ccz", cczFile("PVR!", 0, 0, size, stream), "q2d: Invalid CCZ file"},
         {"protected.ccz", cczFile("CCZp", 0, 0, size, stream), "q2d: Invalid CCZ file"},
@@ -154,7 +160,7 @@ TEST_F(ZipUtilsTest, ReadsCczFilesAndRefusesBadOnes) {
         {"method.ccz", cczFile("CCZ!", 1, 0, size, stream), "q2d: CCZ Unsupported compression method"},
         {"truncated.ccz", whole.substr(0, whole.size() - 40), "q2d: CCZ: Failed to uncompress data"},
         {"length.ccz", cczFile("CCZ!", 0, 0, size + 1, stream), "q2d: CCZ: Failed to uncompress data"},
-        {"huge.ccz", cczFile("CCZ!", 0, 0, 0xFFFFFFFFu, stream), "q2d: CCZ: Failed to allocate memory for texture"},
+        {"huge.ccz", cczFile("CCZ!", 0, 0, 0xFFFFFFFFu, stream), "q2d: CCZ: header claims"},
         {"empty.ccz", "", "q2d: Error loading CCZ compressed file"},
     };
     for (const Case& c : cases) {
@@ -293,7 +299,7 @@ class FullDiskFileUtils : public CCFileUtilsLinux {
 public:
     FullDiskFileUtils() { init(); }
     FILE* openFile(const std::string& path, const char* mode) override {
-        if (std::string(mode) == "wb") return CCFileUtilsLinux::openFile("/dev/full", mode);
+        if (std::string(mode).rfind("wb", 0) == 0) return CCFileUtilsLinux::openFile("/dev/full", "wb");
         return CCFileUtilsLinux::openFile(path, mode);
     }
 };
@@ -336,7 +342,7 @@ class GatedFileUtils : public CCFileUtilsLinux {
 public:
     GatedFileUtils() { init(); }
     FILE* openFile(const std::string& path, const char* mode) override {
-        if (std::string(mode) == "wb") {
+        if (std::string(mode).rfind("wb", 0) == 0) {
             std::unique_lock<std::mutex> lock(mutex);
             entered = true;
             changed.notify_all();
@@ -404,3 +410,164 @@ TEST_F(ZipFileTest, ReadsListedEntries) {
 }
 
 }  // namespace
+
+// ---- bad archives over existing files -------------------------------------------------------
+
+// No temporary file of an extraction is left beside its destination.
+bool leftoverTemporaries(const std::string& folder) {
+    for (const auto& item : std::filesystem::directory_iterator(folder)) {
+        if (item.path().filename().string().find(".tmp-") != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST_F(ZipFileTest, EntryWhoseOnlyFaultIsItsCrcLeavesTheExistingFile) {
+    const std::string payload = "the new content of the file";
+    std::string path = archive({{"keep.txt", "fine"}, {"data.bin", payload, 0, true}});
+    std::string bytes = readFile(path);
+    size_t at = bytes.find(payload);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 4] = static_cast<char>(bytes[at + 4] ^ 0x01);  // same size, wrong CRC
+    writeFile(path, bytes);
+
+    std::string dest = scratch("D");
+    std::filesystem::create_directories(dest);
+    writeFile(dest + "/data.bin", "old");
+    ZipFile zip(path);
+    std::string log = captureLog([&] {
+        ASSERT_TRUE(zip.startUnzip(dest));
+        EXPECT_EQ(waitForEnd(zip), ZipFile::kUnzipFailedRead);
+    });
+    EXPECT_NE(log.find("doUnzip: Failed to read data.bin (CRC mismatch)"), std::string::npos) << log;
+    EXPECT_EQ(readFile(dest + "/data.bin"), "old");
+    EXPECT_FALSE(leftoverTemporaries(dest));
+}
+
+// Refuses the rename that would put an extracted file into place.
+class FailingRenameFileUtils : public CCFileUtilsLinux {
+public:
+    FailingRenameFileUtils() { init(); }
+    int rename(const std::string&, const std::string&) override { return EACCES; }
+};
+
+TEST_F(ZipFileTest, FailedRenameLeavesTheExistingFileAndNoTemporary) {
+    std::string dest = scratch("D");
+    std::filesystem::create_directories(dest);
+    writeFile(dest + "/a.txt", "old");
+    FailingRenameFileUtils failing;
+    ZipFile zip(archive({{"a.txt", "new"}}), "", &failing);
+    std::string log = captureLog([&] {
+        ASSERT_TRUE(zip.startUnzip(dest));
+        EXPECT_EQ(waitForEnd(zip), ZipFile::kUnzipFailedWrite);
+    });
+    EXPECT_NE(log.find("doUnzip: Failed to rename into " + dest + "/a.txt, errno 13"), std::string::npos) << log;
+    EXPECT_EQ(readFile(dest + "/a.txt"), "old");
+    EXPECT_FALSE(leftoverTemporaries(dest));
+}
+
+TEST_F(ZipFileTest, SymbolicLinksInTheDestinationAreRefused) {
+    std::string outside = scratch("outside");
+    std::filesystem::create_directories(outside);
+    writeFile(outside + "/file.txt", "mine");
+    struct Case {
+        const char* what;
+        const char* link;  // under the destination
+        std::string to;
+        const char* entry;
+    } cases[] = {
+        {"folder on the way", "sub", outside, "sub/file.txt"},
+        {"the file itself", "file.txt", outside + "/file.txt", "file.txt"},
+        {"a folder entry", "dir", outside, "dir/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dest = scratch(std::string("D-") + c.link);
+        std::filesystem::create_directories(dest);
+        std::filesystem::create_symlink(c.to, dest + "/" + c.link);
+        ZipFile zip(archive({{"plain.txt", "p"}, {c.entry, c.entry[std::strlen(c.entry) - 1] == '/' ? "" : "evil"}}));
+        std::string log = captureLog([&] {
+            ASSERT_TRUE(zip.startUnzip(dest));
+            EXPECT_EQ(waitForEnd(zip), ZipFile::kUnzipFailedWrite);
+        });
+        EXPECT_NE(log.find("is a symbolic link"), std::string::npos) << log;
+        EXPECT_EQ(readFile(outside + "/file.txt"), "mine");
+        EXPECT_FALSE(pathExists(dest + "/plain.txt")) << "nothing is written when any entry is refused";
+    }
+}
+
+TEST_F(ZipFileTest, SizeAndRatioLimitsHoldAtTheirBounds) {
+    const std::string data(4000, 'z');
+    std::string path = archive({{"one.bin", data}, {"two.bin", data}});
+    const uint64_t total = 2 * data.size();
+    const uint64_t archiveSize = std::filesystem::file_size(path);
+    const uint64_t ratio = (total + archiveSize - 1) / archiveSize;  // the smallest ratio that lets it through
+    struct Case {
+        const char* what;
+        ZipFile::Limits limits;
+        int state;
+    } cases[] = {
+        {"total at the limit", {.maxTotalSize = total}, ZipFile::kUnzipFinished},
+        {"total one past", {.maxTotalSize = total - 1}, ZipFile::kUnzipFailedRead},
+        {"entry at the limit", {.maxEntrySize = data.size()}, ZipFile::kUnzipFinished},
+        {"entry one past", {.maxEntrySize = data.size() - 1}, ZipFile::kUnzipFailedRead},
+        {"ratio at the limit", {.maxRatio = ratio, .ratioFloor = 0}, ZipFile::kUnzipFinished},
+        {"ratio one past", {.maxRatio = ratio - 1, .ratioFloor = 0}, ZipFile::kUnzipFailedRead},
+        {"ratio under the floor", {.maxRatio = ratio - 1, .ratioFloor = total}, ZipFile::kUnzipFinished},
+        {"floor one below", {.maxRatio = ratio - 1, .ratioFloor = total - 1}, ZipFile::kUnzipFailedRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dest = scratch(std::string("D-") + c.what);
+        ZipFile zip(path);
+        zip.setLimits(c.limits);
+        std::string log = captureLog([&] {
+            ASSERT_TRUE(zip.startUnzip(dest));
+            EXPECT_EQ(waitForEnd(zip), c.state);
+        });
+        if (c.state != ZipFile::kUnzipFinished) {
+            EXPECT_NE(log.find("doUnzip: Refusing"), std::string::npos) << log;
+            EXPECT_FALSE(pathExists(dest));
+        }
+    }
+}
+
+TEST_F(ZipFileTest, ArchiveBombIsRefusedBeforeWriting) {
+    // Zeros deflate to about a thousandth; the floor comes down so the test stays small.
+    ZipFile zip(archive({{"bomb.bin", std::string(8u << 20, '\0')}}, "bomb.zip"));
+    ZipFile::Limits limits;
+    limits.ratioFloor = 1u << 20;
+    zip.setLimits(limits);
+    std::string dest = scratch("D");
+    std::string log = captureLog([&] {
+        ASSERT_TRUE(zip.startUnzip(dest));
+        EXPECT_EQ(waitForEnd(zip), ZipFile::kUnzipFailedRead);
+    });
+    EXPECT_NE(log.find("more than 100 times over"), std::string::npos) << log;
+    EXPECT_FALSE(pathExists(dest));
+}
+
+TEST_F(ZipFileTest, UnopenableArchivesAreLogged) {
+    std::string log = captureLog([&] { EXPECT_FALSE(ZipFile(scratch()).isOpen()); });
+    EXPECT_NE(log.find("ZipFile: could not open the archive " + scratch()), std::string::npos) << log;
+    unsigned long size = 1;
+    log = captureLog([&] { EXPECT_EQ(utils()->getFileDataFromZip(scratch("none.zip").c_str(), "a", &size), nullptr); });
+    EXPECT_NE(log.find("getFileDataFromZip: could not open the archive"), std::string::npos) << log;
+}
+
+TEST_F(ZipFileTest, ANameThatExactlyFillsTheListingBufferIsTaken) {
+    // The listing holds 256 bytes: 255 of name and the terminator.
+    const std::string fits = "d/" + std::string(253, 'n');
+    const std::string overflows = "d/" + std::string(254, 'n');
+    ZipFile taken(archive({{fits, "fits"}}, "fits.zip"));
+    ASSERT_TRUE(taken.startUnzip(scratch("A")));
+    EXPECT_EQ(waitForEnd(taken), ZipFile::kUnzipFinished);
+    EXPECT_EQ(readFile(scratch("A/") + fits), "fits");
+
+    ZipFile refused(archive({{overflows, "cut"}}, "long.zip"));
+    std::string log = captureLog([&] {
+        ASSERT_TRUE(refused.startUnzip(scratch("B")));
+        EXPECT_EQ(waitForEnd(refused), ZipFile::kUnzipFailedRead);
+    });
+    EXPECT_NE(log.find("name too long"), std::string::npos) << log;
+    EXPECT_FALSE(pathExists(scratch("B")));
+}

@@ -43,6 +43,15 @@ TEST_F(LogTest, LinesBeforeTheFileExistsStayOutOfIt) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST_F(LogTest, TheLogFileIsPrivate) {
+    ::umask(0022);
+    CCCreateLogFile("QuorvexLog.txt");
+    CCLog("private");
+    struct stat st {};
+    ASSERT_EQ(::stat(CCLogFilePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST_F(LogTest, EachRunStartsANewFile) {
     CCCreateLogFile("QuorvexLog.txt");
     CCLog("first run");

@@ -167,6 +167,25 @@ TEST_F(RenderingTest, PngWhoseHeaderPromisesMoreRowsThanItHoldsIsRefused) {
     EXPECT_EQ(image->getData(), nullptr);
 }
 
+TEST_F(RenderingTest, PngHeaderClaimingMoreThanTheFileCanHoldIsRefusedBeforeAllocating) {
+    // Rows of 344 RGB pixels are 1032 bytes: one row per byte of file is the most deflate allows.
+    PngLayout layout;
+    layout.width = 344;
+    layout.height = 1;
+    layout.pixels = Bytes(344 * 3, 90);
+    Bytes file = encodePng(layout);
+    ASSERT_FALSE(file.empty());
+    const uint32_t atTheBound = static_cast<uint32_t>(file.size());
+    for (uint32_t height : {atTheBound, atTheBound + 1}) {
+        SCOPED_TRACE(height);
+        setPngHeight(&file, height);
+        ImagePtr image = newImage();
+        std::string log = captureLog([&] { EXPECT_FALSE(decode(image.get(), file, CCImage::kFmtPng)); });
+        EXPECT_EQ(log.find("cannot hold it") != std::string::npos, height > atTheBound) << log;
+        EXPECT_EQ(image->getData(), nullptr);
+    }
+}
+
 // ---- sizes ----
 
 struct OversizeCase {
@@ -481,6 +500,35 @@ TEST_F(RenderingTest, ImageFilesAreReadThroughTheFileUtilities) {
     EXPECT_NE(log, "");
     log = captureLog([&] { EXPECT_FALSE(missing->initWithImageFileThreadSafe(scratch("pictures/none.png").c_str())); });
     EXPECT_NE(log.find("none.png"), std::string::npos);
+}
+
+TEST_F(RenderingTest, ImageFilesThatCannotBeImagesAreLoggedAndNeverRead) {
+    std::filesystem::create_directories(scratch("pictures"));
+    const std::string empty = scratch("pictures/empty.png");
+    std::fclose(std::fopen(empty.c_str(), "wb"));
+    // A sparse file one byte past the largest image file taken.
+    const std::string sparse = scratch("pictures/sparse.png");
+    std::fclose(std::fopen(sparse.c_str(), "wb"));
+    std::filesystem::resize_file(sparse, uint64_t(CCImage::kMaxImagePixels) * 4 + 1);
+    struct Case {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {empty, "is empty"},
+        {sparse, "is too large"},
+        {scratch("pictures"), "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (bool threadSafe : {false, true}) {
+            ImagePtr image = newImage();
+            std::string log = captureLog([&] {
+                EXPECT_FALSE(threadSafe ? image->initWithImageFileThreadSafe(c.path.c_str())
+                                        : image->initWithImageFile(c.path.c_str()));
+            });
+            EXPECT_NE(log.find("q2d: Image file " + c.path + " " + c.message), std::string::npos) << log;
+        }
+    }
 }
 
 }  // namespace

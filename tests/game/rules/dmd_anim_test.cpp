@@ -364,11 +364,11 @@ TEST_F(AnimationTest, SequencerTable) {
         case LOAD_BANK: dmd_anim_bank_load(s.argument); break;
         case NONE: break;
         }
-        // A pending request reads as the requested number, a pending stop as none.
+        // A pending request reads as the requested number, a pending stop as -2.
         if (s.action == START || s.action == HOLD || s.action == MIRROR) {
             EXPECT_EQ(dmd_anim_current(), s.argument);
         } else if (s.action == STOP) {
-            EXPECT_EQ(dmd_anim_current(), -1);
+            EXPECT_EQ(dmd_anim_current(), DMD_ANIM_STOP);
         }
         page();
         EXPECT_EQ(front_level(), s.level);
