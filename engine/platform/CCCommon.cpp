@@ -75,6 +75,20 @@ void CCLog(const char* format, ...) {
     writePieceLocked(buffer, length);
 }
 
+void CCLogError(const char* format, ...) {
+    char buffer[kMaxLogLength + 2];
+    va_list args;
+    va_start(args, format);
+    size_t length = formatInto(buffer, format, args);
+    va_end(args);
+    buffer[length++] = '\n';
+    std::lock_guard<std::mutex> lock(s_logMutex);
+    writePieceLocked(buffer, length);
+    // Where standard output goes to a file nobody reads, a terminal still shows what went wrong.
+    std::fwrite(buffer, 1, length, stderr);
+    std::fflush(stderr);
+}
+
 void CCLogToFile(const char* format, ...) {
     char buffer[kMaxLogLength + 1];
     va_list args;

@@ -13,6 +13,8 @@ constexpr int kMaxLogLength = 16 * 1024;
 void CCLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same without the line end.
 void CCLogf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// An error: a line of the log like CCLog's, written to standard error as well.
+void CCLogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void CCLogff(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 // Appends formatted text to the log file only; nothing before CCCreateLogFile.
 void CCLogToFile(const char* format, ...) __attribute__((format(printf, 1, 2)));

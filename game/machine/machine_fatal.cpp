@@ -45,6 +45,7 @@ void error_fatal_write(int32_t status, const char* text) {
 
     // The message reaches the log whether or not "error.txt" can be written.
     machine_log("Fatal error %d: %s", status, text);
+    std::fprintf(stderr, "Fatal error %d: %s\n", status, text);
     machine_trace(MACHINE_TRACE_FATAL, status, 0, 0, 0, text);
 
     MACHINE_FILES& files = machine_files();

@@ -243,7 +243,7 @@ void CCEGLView::enterFullScreen() {
         if (m_bChangeDisplaySettings) {
             CCLog("ChangeDisplaySettings failed 0x%x", static_cast<unsigned>(-1));
         } else {
-            CCLog("Failed to enter full screen");
+            CCLogError("Failed to enter full screen");
         }
         return;
     }

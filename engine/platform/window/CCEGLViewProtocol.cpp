@@ -1,6 +1,7 @@
 #include "engine/platform/window/CCEGLViewProtocol.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/CCSet.h"
@@ -9,6 +10,7 @@
 #include "engine/nodes/CCDirector.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/window/CCEGLView.h"
+#include "engine/platform/window/CCPlatformBackend.h"
 
 namespace q2d {
 
@@ -153,9 +155,42 @@ CCRect CCEGLViewProtocol::initialWindowRectOnScreen(const CCRect& stored, const 
                   screen.origin.y + (screen.size.height - height) / 2.0f, width, height);
 }
 
+CCRect CCEGLViewProtocol::keepOnDisplays(const CCRect& stored, const std::vector<CCRect>& displays) {
+    if (displays.empty()) {
+        return stored;
+    }
+    for (const CCRect& display : displays) {
+        const bool overlaps = stored.getMinX() < display.getMaxX() && display.getMinX() < stored.getMaxX() &&
+                              stored.getMinY() < display.getMaxY() && display.getMinY() < stored.getMaxY();
+        if (overlaps) {
+            return stored;
+        }
+    }
+    // A monitor that is gone (or a place typed once on the command line) must not hide the window:
+    // centre it on the primary display, at its size where that fits.
+    const CCRect& primary = displays.front();
+    const float width = std::min(stored.size.width, primary.size.width);
+    const float height = std::min(stored.size.height, primary.size.height);
+    return CCRect(primary.origin.x + (primary.size.width - width) / 2.0f,
+                  primary.origin.y + (primary.size.height - height) / 2.0f, width, height);
+}
+
 CCRect CCEGLViewProtocol::getInitialWindowRect() {
     if (s_initialWindowRect.size.width > 0.0f && s_initialWindowRect.size.height > 0.0f) {
-        return s_initialWindowRect;
+        CCPlatformBackend* backend = ccPlatformBackend();
+        std::vector<CCRect> displays;
+        for (int display = 0; display < backend->displayCount(); ++display) {
+            CCRect bounds;
+            if (backend->displayBounds(display, &bounds)) {
+                displays.push_back(bounds);
+            }
+        }
+        const CCRect placed = keepOnDisplays(s_initialWindowRect, displays);
+        if (!placed.equals(s_initialWindowRect)) {
+            CCLog("The window's place (%.0f, %.0f) is on no display; moved onto the primary display",
+                  s_initialWindowRect.origin.x, s_initialWindowRect.origin.y);
+        }
+        return placed;
     }
     return initialWindowRectOnScreen(s_initialWindowRect, CCEGLView::getScreenRect());
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The view as the engine sees it: the drawing surface's size, the design resolution that scenes
 // are laid out in and the policy that fits it to the surface, viewport and scissor in points, and
 // raw touches turned into CCTouch objects for the touch dispatcher.
@@ -79,6 +80,9 @@ public:
     static CCRect getInitialWindowRect();
     // The stored rectangle over the given screen.
     static CCRect initialWindowRectOnScreen(const CCRect& stored, const CCRect& screen);
+    // A rectangle that overlaps none of the displays (the first is the primary one), centred on
+    // the primary display at its size where that fits; otherwise the rectangle as it is.
+    static CCRect keepOnDisplays(const CCRect& stored, const std::vector<CCRect>& displays);
 
     // Touches in progress (tests).
     static int activeTouchCount();

@@ -67,7 +67,7 @@ bool CCPlatformBackendSDL::ensureVideo() {
     // The screen saver is held off only while the game fills the screen (the view asks then).
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        CCLog("SDL video could not start: %s", SDL_GetError());
+        CCLogError("SDL video could not start: %s", SDL_GetError());
         return false;
     }
     m_bVideoStarted = true;
@@ -169,7 +169,7 @@ bool CCPlatformBackendSDL::createWindow(const std::string& title, const CCRect& 
                                  static_cast<int>(outerRect.size.width), static_cast<int>(outerRect.size.height),
                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (m_pWindow == nullptr) {
-        CCLog("Failed to create the window: %s", SDL_GetError());
+        CCLogError("Failed to create the window: %s", SDL_GetError());
         return false;
     }
     m_requestedRect = outerRect;
@@ -177,7 +177,7 @@ bool CCPlatformBackendSDL::createWindow(const std::string& title, const CCRect& 
 
     m_pContext = SDL_GL_CreateContext(m_pWindow);
     if (m_pContext == nullptr) {
-        CCLog("Failed to create the OpenGL context: %s", SDL_GetError());
+        CCLogError("Failed to create the OpenGL context: %s", SDL_GetError());
         destroyWindow();
         return false;
     }

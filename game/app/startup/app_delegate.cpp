@@ -55,9 +55,9 @@ bool AppDelegate::onApplicationLaunch() {
     }
 
     const q2d::CCSize screen = hooks.services->get_screen_size();
-    q2d::CCLog("Screen size in points: %fx%f\n", screen.width, screen.height);
-    q2d::CCLog("Content scale factor: %f\n", hooks.services->get_content_scale());
-    q2d::CCLog("Screen DPI: %d\n", q2d::CCDevice::getDPI());
+    q2d::CCLog("Screen size in points: %fx%f", screen.width, screen.height);
+    q2d::CCLog("Content scale factor: %f", hooks.services->get_content_scale());
+    q2d::CCLog("Screen DPI: %d", q2d::CCDevice::getDPI());
 
     director->setProjection(q2d::kCCDirectorProjection2D);
     director->setAnimationInterval(1.0 / 60);

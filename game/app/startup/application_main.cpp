@@ -58,7 +58,7 @@ int application_main() {
 
     q2d::CCEGLView* view = q2d::CCEGLView::sharedOpenGLView();
     if (view == nullptr) {
-        q2d::CCLog("The window could not be opened");
+        q2d::CCLogError("The window could not be opened");
         return 1;
     }
     view->setViewName(window_title().c_str());

@@ -46,7 +46,7 @@ void parse_monitor_count(const char* argument) {
     if (std::sscanf(argument + 1, "%d", &count) == 1 && (count == 2 || count == 3)) {
         store().monitor_count = count;
     } else {
-        q2d::CCLog("Error parsing num monitors '%s'. Expecting m2 or m3", argument);
+        q2d::CCLogError("Error parsing num monitors '%s'. Expecting m2 or m3", argument);
     }
 }
 
@@ -92,7 +92,7 @@ void parse_window_rectangle(const char* argument) {
     const bool valid = fields == 5 && std::isfinite(x) && std::isfinite(y) && std::isfinite(width) &&
                        std::isfinite(height) && width > 0.0f && height > 0.0f;
     if (!valid) {
-        q2d::CCLog("Failed to parse window rectangle '%s'", argument);
+        q2d::CCLogError("Failed to parse window rectangle '%s'", argument);
         return;
     }
     store().window_rectangle = q2d::CCRect(x, y, width, height);

@@ -110,3 +110,16 @@ TEST_F(LogTest, MessageBoxGoesThroughTheInstalledHandler) {
     CCSetMessageBoxHandler(nullptr);
     EXPECT_EQ(got, "Quorvex|Crash report written");
 }
+
+TEST_F(LogTest, ErrorsAlsoReachStandardError) {
+    CCCreateLogFile("QuorvexLog.txt");
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    CCLog("routine %d", 1);
+    CCLogError("went wrong %d", 2);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "routine 1\nwent wrong 2\n");
+    EXPECT_EQ(err, "went wrong 2\n");
+    EXPECT_EQ(readFile(CCLogFilePath()), "routine 1\nwent wrong 2\n");
+}

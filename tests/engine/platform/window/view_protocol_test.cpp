@@ -88,6 +88,42 @@ TEST_F(WindowTest, InitialWindowRectangle) {
                     .equals(CCRect(2080, 128, 960, 768)));
 }
 
+// A stored place on no display (a monitor unplugged, or a place typed once) comes back onto the
+// primary display; one that shows at least a sliver stays where the player put it.
+TEST(WindowPlacement, APlaceOnNoDisplayMovesOntoThePrimaryOne) {
+    const std::vector<CCRect> two = {CCRect(0, 0, 1920, 1080), CCRect(1920, 0, 1280, 1024)};
+    struct CASE {
+        const char* what;
+        CCRect stored;
+        CCRect expected;
+    };
+    const CASE cases[] = {
+        {"inside the primary", CCRect(100, 100, 800, 600), CCRect(100, 100, 800, 600)},
+        {"on the second display", CCRect(2000, 50, 800, 600), CCRect(2000, 50, 800, 600)},
+        {"one pixel showing on the left edge", CCRect(-799, 10, 800, 600), CCRect(-799, 10, 800, 600)},
+        {"touching the left edge only", CCRect(-800, 10, 800, 600), CCRect(560, 240, 800, 600)},
+        {"far right of every display", CCRect(5000, 100, 800, 600), CCRect(560, 240, 800, 600)},
+        {"below the displays", CCRect(100, 1080, 800, 600), CCRect(560, 240, 800, 600)},
+        {"larger than the primary", CCRect(-9000, -9000, 2560, 1440), CCRect(0, 0, 1920, 1080)},
+    };
+    for (const CASE& c : cases) {
+        const CCRect placed = CCEGLViewProtocol::keepOnDisplays(c.stored, two);
+        EXPECT_TRUE(placed.equals(c.expected)) << c.what << ": " << placed.origin.x << "," << placed.origin.y << " "
+                                               << placed.size.width << "x" << placed.size.height;
+    }
+    // Without display information nothing is moved.
+    EXPECT_TRUE(CCEGLViewProtocol::keepOnDisplays(CCRect(5000, 0, 10, 10), {}).equals(CCRect(5000, 0, 10, 10)));
+}
+
+TEST_F(WindowTest, AStoredPlaceOffTheDesktopOpensOnIt) {
+    CCEGLViewProtocol::setInitialWindowRect(CCRect(4000, 3000, 800, 600));
+    q2d::CCEGLView* view = q2d::CCEGLView::sharedOpenGLView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(backend->count("createWindow"), 1);
+    EXPECT_EQ(backend->calls[0].values, (std::vector<int>{560, 240, 800, 600}));
+    CCEGLViewProtocol::setInitialWindowRect(q2d::CCRectZero);
+}
+
 TEST_F(WindowTest, TheWindowIsCreatedThereAndItsInsideIsTheFrame) {
     backend->borderTop = 30;
     backend->borderLeft = backend->borderRight = backend->borderBottom = 4;

@@ -64,9 +64,11 @@ TEST_F(AppDelegateTest, TheLaunchConfiguresTheEngineAndStartsTheGameSystemsInOrd
     EXPECT_TRUE(view->isLowLatencyEnabled());
 
     // The screen is the monitor's (the headless desktop), not the window's.
-    EXPECT_TRUE(contains(log, "Screen size in points: 1920.000000x1080.000000\n\n"));
-    EXPECT_TRUE(contains(log, "Content scale factor: 1.000000\n\n"));
-    EXPECT_TRUE(contains(log, "Screen DPI: 96\n\n"));
+    // One line each, no blank lines between them.
+    EXPECT_TRUE(contains(log,
+                         "Screen size in points: 1920.000000x1080.000000\nContent scale factor: 1.000000\n"
+                         "Screen DPI: 96\n"))
+        << log;
 
     const std::vector<std::string> expected = {
         "create_file_system", "resource_cache_init", "text_set_language 0", "sound_init",
