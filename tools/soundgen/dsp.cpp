@@ -57,6 +57,17 @@ void normalise(SIGNAL& s, float peak_db) {
     for (float& v : s) v *= g;
 }
 
+void remove_dc(SIGNAL& s) {
+    const float r = 1.0f - static_cast<float>(2 * kPi * 20.0 / kRate);
+    float x1 = 0, y1 = 0;
+    for (float& v : s) {
+        float y = v - x1 + r * y1;
+        x1 = v;
+        y1 = y;
+        v = y;
+    }
+}
+
 void fade_edges(SIGNAL& s, int in_samples, int out_samples) {
     size_t n = s.size();
     for (int i = 0; i < in_samples && static_cast<size_t>(i) < n; ++i)

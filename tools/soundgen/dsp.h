@@ -37,6 +37,8 @@ private:
 float peak_of(const SIGNAL& s);
 // Scales so the peak sits at the given level in dBFS (a silent signal stays silent).
 void normalise(SIGNAL& s, float peak_db);
+// Takes out any offset from zero (a one-pole high-pass near 20 Hz).
+void remove_dc(SIGNAL& s);
 // Short fades at both ends, so no sound starts or stops with a step.
 void fade_edges(SIGNAL& s, int in_samples, int out_samples);
 // Folds the part past `length` back over the start with a crossfade, so the result loops without

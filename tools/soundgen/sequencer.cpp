@@ -123,11 +123,14 @@ bool music_parse(const std::string& text, MUSIC* out, std::string* error) {
                 else if (starts_with(w, "swing=")) track->swing = std::strtof(w.c_str() + 6, nullptr);
                 else if (starts_with(w, "peak=")) track->peak_db = std::strtof(w.c_str() + 5, nullptr);
                 else if (starts_with(w, "echo=")) {
-                    if (std::sscanf(w.c_str() + 5, "%f:%f:%f", &track->echo_time, &track->echo_feedback, &track->echo_mix) != 3)
-                        return fail("echo=time:feedback:mix");
+                    if (std::sscanf(w.c_str() + 5, "%f:%f:%f", &track->echo_time, &track->echo_feedback, &track->echo_mix) != 3 ||
+                        !(track->echo_time > 0 && track->echo_time <= 2 && track->echo_feedback >= 0 &&
+                          track->echo_feedback <= 0.95f && track->echo_mix >= 0 && track->echo_mix <= 1))
+                        return fail("echo=time:feedback:mix with time in 0..2 s, feedback 0..0.95, mix 0..1");
                 } else return fail("unknown track option '" + w + "'");
             }
-            if (track->bpm <= 0 || track->steps <= 0) return fail(track->name + ": bad tempo or length");
+            if (!(track->bpm >= 20 && track->bpm <= 400) || track->steps <= 0 || track->steps > 4096)
+                return fail(track->name + ": tempo outside 20..400 or length outside 1..4096 steps");
         } else {
             // A voice: "<instrument> [v=...] tokens"
             if (!track) return fail("voice outside a track");
@@ -217,8 +220,8 @@ SIGNAL track_render(const MUSIC& music, const TRACK& track) {
     } else {
         fade_edges(mix, 0, kRate / 20);
     }
-    if (track.echo_time > 0) {
-        const size_t d = static_cast<size_t>(std::lrint(track.echo_time * kRate));
+    const size_t d = static_cast<size_t>(std::lrint(track.echo_time * kRate));
+    if (track.echo_time > 0 && d > 0 && d < mix.size()) {
         const SIGNAL dry = mix;
         SIGNAL wet(mix.size() + (track.loop ? 0 : d * 6), 0.0f);
         // A loop's echo is circular: passes over the buffer until the feedback has settled.

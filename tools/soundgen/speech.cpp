@@ -127,7 +127,15 @@ void speech_process(SIGNAL& s) {
 
     normalise(v, -6);
     compress(v, -26, 5, 0.003f, 0.12f);
-    normalise(v, -1.5f);
+    // Every callout at about one loudness, its peaks kept below -1.5 dBFS.
+    double energy = 0;
+    for (float x : v) energy += static_cast<double>(x) * x;
+    float rms = static_cast<float>(std::sqrt(energy / static_cast<double>(std::max<size_t>(v.size(), 1))));
+    float peak = peak_of(v);
+    if (peak > 0 && rms > 0) {
+        float gain = std::min(db_to_gain(-1.5f) / peak, db_to_gain(-17) / rms);
+        for (float& x : v) x *= gain;
+    }
     fade_edges(v, kRate / 200, kRate / 100);
     s.swap(v);
 }

@@ -102,6 +102,17 @@ bool layer_parse(const std::vector<std::string>& words, LAYER* l, std::string* e
             return false;
         }
     }
+    // Keep a slip in the list from asking for an endless or empty sound.
+    if (!(l->duration > 0 && l->duration <= 60 && l->start >= 0 && l->start <= 60 && l->every >= 0 &&
+          l->repeats <= 1000 && l->end() <= 120)) {
+        *error = "times out of range (0 < dur <= 60 s, 0 <= t <= 60 s, at most 1000 repeats, ending by 120 s)";
+        return false;
+    }
+    if (!(l->freq_start > 0) || l->freq_end == 0 || l->lowpass_start < 0 || l->highpass < 0 || l->bandpass < 0 ||
+        l->attack < 0 || l->decay < 0 || l->release < 0) {
+        *error = "frequencies must be above 0 and times not negative";
+        return false;
+    }
     return true;
 }
 
@@ -151,8 +162,8 @@ bool effects_parse(const std::string& text, std::vector<EFFECT_RECIPE>* out, std
             const std::string& w = head[i];
             float v = 0;
             if (w == "loop") r.loop = true;
-            else if (w.rfind("len=", 0) == 0 && parse_float(w.substr(4), &v)) r.length = v;
-            else if (w.rfind("xf=", 0) == 0 && parse_float(w.substr(3), &v)) r.crossfade = v;
+            else if (w.rfind("len=", 0) == 0 && parse_float(w.substr(4), &v) && v >= 0 && v <= 60) r.length = v;
+            else if (w.rfind("xf=", 0) == 0 && parse_float(w.substr(3), &v) && v >= 0) r.crossfade = v;
             else if (w.rfind("peak=", 0) == 0 && parse_float(w.substr(5), &v)) r.peak_db = v;
             else return fail("unknown effect option '" + w + "'");
         }
@@ -238,6 +249,7 @@ SIGNAL effect_render(const EFFECT_RECIPE& r) {
     NOISE noise = NOISE::from_name(r.name);
     SIGNAL s;
     for (const LAYER& l : r.layers) layer_render(l, noise, s);
+    remove_dc(s);
     if (r.loop) {
         size_t length = static_cast<size_t>(std::lrint((r.length > 0 ? r.length : 1.0f) * kRate));
         size_t xf = std::min(static_cast<size_t>(std::lrint(r.crossfade * kRate)), length / 2);

@@ -68,10 +68,21 @@ TEST(SoundLists, ErrorsNameTheLine) {
     std::string error;
     EXPECT_FALSE(effects_parse("1 sfx_a | w=sine\n2 sfx_b | w=sine colour=red\n", &effects, &error));
     EXPECT_EQ(error, "line 2: sfx_b: unknown layer key 'colour'");
+    // A slip in a time would ask for an endless or negative buffer: refused, at the bound too.
+    effects.clear();
+    EXPECT_TRUE(effects_parse("1 sfx_a | dur=60 t=60\n", &effects, &error)) << error;
+    EXPECT_FALSE(effects_parse("1 sfx_a | dur=60.01\n", &effects, &error));
+    EXPECT_FALSE(effects_parse("1 sfx_a | dur=0.1 t=-0.5\n", &effects, &error));
+    EXPECT_FALSE(effects_parse("1 sfx_a | f=0\n", &effects, &error));
+    EXPECT_EQ(error, "line 1: sfx_a: frequencies must be above 0 and times not negative");
 
     MUSIC music;
     EXPECT_FALSE(music_parse("inst a hold | w=sine\ntrack 1 t bpm=120 steps=16\na C4 H9\n", &music, &error));
     EXPECT_EQ(error, "line 3: not a note: 'H9'");
+    EXPECT_TRUE(music_parse("track 1 t bpm=400 steps=4096\n", &music, &error)) << error;
+    EXPECT_FALSE(music_parse("track 1 t bpm=401 steps=16\n", &music, &error));
+    EXPECT_FALSE(music_parse("track 1 t bpm=120 steps=4097\n", &music, &error));
+    EXPECT_FALSE(music_parse("track 1 t bpm=120 steps=16 echo=2.5:0.3:0.2\n", &music, &error));
 
     std::vector<SPEECH_LINE> lines;
     EXPECT_FALSE(speech_parse("5 sid_x Jackpot\n", &lines, &error));
