@@ -14,6 +14,7 @@
 #include "game/machine/lamps.h"
 #include "game/machine/machine_frame.h"
 #include "game/machine/machine_random.h"
+#include "game/machine/machine_sound.h"
 #include "game/machine/switch_matrix.h"
 #include "game/rules/rules_state.h"
 
@@ -31,6 +32,7 @@ struct MACHINE_WORLD {
     COLLISION_STATE collision;
     MECHANISMS_STATE mechanisms;
     NUDGE_STATE nudge;
+    SOUND_STATE sound;
 };
 #pragma GCC diagnostic pop
 
