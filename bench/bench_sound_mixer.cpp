@@ -1,6 +1,7 @@
 // What our voice mixer costs: one second of 44,100 Hz stereo output with 32 looping voices (half
 // mono, half stereo, at assorted rates and pans), rendered in the audio callback's 1,024-frame
-// blocks. "core_percent" is the share of one core that mixing in real time takes.
+// blocks. "core_percent" is the share of one core that mixing in real time takes (the library
+// prints it with an "s" after it, being an inverted rate).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -17,27 +17,55 @@ void mixer_pan_gains(float pan, float& left, float& right) {
     right = std::sqrt(x);
 }
 
+namespace {
+
+struct VOICE_TARGETS {
+    int outputs[2][MIXER_MAX_OUTPUTS];
+    float gains[2][MIXER_MAX_OUTPUTS];
+    int count[2];
+};
+
+// Frames whose next frame lies inside the buffer: no end or wrap to check per frame.
+template <uint32_t CHANNELS>
+void mix_run(const int16_t* data, const VOICE_TARGETS& targets, float* out, int frames, int outputs,
+             uint64_t& position, uint64_t step) {
+    for (int f = 0; f < frames; ++f) {
+        const uint32_t index = static_cast<uint32_t>(position >> 32);
+        const float fraction = static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+        const int16_t* frame_in = data + static_cast<size_t>(index) * CHANNELS;
+        float* frame_out = out + static_cast<size_t>(f) * outputs;
+        for (uint32_t c = 0; c < CHANNELS; ++c) {
+            const float a = frame_in[c];
+            const float sample = a + (static_cast<float>(frame_in[c + CHANNELS]) - a) * fraction;
+            for (int t = 0; t < targets.count[c]; ++t) frame_out[targets.outputs[c][t]] += sample * targets.gains[c][t];
+        }
+        position += step;
+    }
+}
+
+}  // namespace
+
 void mixer_mix_voice(MIXER_VOICE& voice, float* out, int frames, int outputs, uint32_t output_rate) {
     if (!voice.started || !voice.queued || voice.data == nullptr || voice.frames == 0 || output_rate == 0) return;
     const uint32_t channels = voice.channels == 2 ? 2 : 1;
     // Only the outputs a source channel reaches are touched.
-    int targets[2][MIXER_MAX_OUTPUTS];
-    float gains[2][MIXER_MAX_OUTPUTS];
-    int target_count[2] = {0, 0};
+    VOICE_TARGETS targets{};
     for (uint32_t c = 0; c < channels; ++c)
         for (int o = 0; o < outputs; ++o) {
             const float gain = voice.matrix[c][o] * voice.volume;
             if (gain != 0.0f) {
-                targets[c][target_count[c]] = o;
-                gains[c][target_count[c]++] = gain;
+                targets.outputs[c][targets.count[c]] = o;
+                targets.gains[c][targets.count[c]++] = gain;
             }
         }
     const double step_frames = static_cast<double>(mixer_clamp_ratio(voice.ratio)) * voice.source_rate / output_rate;
-    const uint64_t step = static_cast<uint64_t>(step_frames * 4294967296.0);
+    const uint64_t step = std::max<uint64_t>(static_cast<uint64_t>(step_frames * 4294967296.0), 1);
     const uint64_t length = static_cast<uint64_t>(voice.frames) << 32;
+    const uint64_t run_limit = static_cast<uint64_t>(voice.frames - 1) << 32;
     uint64_t position = voice.position;
     const int16_t* data = voice.data;
-    for (int f = 0; f < frames; ++f) {
+    int f = 0;
+    while (f < frames) {
         if (position >= length) {
             if (!voice.loop) {
                 voice.queued = false;
@@ -45,21 +73,33 @@ void mixer_mix_voice(MIXER_VOICE& voice, float* out, int frames, int outputs, ui
             }
             position %= length;
         }
+        if (position < run_limit) {
+            const uint64_t fit = (run_limit - position + step - 1) / step;
+            const int run = static_cast<int>(std::min<uint64_t>(fit, static_cast<uint64_t>(frames - f)));
+            float* run_out = out + static_cast<size_t>(f) * outputs;
+            if (channels == 2)
+                mix_run<2>(data, targets, run_out, run, outputs, position, step);
+            else
+                mix_run<1>(data, targets, run_out, run, outputs, position, step);
+            f += run;
+            continue;
+        }
+        // The last frame: it blends toward the start when looping, else holds.
         const uint32_t index = static_cast<uint32_t>(position >> 32);
         const float fraction = static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
-        uint32_t next = index + 1;
-        if (next >= voice.frames) next = voice.loop ? 0 : index;
+        const uint32_t next = voice.loop ? 0 : index;
         float* frame = out + static_cast<size_t>(f) * outputs;
         for (uint32_t c = 0; c < channels; ++c) {
             const float a = data[index * channels + c];
             const float b = data[next * channels + c];
             const float sample = a + (b - a) * fraction;
-            for (int t = 0; t < target_count[c]; ++t) frame[targets[c][t]] += sample * gains[c][t];
+            for (int t = 0; t < targets.count[c]; ++t) frame[targets.outputs[c][t]] += sample * targets.gains[c][t];
         }
         position += step;
+        ++f;
     }
     if (voice.queued && position >= length && !voice.loop) voice.queued = false;
-    voice.position = voice.loop && length ? position % length : position;
+    voice.position = voice.loop ? position % length : position;
 }
 
 void mixer_to_s16(const float* in, int16_t* out, size_t count) {
