@@ -82,10 +82,32 @@ constexpr EFFECT_TABLE effect_table = build_effect_table();
 constexpr int32_t NO_SOURCE_X = -1;
 constexpr int32_t flipper_source_x[FLIPPER_COUNT] = {7100000, 12900000, 18200000};
 constexpr int32_t coil_source_x[COIL_COUNT] = {
-    19100000,    17500000,    NO_SOURCE_X, 5400000,     14500000,    14000000,    17600000,
-    15000000,    6800000,     13600000,    700000,      700000,      700000,      NO_SOURCE_X,
-    NO_SOURCE_X, NO_SOURCE_X, NO_SOURCE_X, 10000000,    17500000,    17500000,    10600000,
-    19300000,    17500000,    10000000,    16500000,    NO_SOURCE_X,
+    19100000,     // PLUNGER
+    17500000,     // TROUGH EJECT
+    NO_SOURCE_X,  // KNOCKER
+    5400000,      // LEFT SLINGSHOT
+    14500000,     // RIGHT SLINGSHOT
+    14000000,     // LEFT JET BUMPER
+    17600000,     // RIGHT JET BUMPER
+    15000000,     // BOTTOM JET BUMPER
+    6800000,      // LEFT DROPS UP
+    13600000,     // RIGHT DROPS UP
+    700000,       // LOCK RELEASE 1
+    700000,       // LOCK RELEASE 2
+    700000,       // LOCK RELEASE 3
+    NO_SOURCE_X,  // LOCK RELEASE ALPHA
+    NO_SOURCE_X,  // LOCK RELEASE BETA
+    NO_SOURCE_X,  // LOCK RELEASE GAMMA
+    NO_SOURCE_X,  // LOCK RELEASE DELTA
+    10000000,     // MIDDLE EJECT
+    17500000,     // TOP EJECT STRONG
+    17500000,     // TOP EJECT WEAK
+    10600000,     // MIDDLE RAMP DOWN
+    19300000,     // HIGH DIVERTER
+    17500000,     // LOW DIVERTER
+    10000000,     // MIDDLE SCOOP RETRACT
+    16500000,     // MAGNO SAVE
+    NO_SOURCE_X,  // MAGNO LOCK
 };
 
 constexpr int32_t PLAYFIELD_CENTRE_X = 0x990000;  // 153 px
@@ -264,12 +286,39 @@ void music_stream_start(int32_t track, bool loop) {
 const SOUND_EFFECT_INFO (&sound_effect_info)[SOUND_EFFECT_COUNT] = effect_table.rows;
 
 const char* const music_track_names[MUSIC_TRACK_COUNT] = {
-    "",           "vorlaskin",     "save_universe", "wizard_intro",     "wizard",       "challenge",
-    "timemachine_ready", "timetravel", "timemachine", "timewarp",       "volcano",      "main_prehistoric",
-    "dinosaur",   "pyramid",       "main_rome",     "chariot",          "bonus_count",  "rushmore",
-    "main_present", "chunnel",     "robot",         "main_future",      "powerplant",   "quickshot",
-    "global_domination", "ramp_rampage", "video_mode", "fragment_lock", "victory",      "game_over",
-    "intro",      "backbox",       "last",
+    "",
+    "vorlaskin",
+    "save_universe",
+    "wizard_intro",
+    "wizard",
+    "challenge",
+    "timemachine_ready",
+    "timetravel",
+    "timemachine",
+    "timewarp",
+    "volcano",
+    "main_prehistoric",
+    "dinosaur",
+    "pyramid",
+    "main_rome",
+    "chariot",
+    "bonus_count",
+    "rushmore",
+    "main_present",
+    "chunnel",
+    "robot",
+    "main_future",
+    "powerplant",
+    "quickshot",
+    "global_domination",
+    "ramp_rampage",
+    "video_mode",
+    "fragment_lock",
+    "victory",
+    "game_over",
+    "intro",
+    "backbox",
+    "last",
 };
 
 int32_t sound_pan_of_x(int32_t x) {
