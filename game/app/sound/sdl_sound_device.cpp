@@ -318,6 +318,13 @@ SDL_SOUND_DEVICE::SAMPLE_DATA SDL_SOUND_DEVICE::find_sample(const std::string& n
                        sample.rate};
 }
 
+size_t SDL_SOUND_DEVICE::stream_bytes_held() const {
+    size_t bytes = 0;
+    for (const auto& [name, sample] : m_samples)
+        if (sample && sample->stream) bytes += sample->samples.size() * sizeof(int16_t);
+    return bytes;
+}
+
 void SDL_SOUND_DEVICE::retire(std::unique_ptr<LOADED_SAMPLE> sample) {
     if (!sample) return;
     if (!m_mixer) return;  // nothing ever played it

@@ -96,6 +96,8 @@ public:
     // there is none.
     SAMPLE_DATA find_sample(const std::string& name);
     VOICE_MIXER* mixer() { return m_mixer.get(); }
+    // Bytes of music held in memory (the track that plays, or played last).
+    size_t stream_bytes_held() const;
     uint32_t speaker_mask() const { return m_speaker_mask; }
     int output_channels() const { return m_output_channels; }
     // Logs the unavailable-pair line the first time only (per process).

@@ -149,6 +149,21 @@ TEST_F(SdlAudioTest, AnUnknownSampleOrAMissingPairPlaysNothingAndTheLineIsLogged
     for (int o = 0; o < MIXER_MAX_OUTPUTS; ++o) EXPECT_EQ(voice.matrix[0][o], 0.0f);
 }
 
+TEST_F(SdlAudioTest, AnOutputPastTheLastOneFallsBackToTheDefault) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    testing::internal::CaptureStdout();
+    SDL_SOUND_DEVICE device(2, 22050, 8, 5, nullptr);
+    const std::string log = testing::internal::GetCapturedStdout();
+    const unsigned count = device.get_device_count();
+    ASSERT_LE(count, 5u);
+    EXPECT_NE(log.find("Sound device 5 requested but only " + std::to_string(count) +
+                       " devices found. Defaulting to device 0"),
+              std::string::npos);
+    EXPECT_TRUE(device.is_initialised());
+    EXPECT_EQ(device.get_output_index(), 0u);
+    EXPECT_EQ(device.get_channel_total(), 3u);
+}
+
 TEST_F(SdlAudioTest, ASecondDeviceWithASourcePlaysItsSamples) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::string tone_path = write_tone("tone.wav", 0.5);
@@ -169,10 +184,14 @@ TEST_F(SdlAudioTest, MusicTracksAreReadWhenTheyPlayAndOnlyOneIsHeld) {
     SDL_SOUND_DEVICE device(2, 22050, 8, 0, nullptr);
     device.load_stream(first.c_str());
     device.load_stream(second.c_str());
+    EXPECT_EQ(device.stream_bytes_held(), 0u);
+    const size_t track_bytes = static_cast<size_t>(0.5 * 44100) * 2;
     device.play_stream(first.c_str(), 1.0f, true, 0);
     EXPECT_TRUE(device.is_stream_playing());
+    EXPECT_EQ(device.stream_bytes_held(), track_bytes);
     device.play_stream(second.c_str(), 1.0f, true, 0);
     EXPECT_TRUE(device.is_stream_playing());
+    EXPECT_EQ(device.stream_bytes_held(), track_bytes);
     device.stop_stream();
     EXPECT_FALSE(device.is_stream_playing());
 }
