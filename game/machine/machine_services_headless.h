@@ -104,34 +104,96 @@ public:
     int32_t mode_index = -1;
 };
 
+// A sound device that plays in simulated time, so that headless runs stay deterministic: every
+// `update` is one frame, and a sound started between two updates plays through `effect_updates`
+// of them (per effect in `effect_lengths`, else `default_effect_updates`); a looping one plays until
+// stopped. The music stream likewise, for `stream_updates`. It records every call that starts a
+// sound.
 class HEADLESS_SOUND_DEVICE final : public MACHINE_SOUND_DEVICE {
 public:
-    int32_t init(const int32_t*) override { return 1; }
-    void update() override { ++updates; }
-    void play_effect_panned(int32_t, int32_t, bool, int32_t, int32_t, bool, int32_t) override { ++plays; }
-    void play_effect(int32_t, int32_t, int32_t, bool, int32_t, bool, int32_t) override { ++plays; }
-    bool is_channel_playing(int32_t) override { return false; }
-    void stop_channel(int32_t) override {}
+    struct PLAY {
+        int32_t channel;
+        int32_t effect;
+        int32_t second_effect;  // -1 unless a pair was asked for
+        bool loop;
+        int32_t pan;
+        int32_t volume;
+        bool use_rate;
+        int32_t rate;
+    };
+    static constexpr int32_t CHANNEL_LIMIT = 32;
+    static constexpr int32_t FOREVER = -1;
+
+    int32_t init(const int32_t*) override { return init_result; }
+    void update() override {
+        ++updates;
+        for (int32_t& left : remaining)
+            if (left > 0) --left;
+        if (stream_remaining > 0) --stream_remaining;
+    }
+    void play_effect_panned(int32_t channel, int32_t effect, bool loop, int32_t pan, int32_t volume, bool use_rate,
+                            int32_t rate) override {
+        start(PLAY{channel, effect, -1, loop, pan, volume, use_rate, rate});
+    }
+    void play_effect(int32_t channel, int32_t effect, int32_t second_effect, bool loop, int32_t volume, bool use_rate,
+                     int32_t rate) override {
+        start(PLAY{channel, effect, second_effect, loop, 0, volume, use_rate, rate});
+    }
+    bool is_channel_playing(int32_t channel) override { return valid(channel) && remaining[channel] != 0; }
+    void stop_channel(int32_t channel) override {
+        if (valid(channel)) remaining[channel] = 0;
+    }
     void pause_channel(int32_t) override {}
     void resume_channel(int32_t) override {}
-    void set_channel_volume(int32_t, int32_t) override {}
+    void set_channel_volume(int32_t channel, int32_t volume) override {
+        if (valid(channel)) volumes[channel] = volume;
+    }
     void set_channel_pan(int32_t, int32_t) override {}
     void set_channel_rate(int32_t, int32_t) override {}
-    void play_stream(const char*, int32_t, bool) override { ++plays; }
-    void stop_stream() override {}
+    void play_stream(const char* path, int32_t volume, bool loop) override {
+        ++plays;
+        stream_path = path;
+        stream_volume = volume;
+        stream_remaining = loop ? FOREVER : stream_updates;
+    }
+    void stop_stream() override { stream_remaining = 0; }
     void pause_stream() override {}
     void resume_stream() override {}
-    void set_stream_volume(int32_t) override {}
-    bool is_stream_playing() override { return false; }
+    void set_stream_volume(int32_t volume) override { stream_volume = volume; }
+    bool is_stream_playing() override { return stream_remaining != 0; }
     bool is_stream_paused() override { return false; }
-    void allocate_channels(int32_t count) override { channels = count; }
+    void allocate_channels(int32_t count) override { channels = count < CHANNEL_LIMIT ? count : CHANNEL_LIMIT; }
     int32_t get_channel_count() override { return channels; }
     void set_format(int32_t, bool, int32_t) override {}
-    void load_sample(const char*) override {}
+    void load_sample(const char* path) override { samples_registered.emplace_back(path); }
+
+    int32_t init_result = 1;
+    int32_t default_effect_updates = 60;
+    std::map<int32_t, int32_t> effect_lengths;
+    int32_t stream_updates = 600;
 
     int32_t updates = 0;
     int32_t plays = 0;
     int32_t channels = 0;
+    std::vector<PLAY> started;
+    int32_t remaining[CHANNEL_LIMIT] = {};
+    int32_t volumes[CHANNEL_LIMIT] = {};
+    std::string stream_path;
+    int32_t stream_volume = 0;
+    int32_t stream_remaining = 0;
+    std::vector<std::string> samples_registered;
+
+private:
+    bool valid(int32_t channel) const { return channel >= 0 && channel < channels; }
+    void start(const PLAY& play) {
+        ++plays;
+        started.push_back(play);
+        if (!valid(play.channel)) return;
+        const auto length = effect_lengths.find(play.effect);
+        remaining[play.channel] =
+            play.loop ? FOREVER : (length != effect_lengths.end() ? length->second : default_effect_updates);
+        volumes[play.channel] = play.volume;
+    }
 };
 
 class HEADLESS_RUMBLE final : public MACHINE_RUMBLE {

@@ -51,6 +51,8 @@ uint8_t (&dmd_work_frame)[DMD_PAGE_SIZE] = machine_world.rules.anim.work_frame;
 int32_t& dmd_anim_mirror = machine_world.rules.anim.mirror;
 int32_t& video_sprites_offset = machine_world.rules.anim.video_sprites_offset;
 
+SOUND_STATE& sound_state = machine_world.sound;
+
 namespace {
 
 // The power-up image: the aggregate's own initial values (the phase counters at 525, the rest 0).

@@ -15,6 +15,7 @@
 #include "game/machine/lamps.h"
 #include "game/machine/machine_frame.h"
 #include "game/machine/machine_random.h"
+#include "game/machine/machine_sound.h"
 #include "game/machine/switch_matrix.h"
 #include "game/rules/rules_state.h"
 
@@ -34,6 +35,7 @@ struct MACHINE_WORLD {
     MECHANISMS_STATE mechanisms;
     NUDGE_STATE nudge;
     FLIPPERS_STATE flippers;
+    SOUND_STATE sound;
 };
 #pragma GCC diagnostic pop
 

@@ -1,0 +1,259 @@
+// The SDL outputs with SDL's own headless drivers: "disk" writes the mix into a file, "dummy"
+// consumes it in real time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/files/CCFileUtils.h"
+#include "game/app/sound/machine_sound_output.h"
+#include "game/app/sound/sdl_sound_device.h"
+#include "game/machine/machine_services_headless.h"
+#include "game/machine/machine_sound.h"
+#include "game/machine/machine_world.h"
+#include "tests/game/app/sound/sound_test_support.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace sound_test;
+
+constexpr double TONE_AMPLITUDE = 16000.0;
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+    void use_disk_driver() {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", raw_path().c_str(), 1);
+    }
+    std::string raw_path() const { return dir.file("output.raw"); }
+    std::string write_tone(const std::string& name, double seconds) {
+        const std::string path = dir.file(name);
+        write_file(path, wav_file(WAV_FORMAT{}, pcm_bytes(tone(440.0, seconds, 44100, TONE_AMPLITUDE))));
+        return path;
+    }
+    // The disk driver's file: interleaved stereo 16-bit frames.
+    std::vector<int16_t> written() const {
+        std::ifstream in(raw_path(), std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<int16_t> samples(bytes.size() / 2);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | (bytes[2 * i + 1] << 8));
+        return samples;
+    }
+    static void wait_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    quorvex_test::TempDir dir;
+};
+
+struct LEVELS {
+    double left_rms = 0;
+    double right_rms = 0;
+    int right_peak = 0;
+    size_t frames = 0;
+};
+
+// Levels over the frames from the first to the last one that carries sound.
+LEVELS levels_of(const std::vector<int16_t>& samples) {
+    LEVELS levels;
+    size_t first = samples.size(), last = 0;
+    for (size_t f = 0; f + 1 < samples.size(); f += 2) {
+        levels.right_peak = std::max(levels.right_peak, std::abs(static_cast<int>(samples[f + 1])));
+        if (samples[f] != 0 || samples[f + 1] != 0) {
+            first = std::min(first, f);
+            last = f;
+        }
+    }
+    if (first > last) return levels;
+    double left = 0, right = 0;
+    for (size_t f = first; f <= last; f += 2) {
+        left += static_cast<double>(samples[f]) * samples[f];
+        right += static_cast<double>(samples[f + 1]) * samples[f + 1];
+    }
+    levels.frames = (last - first) / 2 + 1;
+    levels.left_rms = std::sqrt(left / static_cast<double>(levels.frames));
+    levels.right_rms = std::sqrt(right / static_cast<double>(levels.frames));
+    return levels;
+}
+
+TEST_F(SdlAudioTest, AToneOnTheLeftOfTheFrontPairReachesTheLeftChannelOnly) {
+    use_disk_driver();
+    const std::string tone_path = write_tone("tone.wav", 0.2);  // 88 whole periods
+    {
+        SDL_SOUND_DEVICE device(2, 22050, 8, 0, nullptr);
+        ASSERT_TRUE(device.is_initialised());
+        ASSERT_EQ(device.output_channels(), 2);
+        device.load_sample(tone_path.c_str());
+        device.get_channel(0)->play(tone_path.c_str(), 1.0f, -1.0f, 1.0f, false, 0);
+        wait_ms(500);
+        EXPECT_FALSE(device.get_channel(0)->is_playing());
+    }
+    const LEVELS levels = levels_of(written());
+    EXPECT_NEAR(static_cast<double>(levels.frames), 0.2 * 44100, 2.0);
+    EXPECT_NEAR(levels.left_rms, TONE_AMPLITUDE / std::sqrt(2.0), TONE_AMPLITUDE * 0.01);
+    EXPECT_EQ(levels.right_peak, 0);
+}
+
+TEST_F(SdlAudioTest, AFinishedSoundIsReapedAndALoopKeepsPlaying) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string tone_path = write_tone("short.wav", 0.01);
+    SDL_SOUND_DEVICE device(2, 22050, 8, 0, nullptr);
+    ASSERT_TRUE(device.is_initialised());
+    device.load_sample(tone_path.c_str());
+    auto* once = static_cast<SDL_SOUND_CHANNEL*>(device.get_channel(0));
+    auto* looping = static_cast<SDL_SOUND_CHANNEL*>(device.get_channel(1));
+    once->play(tone_path.c_str(), 1.0f, 0.0f, 1.0f, false, 0);
+    looping->play(tone_path.c_str(), 1.0f, 0.0f, 1.0f, true, 0);
+    ASSERT_GE(once->voice_slot(), 0);
+    for (int i = 0; i < 200 && once->is_playing(); ++i) wait_ms(5);
+    EXPECT_FALSE(once->is_playing());
+    device.reap_channels();
+    EXPECT_EQ(once->voice_slot(), -1);
+    EXPECT_TRUE(looping->is_playing());
+    // Paused, it keeps its place and stays queued.
+    looping->pause();
+    device.reap_channels();
+    EXPECT_TRUE(looping->is_playing());
+    EXPECT_TRUE(looping->is_paused());
+    looping->stop();
+    EXPECT_FALSE(looping->is_playing());
+}
+
+TEST_F(SdlAudioTest, AnUnknownSampleOrAMissingPairPlaysNothingAndTheLineIsLoggedOnce) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string tone_path = write_tone("tone.wav", 0.5);
+    SDL_SOUND_DEVICE device(2, 22050, 8, 0, nullptr);
+    ASSERT_TRUE(device.is_initialised());
+    device.load_sample(tone_path.c_str());
+    auto* channel = static_cast<SDL_SOUND_CHANNEL*>(device.get_channel(0));
+    channel->play("never_loaded.wav", 1.0f, 0.0f, 1.0f, false, 0);
+    EXPECT_FALSE(channel->is_playing());
+    testing::internal::CaptureStdout();
+    channel->play(tone_path.c_str(), 1.0f, 0.0f, 1.0f, true, 3);  // no side speakers on two channels
+    channel->play(tone_path.c_str(), 1.0f, 0.0f, 1.0f, true, 3);
+    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string line = "Asked to play sound on speaker pair 3 which is not available";
+    const size_t at = log.find(line);
+    EXPECT_TRUE(at == std::string::npos || log.find(line, at + 1) == std::string::npos);  // once per process
+    EXPECT_TRUE(channel->is_playing());
+    const MIXER_VOICE voice = device.mixer()->voice(channel->voice_slot());
+    for (int o = 0; o < MIXER_MAX_OUTPUTS; ++o) EXPECT_EQ(voice.matrix[0][o], 0.0f);
+}
+
+TEST_F(SdlAudioTest, AnOutputPastTheLastOneFallsBackToTheDefault) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    testing::internal::CaptureStdout();
+    SDL_SOUND_DEVICE device(2, 22050, 8, 5, nullptr);
+    const std::string log = testing::internal::GetCapturedStdout();
+    const unsigned count = device.get_device_count();
+    ASSERT_LE(count, 5u);
+    EXPECT_NE(log.find("Sound device 5 requested but only " + std::to_string(count) +
+                       " devices found. Defaulting to device 0"),
+              std::string::npos);
+    EXPECT_TRUE(device.is_initialised());
+    EXPECT_EQ(device.get_output_index(), 0u);
+    EXPECT_EQ(device.get_channel_total(), 3u);
+}
+
+TEST_F(SdlAudioTest, ASecondDeviceWithASourcePlaysItsSamples) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string tone_path = write_tone("tone.wav", 0.5);
+    SDL_SOUND_DEVICE main(2, 22050, 8, 0, nullptr);
+    main.load_sample(tone_path.c_str());
+    testing::internal::CaptureStdout();
+    SDL_SOUND_DEVICE second(2, 22050, 8, 0, &main);  // the dummy driver opens its output once only
+    testing::internal::GetCapturedStdout();
+    second.load_sample("ignored.wav");
+    EXPECT_NE(second.find_sample(tone_path).data, nullptr);
+    EXPECT_EQ(second.find_sample(tone_path).data, main.find_sample(tone_path).data);
+}
+
+TEST_F(SdlAudioTest, MusicTracksAreReadWhenTheyPlayAndOnlyOneIsHeld) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string first = write_tone("first.wav", 0.5);
+    const std::string second = write_tone("second.wav", 0.5);
+    SDL_SOUND_DEVICE device(2, 22050, 8, 0, nullptr);
+    device.load_stream(first.c_str());
+    device.load_stream(second.c_str());
+    EXPECT_EQ(device.stream_bytes_held(), 0u);
+    const size_t track_bytes = static_cast<size_t>(0.5 * 44100) * 2;
+    device.play_stream(first.c_str(), 1.0f, true, 0);
+    EXPECT_TRUE(device.is_stream_playing());
+    EXPECT_EQ(device.stream_bytes_held(), track_bytes);
+    device.play_stream(second.c_str(), 1.0f, true, 0);
+    EXPECT_TRUE(device.is_stream_playing());
+    EXPECT_EQ(device.stream_bytes_held(), track_bytes);
+    device.stop_stream();
+    EXPECT_FALSE(device.is_stream_playing());
+}
+
+TEST_F(SdlAudioTest, NoAudioDriverLeavesTheMachineSilentAndRunning) {
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    HEADLESS_MACHINE headless;
+    headless.host.quiet = true;
+    MACHINE_SOUND_OUTPUT output{SOUND_OUTPUTS{}};
+    MACHINE_SERVICES services;
+    services.host = &headless.host;
+    services.settings = &headless.settings;
+    services.sound = &output;
+    machine_services_install(services);
+    machine_power_up_reset();
+    sound_init();
+    sound_setup(1);
+    sound_play(48, 0, 100, 666);
+    music_play(1);
+    EXPECT_EQ(sound_state.disabled, 1);
+    EXPECT_EQ(output.sound(), nullptr);
+    EXPECT_FALSE(sound_is_playing(-2, -2));
+    sound_device_close();
+    machine_services_uninstall();
+}
+
+TEST_F(SdlAudioTest, TheMachinesSpeechPlaysThroughTheOutput) {
+    use_disk_driver();
+    // The machine's effect files, found through the search paths.
+    std::filesystem::create_directories(dir.file("sound/sfx"));
+    write_file(dir.file("sound/sfx/sid_nltb1.wav"),
+               wav_file(WAV_FORMAT{}, pcm_bytes(tone(440.0, 0.2, 44100, TONE_AMPLITUDE))));
+    q2d::CCFileUtils* files = q2d::CCFileUtils::sharedFileUtils();
+    files->addSearchPath(dir.path());
+    {
+        HEADLESS_MACHINE headless;
+        headless.host.quiet = true;
+        MACHINE_SOUND_OUTPUT output{SOUND_OUTPUTS{}};
+        MACHINE_SERVICES services;
+        services.host = &headless.host;
+        services.settings = &headless.settings;
+        services.sound = &output;
+        machine_services_install(services);
+        machine_power_up_reset();
+        sound_init();
+        sound_setup(1);
+        ASSERT_NE(output.sound(), nullptr);
+        ASSERT_EQ(output.get_channel_count(), 16);
+        sound_speech(48);  // volume 64, pan 0: both sides at 64/127 x sqrt(0.5)
+        EXPECT_TRUE(sound_is_playing(48, 666));
+        wait_ms(500);
+        sound_update();
+        EXPECT_FALSE(sound_is_playing(48, 666));
+        sound_device_close();
+        output.close();
+        machine_services_uninstall();
+    }
+    files->removeSearchPath(dir.path());
+    const LEVELS levels = levels_of(written());
+    const double expected = TONE_AMPLITUDE / std::sqrt(2.0) * 64.0 / 127.0 * std::sqrt(0.5);
+    EXPECT_NEAR(levels.left_rms, expected, expected * 0.02);
+    EXPECT_NEAR(levels.right_rms, expected, expected * 0.02);
+}
+
+}  // namespace
