@@ -1,15 +1,11 @@
 #include "game/app/input/force_feedback.h"
 
 #include "game/app/input/controls.h"
-#include "game/app/templates/pointers.h"
-
-namespace {
-SAFE_POINTER<FORCE_FEEDBACK> g_instance;
-}
 
 FORCE_FEEDBACK* FORCE_FEEDBACK::instance() {
-    if (g_instance.get() == nullptr) g_instance.set(new FORCE_FEEDBACK());
-    return g_instance.get();
+    // Made on first use, lives to the exit.
+    static FORCE_FEEDBACK feedback;
+    return &feedback;
 }
 
 void FORCE_FEEDBACK::pulse(MOTOR& motor) {

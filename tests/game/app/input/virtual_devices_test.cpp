@@ -111,6 +111,7 @@ protected:
 TEST_F(VirtualDevices, AStickAndATriggerGiveTheirCodes) {
     const int pad = attach(true);
     ASSERT_EQ(input_pad_instance_id(0), pad);
+    EXPECT_EQ(input_joystick_instance_id(), -1) << "a game controller is read once, as a pad only";
     set_axis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
     set_axis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);  // up
     set_axis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
