@@ -48,7 +48,9 @@ float code_value(INPUT_CODE code) {
 }
 
 // The larger of the control's two bound codes' values.
-float control_value(int control) { return std::max(code_value(bound_code(control, 0)), code_value(bound_code(control, 1))); }
+float control_value(int control) {
+    return std::max(code_value(bound_code(control, 0)), code_value(bound_code(control, 1)));
+}
 
 float nudge_strength(float value, float exponent) {
     const float strength = std::pow(std::max(value, 0.0f), exponent);

@@ -154,9 +154,9 @@ void poll_joystick() {
     }
 }
 
+// The host delivers every key to the view and the hook in every mode; the mode only decides the
+// accessibility keys and is kept for the window's state queries.
 void register_keyboard(int mode) {
-    if (g_devices.keyboard_registered) g_devices.keyboard_registered = false;
-    // Modes 2 and 3 take the keys from the game alone; the view still sees every key event.
     g_devices.legacy_messages = mode < 2;
     g_devices.keyboard_mode = mode;
     g_devices.keyboard_registered = true;
@@ -164,9 +164,13 @@ void register_keyboard(int mode) {
 
 }  // namespace
 
-void INPUT_ACCESSIBILITY_BACKEND::save() { q2d::CCLog("%s", "Accessibility shortcut keys: nothing to save on this host"); }
+void INPUT_ACCESSIBILITY_BACKEND::save() {
+    q2d::CCLog("%s", "Accessibility shortcut keys: nothing to save on this host");
+}
 void INPUT_ACCESSIBILITY_BACKEND::restore() {}
-void INPUT_ACCESSIBILITY_BACKEND::switch_off() { q2d::CCLog("%s", "Accessibility shortcut keys: nothing to switch off on this host"); }
+void INPUT_ACCESSIBILITY_BACKEND::switch_off() {
+    q2d::CCLog("%s", "Accessibility shortcut keys: nothing to switch off on this host");
+}
 
 void input_set_accessibility_backend(INPUT_ACCESSIBILITY_BACKEND* backend) {
     g_accessibility = backend != nullptr ? backend : &g_default_accessibility;
