@@ -146,6 +146,8 @@ void machine_services_install(const MACHINE_SERVICES& services) { installed = se
 
 void machine_services_uninstall() { installed = MACHINE_SERVICES{}; }
 
+const MACHINE_SERVICES& machine_services_installed() { return installed; }
+
 MACHINE_HOST& machine_host() { return installed.host ? *installed.host : quiet_host; }
 MACHINE_FILES& machine_files() { return installed.files ? *installed.files : quiet_files; }
 MACHINE_SETTINGS& machine_settings() { return installed.settings ? *installed.settings : quiet_settings; }

@@ -217,6 +217,8 @@ struct MACHINE_SERVICES {
 void machine_services_install(const MACHINE_SERVICES& services);
 // Back to the quiet stand-ins.
 void machine_services_uninstall();
+// The services as installed (null members are the stand-ins), so one can be replaced alone.
+const MACHINE_SERVICES& machine_services_installed();
 
 MACHINE_HOST& machine_host();
 MACHINE_FILES& machine_files();

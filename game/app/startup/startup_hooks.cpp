@@ -8,6 +8,8 @@
 #include "engine/nodes/CCScene.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/window/CCEGLViewProtocol.h"
+#include "game/app/input/input_devices.h"
+#include "game/app/input/input_machine_services.h"
 #include "game/app/settings/display_object.h"
 #include "game/app/settings/file_system_object.h"
 #include "game/app/settings/game_config.h"
@@ -128,6 +130,18 @@ void STARTUP_SETTINGS_HOOKS::set_window_rectangle(const q2d::CCRect& rectangle) 
 }
 
 // --- services --------------------------------------------------------------------------------
+
+void STARTUP_SERVICES_HOOKS::input_devices_init() {
+    if (command_line_is_slave()) return;
+    ::input_devices_init();
+    input_install_machine_services();
+}
+
+void STARTUP_SERVICES_HOOKS::input_devices_shutdown() {
+    if (command_line_is_slave()) return;
+    input_uninstall_machine_services();
+    ::input_devices_shutdown();
+}
 
 void STARTUP_SERVICES_HOOKS::create_file_system() { ::create_file_system(); }
 

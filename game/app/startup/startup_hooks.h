@@ -78,9 +78,10 @@ public:
 class STARTUP_SERVICES_HOOKS {
 public:
     virtual ~STARTUP_SERVICES_HOOKS() = default;
-    // Input devices and the window hook (nothing in a slave).
-    virtual void input_devices_init() {}
-    virtual void input_devices_shutdown() {}
+    // Input devices and the window hook, and the machine's controls and rumble over them (nothing
+    // in a slave).
+    virtual void input_devices_init();
+    virtual void input_devices_shutdown();
     virtual void create_file_system();
     // The size of the monitor showing the game and the content scale (the display metrics).
     virtual q2d::CCSize get_screen_size();
