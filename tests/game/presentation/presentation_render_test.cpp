@@ -112,6 +112,10 @@ protected:
         table_art::SPRITE_DESCRIPTION empty = table_art::quad_sprite("empty", 0, 64, 64, 64, WHITE);
         empty.frames[0].indices.clear();
         db.sprites.push_back(empty);
+        // 40000 vertices: two of them do not fit one node's 16-bit indices.
+        table_art::SPRITE_DESCRIPTION big = table_art::quad_sprite("big", 0, 0, 64, 64, WHITE);
+        big.frames[0].vertices.resize(40000, big.frames[0].vertices[0]);
+        db.sprites.push_back(big);
         ASSERT_TRUE(table_art::write_sprite_database(pack_.path(), db));
     }
 
@@ -337,6 +341,69 @@ TEST_F(PresentationRenderTest, HdrTargetKeepsLightAboveOneAndPresentsInSrgb) {
     q2d::CCRenderTexture* target = draw();
     ASSERT_NE(target, nullptr);
     EXPECT_TRUE(near(pixel(target, 32, 32), Pixel{188, 188, 188, 255}, 3));
+}
+
+TEST_F(PresentationRenderTest, IndicesNeverWrapPastTheVertexLimit) {
+    auto* node = new MULTI_SPRITE_BATCH_SPRITE();
+    keep(node);
+    node->add_sprite(sprite("big"), "");
+    node->add_sprite(sprite("lamp_0"), "");
+    node->add_sprite(sprite("big"), "");
+    node->add_sprite(sprite("lamp_1"), "");
+    const std::string log = render_test::captured([&] { node->build(); });
+    EXPECT_NE(log.find("sprite " + std::to_string(sprite("big")) + " left out"), std::string::npos) << log;
+    EXPECT_EQ(node->get_vertex_count(), 40008u);
+    EXPECT_EQ(node->get_sprite_count(), 4) << "positions kept";
+    EXPECT_EQ(node->get_frame_count(2), 0);
+    EXPECT_EQ(node->get_current_index_count(), 18);
+    for (int s = 0; s < 4; ++s) {
+        const auto* entry = node->get_sprite(s);
+        for (const auto& frame : entry->frames) {
+            for (unsigned short index : frame.indices) EXPECT_LT(index, node->get_vertex_count());
+        }
+    }
+}
+
+TEST_F(PresentationRenderTest, SpritesKeepTheirStateAndTheirPlaceInTheLists) {
+    auto owned = std::make_unique<SPRITE>(texture(std::vector<Pixel>(4, Pixel{1, 2, 3, 255}), 2));
+    SPRITE* sprite = owned.get();
+    ENGINE_SPRITE* engine = sprite->get_engine_sprite();
+    CC_SPRITE* node = engine->get_node();
+    EXPECT_TRUE(sprite_manager_get()->holds(sprite));
+    EXPECT_TRUE(engine->is_registered());
+    EXPECT_NE(node->getParent(), nullptr) << "in layer 6";
+    EXPECT_EQ(node->getBlendFunc().src, unsigned(GL_SRC_ALPHA));
+    EXPECT_EQ(node->getPosition().x, SPRITE::NOT_PLACED);
+
+    sprite->hide();
+    EXPECT_TRUE(sprite->is_hidden());
+    EXPECT_FALSE(node->isVisible());
+    sprite->show();
+    EXPECT_TRUE(node->isVisible());
+    q2d::CCNode* layer6 = node->getParent();
+    sprite->set_layer(4);
+    EXPECT_NE(node->getParent(), layer6);
+    EXPECT_EQ(node->getZOrder(), 0) << "an order set with the first layer change";
+    sprite->set_additive_blending();
+    EXPECT_EQ(node->getBlendFunc().dst, unsigned(GL_ONE));
+    engine->detach();
+    EXPECT_EQ(node->getParent(), nullptr);
+    EXPECT_FALSE(engine->is_registered());
+
+    owned.reset();
+    EXPECT_FALSE(sprite_manager_get()->holds(sprite));
+}
+
+TEST_F(PresentationRenderTest, BatchLayersAreInPixels) {
+    director->setContentScaleFactor(2.0f);
+    manager->update_layout();
+    auto* node = new BATCH_SPRITE(sprite("lamp_1"), "");
+    keep(node);
+    ASSERT_NE(node->getParent(), nullptr);
+    EXPECT_FLOAT_EQ(node->getParent()->getScale(), 0.5f);
+    EXPECT_FLOAT_EQ(node->getPosition().x, 32.0f) << "the sprite's centre, in pixels";
+    EXPECT_FLOAT_EQ(node->getPosition().y, 32.0f);
+    director->setContentScaleFactor(1.0f);
 }
 
 TEST_F(PresentationRenderTest, BlankTexturesAndPixelUpdates) {
