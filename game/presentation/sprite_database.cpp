@@ -267,7 +267,8 @@ void SPRITE_INFO::get_frame(int action_number, std::uint32_t angle, float progre
         *frame = int(action.first_frame) + c;
         return;
     }
-    const std::uint32_t e = mirror ? 2 * d - 2 : d;
+    // No directions at all: the action's first run of frames.
+    const std::uint32_t e = d == 0 ? 0 : mirror ? 2 * d - 2 : d;
     if (e == 0) {
         *frame = int(action.first_frame) + c;
         return;
