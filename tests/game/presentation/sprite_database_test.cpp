@@ -189,7 +189,7 @@ TEST_F(SpriteDatabaseTest, DirectionsOwnTheSectorsCentredOnThem) {
     // Sprite 3: twenty directions without mirroring, one frame each (past 16 sectors the sector
     // product no longer fits 32 bits).
     table_art::SPRITE_DESCRIPTION many = table_art::quad_sprite("many", 0, 0, 2, 2, 0);
-    many.actions = {{0, 20, 1, false, false}};
+    many.actions = {{0, 20, 1, false, false}, {3, 0, 1, true, false}};  // the second without directions
     many.frames.assign(20, many.frames[0]);
     db.sprites.push_back(many);
     files_ = table_art::sprite_database_files(db);
@@ -226,6 +226,10 @@ TEST_F(SpriteDatabaseTest, DirectionsOwnTheSectorsCentredOnThem) {
     bool mirrored = true;
     twenty->get_frame(0, (1u << 28) / 20 * 19, 0.0f, &frame, &mirrored);
     EXPECT_EQ(frame, 19);
+    EXPECT_FALSE(mirrored);
+    mirrored = true;
+    twenty->get_frame(1, 3u << 26, 0.0f, &frame, &mirrored);
+    EXPECT_EQ(frame, 3);
     EXPECT_FALSE(mirrored);
 }
 
