@@ -1,0 +1,190 @@
+#include "game/presentation/engine_sprite_manager.h"
+
+#include <GL/glew.h>
+
+#include "engine/base/CCConfiguration.h"
+#include "engine/nodes/CCDirector.h"
+#include "engine/nodes/sprites/CCSprite.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/kazmath/kazmath.h"
+#include "engine/rendering/CCTexturePVR.h"
+#include "engine/rendering/ccGLApi.h"
+#include "game/presentation/texture_helpers.h"
+
+using namespace q2d;
+
+namespace {
+
+ENGINE_SPRITE_MANAGER* s_manager = nullptr;
+
+const char* const k_copy_fragment = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main()
+{
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
+const char* const k_linear_to_srgb_fragment = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+#ifndef GL_ES
+float to_srgb(float v)
+{
+    v = clamp(v, 0.0, 1.0);
+    return v <= 0.0031308 ? 12.92 * v : 1.055 * pow(v, 1.0 / 2.4) - 0.055;
+}
+#endif
+void main()
+{
+    vec4 colour = texture2D(u_texture, v_texCoord);
+#ifdef GL_ES
+    colour = pow(max(colour, vec4(0.0)), vec4(0.45, 0.45, 0.45, 1.0));
+#else
+    colour.rgb = vec3(to_srgb(colour.r), to_srgb(colour.g), to_srgb(colour.b));
+#endif
+    gl_FragColor = vec4(colour.rgb, 1.0);
+}
+)";
+
+bool writes_srgb() { return ccPVRGetsRGB() != 0 && CCConfiguration::sharedConfiguration()->isOpenGL(); }
+
+}  // namespace
+
+ENGINE_SPRITE_MANAGER::ENGINE_SPRITE_MANAGER(int layer_count) {
+    for (int i = 0; i < layer_count; ++i) {
+        auto* sprites = new CCNode();
+        sprites->init();
+        sprite_layers.push_back(sprites);
+        auto* batches = new CCNode();
+        batches->init();
+        batch_layers.push_back(batches);
+    }
+}
+
+ENGINE_SPRITE_MANAGER::~ENGINE_SPRITE_MANAGER() {
+    for (CCNode* layer : sprite_layers) layer->release();
+    for (CCNode* layer : batch_layers) layer->release();
+    if (reprojection != nullptr) reprojection->release();
+    if (present_program != nullptr) present_program->release();
+    if (render_target != nullptr) render_target->release();
+}
+
+void ENGINE_SPRITE_MANAGER::add_sprite_node(CCNode* node, int layer) {
+    if (node == nullptr || layer < 0 || layer >= get_layer_count()) return;
+    sprite_layers[std::size_t(layer)]->addChild(node);
+}
+
+void ENGINE_SPRITE_MANAGER::add_batch_node(CCNode* node, int layer) {
+    if (node == nullptr || layer < 0 || layer >= get_layer_count()) return;
+    batch_layers[std::size_t(layer)]->addChild(node);
+}
+
+void ENGINE_SPRITE_MANAGER::remove_node(CCNode* node) {
+    if (node != nullptr && node->getParent() != nullptr) node->removeFromParentAndCleanup(true);
+}
+
+bool ENGINE_SPRITE_MANAGER::create_render_target(int kind, int width, int height) {
+    CCTexture2DPixelFormat format = kCCTexture2DPixelFormat_RGBA8888;
+    const char* fragment = k_copy_fragment;
+    bool srgb_decode_off = false;
+    if (kind == RENDER_TARGET_HDR) {
+        format = kCCTexture2DPixelFormat_RGB16f;
+        fragment = k_linear_to_srgb_fragment;
+    } else if (kind == RENDER_TARGET_SRGB) {
+        format = kCCTexture2DPixelFormat_sRGBA8888;
+        if (CCConfiguration::sharedConfiguration()->supportssRGBDecode()) {
+            CCLog("Using sRGB decode extension");
+            srgb_decode_off = true;
+        } else {
+            fragment = k_linear_to_srgb_fragment;
+        }
+    }
+    CCRenderTexture* target = CCRenderTexture::create(width, height, format);
+    if (target == nullptr) {
+        CCLog("Sprite manager: no render target of %d by %d; drawing straight to the screen", width, height);
+        return false;
+    }
+    CCGLProgram* program = create_texture_shader_program(fragment);
+    if (program == nullptr) {
+        CCLog("Sprite manager: the present program failed; drawing straight to the screen");
+        return false;
+    }
+    if (render_target != nullptr) render_target->release();
+    if (present_program != nullptr) present_program->release();
+    target->retain();
+    render_target = target;
+    present_program = program;
+    CCSprite* sprite = target->getSprite();
+    sprite->setShaderProgram(program);
+    sprite->setFlipY(true);
+    sprite->setAnchorPoint(CCPoint(0, 0));
+    sprite->setPosition(CCPoint(0, 0));
+    target->getTexture()->setAntiAliasTexParameters();
+    if (srgb_decode_off) target->getTexture()->setsRGBDecodeTexParameter(false);
+    update_layout();
+    return true;
+}
+
+void ENGINE_SPRITE_MANAGER::update_layout() {
+    const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
+    for (CCNode* layer : batch_layers) layer->setScale(1.0f / scale);
+    if (render_target != nullptr) {
+        const CCSize pixels = render_target->getTexture()->getContentSizeInPixels();
+        render_target->getSprite()->setTextureRect(CCRect(0, 0, pixels.width / scale, pixels.height / scale));
+    }
+}
+
+void ENGINE_SPRITE_MANAGER::set_reprojection_node(CCNode* node) {
+    if (node != nullptr) node->retain();
+    if (reprojection != nullptr) reprojection->release();
+    reprojection = node;
+}
+
+void ENGINE_SPRITE_MANAGER::visit() {
+    if (!isVisible()) return;
+    kmGLPushMatrix();
+    transform();
+    if (render_target != nullptr) {
+        if (writes_srgb()) ccGL().Enable(GL_FRAMEBUFFER_SRGB);
+        render_target->beginWithClear(0, 0, 0, 1);
+    }
+    for (int layer = get_layer_count() - 1; layer >= 0; --layer) {
+        sprite_layers[std::size_t(layer)]->visit();
+        batch_layers[std::size_t(layer)]->visit();
+    }
+    if (render_target != nullptr) {
+        render_target->end();
+        if (writes_srgb()) ccGL().Disable(GL_FRAMEBUFFER_SRGB);
+        if (reprojection != nullptr) {
+            reprojection->visit();
+        } else {
+            render_target->getSprite()->visit();
+        }
+    }
+    kmGLPopMatrix();
+}
+
+void engine_sprite_manager_create(CCNode* parent, int layer_count) {
+    if (s_manager != nullptr) return;
+    s_manager = new ENGINE_SPRITE_MANAGER(layer_count);
+    s_manager->init();
+    if (parent != nullptr) parent->addChild(s_manager);
+    s_manager->update_layout();
+}
+
+ENGINE_SPRITE_MANAGER* engine_sprite_manager_get() { return s_manager; }
+
+void engine_sprite_manager_release() {
+    if (s_manager == nullptr) return;
+    if (s_manager->getParent() != nullptr) s_manager->removeFromParentAndCleanup(true);
+    s_manager->release();
+    s_manager = nullptr;
+}
