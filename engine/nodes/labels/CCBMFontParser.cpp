@@ -40,7 +40,7 @@ bool leadingInteger(std::string_view text, long long* number) {
 bool leadingFloat(std::string_view text, float* number) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     const auto result = std::from_chars(text.data(), text.data() + text.size(), *number);
-    return result.ec == std::errc() && std::isfinite(*number);
+    return result.ec == std::errc();
 }
 
 bool integerOf(std::string_view line, std::string_view key, long long* number) {
@@ -129,7 +129,8 @@ bool parseGlyph(std::string_view line, const REFUSAL& refusal, BMFONT_DATA* out)
     }
     if (id < 0 || id > kBMFontMaxCharacterId) return refusal.refuse("character id out of range");
     for (const float value : cell) {
-        if (value < 0.0f || value > static_cast<float>(kBMFontMaxPageSide)) return refusal.refuse("glyph cell out of range");
+        // Written so that a value that is not a number fails too.
+        if (!(value >= 0.0f && value <= static_cast<float>(kBMFontMaxPageSide))) return refusal.refuse("glyph cell out of range");
     }
     if (cell[0] + cell[2] > static_cast<float>(kBMFontMaxPageSide) || cell[1] + cell[3] > static_cast<float>(kBMFontMaxPageSide)) {
         return refusal.refuse("glyph cell out of range");
