@@ -35,7 +35,7 @@ public:
     const char* getString() override { return m_sString.c_str(); }
     void updateAtlasValues() override;
 
-private:
+protected:
     std::string m_sString;
     unsigned char m_uMapStartChar;
 };
