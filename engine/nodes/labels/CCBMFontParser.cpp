@@ -106,6 +106,8 @@ bool parsePage(std::string_view line, const REFUSAL& refusal, BMFONT_DATA* out) 
     const size_t close = open == std::string_view::npos ? open : line.find('"', open + 1);
     if (close == std::string_view::npos) return refusal.refuse("page without a file name");
     const std::string name(line.substr(open + 1, close - open - 1));
+    // A zero byte would hide the rest of the name from the check below.
+    if (name.find('\0') != std::string::npos) return refusal.refuse("page file name with a zero byte");
     if (!ccIsPlainRelativeName(name.c_str())) return refusal.refuse("page file name outside the font's folder");
     out->pageFile = name;
     return true;

@@ -105,6 +105,13 @@ TEST_P(BMFontBounds, AcceptedAtTheLimitRefusedPastIt) {
     }
 }
 
+TEST(BMFontParser, APageNameHidingAClimbBehindAZeroByteIsRefused) {
+    const std::string line("page id=0 file=\"a.png\0/../../b.png\"", 35);
+    BMFONT_DATA data;
+    captured([&] { EXPECT_FALSE(parse(line, &data)); });
+    EXPECT_TRUE(data.pageFile.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fields, BMFontBounds,
     ::testing::Values(
