@@ -172,6 +172,33 @@ TEST_F(AtlasLabelTest, AMapNarrowerThanACellIsRefused) {
     label->release();
 }
 
+TEST_F(AtlasLabelTest, APropertyListNamesTheMapBesideItAndScalesTheCells) {
+    quorvex_test::TempDir dir;
+    std::vector<unsigned char> rgba(16 * 8 * 4, 255);
+    auto* image = new q2d::CCImage();
+    ASSERT_TRUE(image->initWithImageData(rgba.data(), int(rgba.size()), q2d::CCImage::kFmtRawData, 16, 8, 8));
+    ASSERT_TRUE(image->saveToFile(dir.file("map.png").c_str(), false));
+    image->release();
+    auto write = [&](const char* name, const char* map) {
+        std::ofstream(dir.file(name)) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                         "<key>version</key><integer>1</integer>"
+                                         "<key>textureFilename</key><string>"
+                                      << map
+                                      << "</string><key>itemWidth</key><integer>8</integer>"
+                                         "<key>itemHeight</key><integer>8</integer>"
+                                         "<key>firstChar</key><integer>48</integer></dict></plist>\n";
+    };
+    write("good.plist", "map.png");
+    write("climb.plist", "../map.png");
+    director->setContentScaleFactor(2.0f);
+    q2d::CCLabelAtlas* label = q2d::CCLabelAtlas::create("01", dir.file("good.plist").c_str());
+    ASSERT_NE(label, nullptr);
+    // 8-pixel cells are 4 points at a content scale of 2.
+    EXPECT_TRUE(label->getContentSize().equals(CCSize(8, 4)));
+    const std::string log = captured([&] { EXPECT_EQ(q2d::CCLabelAtlas::create("0", dir.file("climb.plist").c_str()), nullptr); });
+    EXPECT_NE(log.find("outside its folder"), std::string::npos) << log;
+}
+
 // A three-glyph font: A red, V green, B blue, each 4 x 8 with an advance of 5; the pair AV
 // kerned by -2.
 class BMFontLabelTest : public RenderTest {

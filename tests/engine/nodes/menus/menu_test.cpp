@@ -156,6 +156,24 @@ TEST_F(MenuTest, ATouchMovedOffActivatesNothingAndOneMovedAcrossActivatesTheLast
     EXPECT_EQ(counter->last, b);
 }
 
+TEST_F(MenuTest, ACancelledTouchOrLeavingTheStageUnselectsWithoutActivating) {
+    q2d::CCMenuItemSprite* item = q2d::CCMenuItemSprite::create(square(kRed), square(kGreen), counter,
+                                                                menu_selector(PRESS_COUNTER::pressed));
+    q2d::CCMenu* menu = running(q2d::CCMenu::create(item, nullptr));
+    press(32, 32);
+    touch(3, 32, 32);
+    EXPECT_FALSE(item->isSelected());
+    EXPECT_EQ(menu->getState(), q2d::kCCMenuStateWaiting);
+    press(32, 32);
+    menu->onExit();
+    EXPECT_FALSE(item->isSelected());
+    EXPECT_EQ(menu->getSelectedItem(), nullptr);
+    menu->onEnter();
+    current->release();
+    current = nullptr;
+    EXPECT_EQ(counter->count, 0);
+}
+
 TEST_F(MenuTest, TheTouchBoundingBoxLimitsTouchesEdgesIncluded) {
     q2d::CCMenuItemSprite* item = q2d::CCMenuItemSprite::create(square(kRed, 32), square(kGreen, 32), counter,
                                                                 menu_selector(PRESS_COUNTER::pressed));
