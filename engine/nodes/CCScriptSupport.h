@@ -38,6 +38,8 @@ public:
     virtual int executeLayerTouchesEvent(CCLayer* layer, int eventType, CCSet* touches) { return 0; }
     virtual int executeAccelerometerEvent(CCLayer* layer, CCAcceleration* acceleration) { return 0; }
     virtual int executeLayerKeypadEvent(CCLayer* layer, int eventType) { return 0; }
+    // A menu item was activated.
+    virtual int executeMenuItemEvent(CCNode* menuItem) { return 0; }
     // True when the engine takes over the failed assertion.
     virtual bool handleAssert(const char* message) { return false; }
 };

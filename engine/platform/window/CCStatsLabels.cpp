@@ -87,63 +87,21 @@ CCStatsLabel* CCStatsLabel::createOwned(const char* text, CCTexture2D* texture, 
 
 bool CCStatsLabel::initWithString(const char* text, CCTexture2D* texture, unsigned int itemWidth,
                                   unsigned int itemHeight, char mapStartChar) {
-    const size_t length = text != nullptr ? std::strlen(text) : 0;
-    // The grid is counted in the texture's pixels: the labels ignore the content scale.
     setIgnoreContentScaleFactor(true);
-    if (!initWithTexture(texture, itemWidth, itemHeight, static_cast<unsigned int>(length > 0 ? length : 1))) {
-        return false;
-    }
-    m_cMapStartChar = mapStartChar;
-    setString(text);
-    return true;
-}
-
-void CCStatsLabel::setString(const char* text) {
-    m_sString = text != nullptr ? text : "";
-    const auto length = static_cast<unsigned int>(m_sString.size());
-    if (m_pTextureAtlas != nullptr && length > m_pTextureAtlas->getCapacity()) {
-        m_pTextureAtlas->resizeCapacity(length);
-    }
-    if (m_pTextureAtlas != nullptr) {
-        m_pTextureAtlas->removeAllQuads();
-    }
-    updateAtlasValues();
-    setContentSize(CCSize(static_cast<float>(length * m_uItemWidth), static_cast<float>(m_uItemHeight)));
-    setQuadsToDraw(length);
+    return CCLabelAtlas::initWithString(text, texture, itemWidth, itemHeight, static_cast<unsigned char>(mapStartChar));
 }
 
 void CCStatsLabel::updateAtlasValues() {
+    CCLabelAtlas::updateAtlasValues();
     CCTextureAtlas* atlas = m_pTextureAtlas;
-    CCTexture2D* texture = atlas != nullptr ? atlas->getTexture() : nullptr;
-    if (texture == nullptr || m_uItemsPerRow == 0) {
-        return;
-    }
-    const float textureWide = static_cast<float>(texture->getPixelsWide());
-    const float textureHigh = static_cast<float>(texture->getPixelsHigh());
-    const float itemWide = static_cast<float>(m_uItemWidth);
-    const float itemHigh = static_cast<float>(m_uItemHeight);
+    const char* text = getString();
+    const size_t length = std::strlen(text);
+    if (atlas == nullptr || length > atlas->getCapacity()) return;
     const unsigned int tiles = m_uItemsPerRow * m_uItemsPerColumn;
-    const ccColor3B& color = getDisplayedColor();
-    const ccColor4B vertexColor{color.r, color.g, color.b, getDisplayedOpacity()};
-
-    for (unsigned int i = 0; i < m_sString.size(); ++i) {
-        ccV3F_C4B_T2F_Quad quad{};
-        const int tile = static_cast<unsigned char>(m_sString[i]) - static_cast<unsigned char>(m_cMapStartChar);
-        // A character the strip does not hold stays blank (a quad of no size).
-        if (tile >= 0 && static_cast<unsigned int>(tile) < tiles) {
-            const unsigned int row = static_cast<unsigned int>(tile) % m_uItemsPerRow;
-            const unsigned int column = static_cast<unsigned int>(tile) / m_uItemsPerRow;
-            const float left = row * itemWide / textureWide;
-            const float right = left + itemWide / textureWide;
-            const float top = column * itemHigh / textureHigh;
-            const float bottom = top + itemHigh / textureHigh;
-            const float x = static_cast<float>(i) * itemWide;
-            quad.tl = ccV3F_C4B_T2F{{x, itemHigh, 0.0f}, vertexColor, {left, top}};
-            quad.bl = ccV3F_C4B_T2F{{x, 0.0f, 0.0f}, vertexColor, {left, bottom}};
-            quad.tr = ccV3F_C4B_T2F{{x + itemWide, itemHigh, 0.0f}, vertexColor, {right, top}};
-            quad.br = ccV3F_C4B_T2F{{x + itemWide, 0.0f, 0.0f}, vertexColor, {right, bottom}};
-        }
-        atlas->insertQuad(&quad, i);
+    ccV3F_C4B_T2F_Quad* quads = atlas->getQuads();
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned int tile = static_cast<unsigned char>(static_cast<unsigned char>(text[i]) - m_uMapStartChar);
+        if (tile >= tiles) quads[i] = ccV3F_C4B_T2F_Quad{};
     }
 }
 

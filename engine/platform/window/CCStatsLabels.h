@@ -1,32 +1,27 @@
 #pragma once
 // The director's statistics labels (frames per second, seconds per frame, draw calls): labels
 // of digits from a strip of glyphs that the program draws for itself.
-#include <string>
 #include <vector>
 
-#include "engine/rendering/CCAtlasNode.h"
+#include "engine/nodes/labels/CCLabelAtlas.h"
 
 namespace q2d {
 
 class CCNode;
 
-// One line of text from a character map: each character is a tile of the texture counted from
-// the map's first character. Characters the map does not hold are left blank.
-class CCStatsLabel : public CCAtlasNode {
+// The statistics are character-map labels over the strip; characters the strip does not hold
+// (a space) are left blank instead of showing some other cell.
+class CCStatsLabel : public CCLabelAtlas {
 public:
     // One reference for the caller (not autoreleased); null when the texture is unusable.
     static CCStatsLabel* createOwned(const char* text, CCTexture2D* texture, unsigned int itemWidth,
                                      unsigned int itemHeight, char mapStartChar);
+    // The grid counts the strip's pixels: the labels ignore the content scale.
     bool initWithString(const char* text, CCTexture2D* texture, unsigned int itemWidth, unsigned int itemHeight,
                         char mapStartChar);
+    using CCLabelAtlas::initWithString;
 
-    void setString(const char* text);
-    const std::string& getString() const { return m_sString; }
     void updateAtlasValues() override;
-
-private:
-    std::string m_sString;
-    char m_cMapStartChar = '.';
 };
 
 // The glyph strip: '.', '/' and '0' to '9', each kStatsGlyphWidth by kStatsGlyphHeight, white

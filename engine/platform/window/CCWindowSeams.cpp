@@ -2,6 +2,7 @@
 
 #include "engine/input/CCTouchDispatcher.h"
 #include "engine/nodes/draw/CCDrawingPrimitives.h"
+#include "engine/nodes/labels/CCBMFontConfiguration.h"
 #include "engine/nodes/sprites/CCSpriteSeams.h"
 #include "engine/nodes/CCEngineSeams.h"
 #include "engine/platform/window/CCAccelerometer.h"
@@ -17,6 +18,7 @@ void ccInstallWindowSeams() {
     ccInstallGraphicsSeams();
     ccInstallSpriteSeams();
     ccInstallDrawSeams();
+    ccInstallLabelSeams();
     ccEngineSeams().graphics.gatherGPUInfo = &ccGatherGPUInfo;
     ccInstallStatsLabelSeams();
 

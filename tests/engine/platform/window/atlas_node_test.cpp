@@ -141,7 +141,7 @@ TEST_F(AtlasNodeTest, StatisticsLabelsMapCharactersToTilesAndLeaveOthersBlank) {
     ASSERT_TRUE(q2d::ccEngineSeams().graphics.createStatsLabels(labels));
     auto* fps = dynamic_cast<q2d::CCStatsLabel*>(labels[0]);
     ASSERT_NE(fps, nullptr);
-    EXPECT_EQ(fps->getString(), "00.0");
+    EXPECT_STREQ(fps->getString(), "00.0");
     EXPECT_EQ(fps->getItemsPerRow(), 12u);
     EXPECT_TRUE(fps->isIgnoreContentScaleFactor());
     EXPECT_EQ(q2d::CCTextureCache::sharedTextureCache()->textureForKey(q2d::kStatsTextureKey)->getPixelFormat(),
