@@ -119,6 +119,25 @@ TEST_F(CrashReportTest, AFolderThatIsALinkIsRefused) {
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
 }
 
+// A folder of another user in our folder's place (on a shared temporary directory) is never
+// written into: its owner could read the report or plant a file there.
+TEST_F(CrashReportTest, AFolderOwnedByAnotherUserIsRefused) {
+    quorvex_test::TempDir temporary;
+    const fs::path folder = fs::path(temporary.path()) / "Quorvex";
+    fs::create_directory(folder);
+    if (::chown(folder.c_str(), 65534, 65534) != 0) {
+        GTEST_SKIP() << "only root can give the folder to another user here";
+    }
+    ::chmod(folder.c_str(), 0777);
+    EXPECT_EXIT(guard_and(&crash_by_writing_read_only_memory, temporary.path()), ::testing::ExitedWithCode(1),
+                "Quorvex has crashed: invalid memory access \\(SIGSEGV\\)\\.\n\n$");
+    EXPECT_TRUE(fs::is_empty(folder));
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_mode & 0777, 0777u);
+}
+
 // A helper process sends the signal and waits to be reaped, so the guarded process sees its id.
 void guard_and_be_sent(int signal_number, const std::string& temporary, const std::string& sender_file) {
     ::setenv("TMPDIR", temporary.c_str(), 1);
