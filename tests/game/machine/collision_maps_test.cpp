@@ -168,6 +168,12 @@ TEST_F(CorruptDataTest, MapsAndTilesThatDontFitAreFatal) {
     EXPECT_EXIT(start_simulation(), ::testing::ExitedWithCode(255),
                 "Bad collision data dat/gen/collide/phy_00.map: tile 32767 at column 7, row 3 is past the 1 tiles of "
                 "dat/gen/collide/phy_00.set");
+    // At the bound: the first tile number past the file's one tile is refused too.
+    zone_map[2 * (40 * 3 + 7)] = 0x01;
+    zone_map[2 * (40 * 3 + 7) + 1] = 0x00;
+    write("phy_00.map", zone_map);
+    EXPECT_EXIT(start_simulation(), ::testing::ExitedWithCode(255),
+                "phy_00.map: tile 1 at column 7, row 3 is past the 1 tiles of dat/gen/collide/phy_00.set");
 }
 
 TEST_F(CorruptDataTest, AShortMapIsFatal) {
