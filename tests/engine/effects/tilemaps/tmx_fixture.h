@@ -22,6 +22,12 @@ const Pixel kWhite{255, 255, 255, 255};
 // The colour of GIDs 1 to 4 (first GID 1).
 const Pixel kTileColour[] = {kRed, kGreen, kBlue, kWhite};
 
+inline ::testing::AssertionResult samePoint(const q2d::CCPoint& got, const q2d::CCPoint& wanted) {
+    if (got.x == wanted.x && got.y == wanted.y) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") is not (" << wanted.x << ", "
+                                         << wanted.y << ")";
+}
+
 inline std::string base64(const std::vector<unsigned char>& bytes) {
     static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
