@@ -74,6 +74,9 @@ CCParticleSystem::CCParticleSystem()
       m_nEmitterMode(kCCParticleModeGravity) {}
 
 CCParticleSystem::~CCParticleSystem() {
+    // A system whose load failed after its update was scheduled is deleted by its factory: the
+    // scheduler must not keep it.
+    unscheduleUpdate();
     std::free(m_pParticles);
     m_pParticles = nullptr;
     if (m_pTexture != nullptr) m_pTexture->release();
