@@ -74,9 +74,6 @@ CCParticleSystem::CCParticleSystem()
       m_nEmitterMode(kCCParticleModeGravity) {}
 
 CCParticleSystem::~CCParticleSystem() {
-    // A system whose load failed after its update was scheduled is deleted by its factory: the
-    // scheduler must not keep it.
-    unscheduleUpdate();
     std::free(m_pParticles);
     m_pParticles = nullptr;
     if (m_pTexture != nullptr) m_pTexture->release();
@@ -121,6 +118,13 @@ bool CCParticleSystem::initWithFile(const char* plistFile) {
 }
 
 bool CCParticleSystem::initWithDictionary(CCDictionary* dictionary) { return initWithDictionary(dictionary, ""); }
+
+bool CCParticleSystem::abandonLoad() {
+    // The scheduler holds the system from its initialisation on; the factory that deletes a
+    // system whose load failed must find it held by nobody else.
+    unscheduleUpdate();
+    return false;
+}
 
 bool CCParticleSystem::initWithDictionary(CCDictionary* dict, const char* dirname) {
     if (dict == nullptr) return false;
@@ -174,7 +178,7 @@ bool CCParticleSystem::initWithDictionary(CCDictionary* dict, const char* dirnam
         modeB.rotatePerSecondVar = floatFor(dict, "rotatePerSecondVariance");
     } else {
         CCLog("q2d: Particle system: emitter type %d is not supported", m_nEmitterMode);
-        return false;
+        return abandonLoad();
     }
 
     m_fLife = floatFor(dict, "particleLifespan");
@@ -214,7 +218,7 @@ bool CCParticleSystem::initWithDictionary(CCDictionary* dict, const char* dirnam
     if (decoded == nullptr || decodedLength <= 0) {
         delete[] decoded;
         CCLog("q2d: Particle system: the embedded texture is not Base64");
-        return false;
+        return abandonLoad();
     }
     unsigned char* inflated = nullptr;
     const int inflatedLength =
@@ -223,7 +227,7 @@ bool CCParticleSystem::initWithDictionary(CCDictionary* dict, const char* dirnam
     if (inflated == nullptr || inflatedLength <= 0) {
         std::free(inflated);
         CCLog("q2d: Particle system: the embedded texture does not inflate");
-        return false;
+        return abandonLoad();
     }
     auto* image = new CCImage();
     const bool imageOk = image->initWithImageData(inflated, inflatedLength, CCImage::kFmtUnknown, 0, 0, 8);
@@ -231,11 +235,11 @@ bool CCParticleSystem::initWithDictionary(CCDictionary* dict, const char* dirnam
     if (!imageOk) {
         image->release();
         CCLog("q2d: Particle system: the embedded texture is not an image");
-        return false;
+        return abandonLoad();
     }
     CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addUIImage(image, textureName.c_str());
     image->release();
-    if (texture == nullptr) return false;
+    if (texture == nullptr) return abandonLoad();
     setTexture(texture);
     return true;
 }

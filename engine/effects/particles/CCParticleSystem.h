@@ -188,6 +188,9 @@ public:
     const std::string& getPlistFile() const { return m_sPlistFile; }
 
 protected:
+    // Unschedules the update that initialisation scheduled; answers false.
+    bool abandonLoad();
+
     std::string m_sPlistFile;
     float m_fElapsed;
     struct {

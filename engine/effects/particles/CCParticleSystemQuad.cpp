@@ -88,7 +88,7 @@ CCParticleSystemQuad* CCParticleSystemQuad::createWithTotalParticles(unsigned in
 bool CCParticleSystemQuad::initWithTotalParticles(unsigned int numberOfParticles) {
     if (!CCParticleSystem::initWithTotalParticles(numberOfParticles)) return false;
     if (m_pBatchNode == nullptr) {
-        if (!allocMemory()) return false;
+        if (!allocMemory()) return abandonLoad();
         initIndices();
         setupVBO();
     }

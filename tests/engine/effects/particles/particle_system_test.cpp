@@ -217,6 +217,8 @@ TEST_P(BadPropertyListTest, IsRefusedWithALogLine) {
     const std::string path = writeList("bad.plist", GetParam().entries);
     const std::string log = captured([&] { EXPECT_EQ(CCParticleSystemQuad::create(path.c_str()), nullptr); });
     EXPECT_NE(log.find(GetParam().logged), std::string::npos) << log;
+    // The refused system was held by nothing else when its factory deleted it.
+    EXPECT_EQ(occurrences(log, "Object being deleted with ref count"), 0) << log;
 }
 
 const std::string kLife = "<key>particleLifespan</key><real>1</real>";
