@@ -154,14 +154,22 @@ void CCTMXLayer::setupTiles() {
     if (m_pTiles == nullptr) return;
     const auto width = static_cast<unsigned int>(m_tLayerSize.width);
     const auto height = static_cast<unsigned int>(m_tLayerSize.height);
+    unsigned int dropped = 0;
     for (unsigned int y = 0; y < height; ++y) {
         for (unsigned int x = 0; x < width; ++x) {
             const unsigned int gid = m_pTiles[x + y * width];
             if (gid == 0) continue;
-            if (!appendTileForGID(gid, CCPoint(static_cast<float>(x), static_cast<float>(y)))) continue;
+            if (!appendTileForGID(gid, CCPoint(static_cast<float>(x), static_cast<float>(y)))) {
+                ++dropped;
+                continue;
+            }
             m_uMinGID = std::min(gid, m_uMinGID);
             m_uMaxGID = std::max(gid, m_uMaxGID);
         }
+    }
+    if (dropped > 0) {
+        CCLog("q2d: TMX Layer '%s': %u tiles beyond the %u quads one layer can draw were emptied",
+              m_sLayerName.c_str(), dropped, CCTextureAtlas::kMaxCapacity);
     }
 }
 
@@ -229,9 +237,23 @@ void CCTMXLayer::setupTileSprite(CCSprite* sprite, const CCPoint& pos, unsigned 
     }
 }
 
+bool CCTMXLayer::roomForOneMoreQuad() {
+    CCTextureAtlas* atlas = getTextureAtlas();
+    if (atlas->getTotalQuads() < atlas->getCapacity()) return true;
+    if (atlas->getCapacity() >= CCTextureAtlas::kMaxCapacity) return false;
+    // Grown here rather than by the batch node, so that a layer reaches the last quad 16-bit
+    // indices address instead of stopping at the growth step before it.
+    const unsigned int grown = std::max(atlas->getCapacity() + 1, atlas->getCapacity() * 4 / 3);
+    return atlas->resizeCapacity(std::min(grown, CCTextureAtlas::kMaxCapacity));
+}
+
 bool CCTMXLayer::appendTileForGID(unsigned int gid, const CCPoint& pos) {
     const unsigned int z = static_cast<unsigned int>(pos.x) +
                            static_cast<unsigned int>(pos.y) * static_cast<unsigned int>(m_tLayerSize.width);
+    if (!roomForOneMoreQuad()) {
+        m_pTiles[z] = 0;
+        return false;
+    }
     CCSprite* tile = reusedTileWithRect(tileRectInPoints(gid));
     setupTileSprite(tile, pos, gid);
     const auto index = static_cast<unsigned int>(m_atlasIndexArray.size());
@@ -239,7 +261,6 @@ bool CCTMXLayer::appendTileForGID(unsigned int gid, const CCPoint& pos) {
     insertQuadFromSprite(tile, index);
     if (getTextureAtlas()->getTotalQuads() != before + 1) {
         // The atlas is full: the cell is emptied so that cells and quads stay paired.
-        CCLog("q2d: TMX Layer '%s': no room for tile %u", m_sLayerName.c_str(), z);
         m_pTiles[z] = 0;
         return false;
     }
@@ -252,6 +273,10 @@ bool CCTMXLayer::insertTileForGID(unsigned int gid, const CCPoint& pos) {
                            static_cast<unsigned int>(pos.y) * static_cast<unsigned int>(m_tLayerSize.width);
     CCSprite* tile = reusedTileWithRect(tileRectInPoints(gid));
     setupTileSprite(tile, pos, gid);
+    if (!roomForOneMoreQuad()) {
+        CCLog("q2d: TMX Layer '%s': no room for tile %u", m_sLayerName.c_str(), z);
+        return false;
+    }
     const unsigned int index = atlasIndexForNewZ(z);
     const unsigned int before = getTextureAtlas()->getTotalQuads();
     insertQuadFromSprite(tile, index);

@@ -70,6 +70,8 @@ private:
     CCRect tileRectInPoints(unsigned int gid);
     CCSprite* reusedTileWithRect(const CCRect& rect);
     void setupTileSprite(CCSprite* sprite, const CCPoint& tileCoordinate, unsigned int gid);
+    // Grows the atlas by a step, up to what 16-bit indices address; false when it is full.
+    bool roomForOneMoreQuad();
     bool appendTileForGID(unsigned int gid, const CCPoint& tileCoordinate);
     bool insertTileForGID(unsigned int gid, const CCPoint& tileCoordinate);
     void updateTileForGID(unsigned int gid, const CCPoint& tileCoordinate);

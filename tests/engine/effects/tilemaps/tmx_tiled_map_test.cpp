@@ -176,4 +176,22 @@ TEST_F(TmxTiledMapTest, SkipsALayerThatHasNothingToDrawWith) {
     EXPECT_EQ(tiled->layerNamed("good")->getZOrder(), 2);
 }
 
+TEST_F(TmxTiledMapTest, ALayerDrawsAtMostSixteenBitIndicesWorthOfTiles) {
+    for (unsigned cells : {16384u, 16385u}) {
+        const std::vector<uint32_t> gids(cells, 1);
+        CCTMXTiledMap* tiled = nullptr;
+        const std::string log = captured([&] {
+            tiled = CCTMXTiledMap::createWithXML(
+                map("orthogonal", int(cells), 1, 8, 8, tileset() + layer("wide", int(cells), 1, data(gids, Compression::kZlib)))
+                    .c_str(),
+                dir.path().c_str());
+        });
+        ASSERT_NE(tiled, nullptr);
+        CCTMXLayer* wide = tiled->layerNamed("wide");
+        EXPECT_EQ(wide->getTextureAtlas()->getTotalQuads(), 16384u);
+        EXPECT_EQ(wide->tileGIDAt(CCPoint(float(cells - 1), 0)), cells == 16384u ? 1u : 0u);
+        EXPECT_EQ(render_test::occurrences(log, "1 tiles beyond the 16384 quads"), cells == 16384u ? 0 : 1) << cells;
+    }
+}
+
 }  // namespace
