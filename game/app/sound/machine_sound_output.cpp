@@ -1,5 +1,6 @@
 #include "game/app/sound/machine_sound_output.h"
 
+#include "game/app/settings/game_config.h"
 #include "game/app/startup/command_line.h"
 #include "game/app/startup/startup_hooks.h"
 #include "game/machine/machine_sound.h"
@@ -102,27 +103,29 @@ namespace {
 
 std::unique_ptr<MACHINE_SOUND_OUTPUT> program_output;
 
-// Until the game's settings reach the machine, sound plays at full volume, in stereo, on 16
-// channels, unless the start-up switched it off (a slave process).
-class PROGRAM_SOUND_SETTINGS final : public MACHINE_SETTINGS {
+// The machine's settings are the player's, read through the settings store each time they are
+// asked for; sound stays off where the start-up switched it off (a slave process).
+class PROGRAM_MACHINE_SETTINGS final : public MACHINE_SETTINGS {
 public:
-    int32_t get_sound_master_volume() override { return 127; }
-    int32_t get_sound_music_volume() override { return 127; }
-    int32_t get_sound_mechanical_volume() override { return 127; }
-    int32_t get_sound_speech_and_fx_volume() override { return 127; }
-    int32_t sound_format_rate_a() override { return 44100; }
-    int32_t sound_format_rate_b() override { return 44100; }
-    int32_t sound_format_stereo() override { return 1; }
-    int32_t sound_format_channel_count() override { return 16; }
+    int32_t get_sound_master_volume() override { return GAME_CONFIG::get_sound_master_volume(); }
+    int32_t get_sound_music_volume() override { return GAME_CONFIG::get_sound_music_volume(); }
+    int32_t get_sound_mechanical_volume() override { return GAME_CONFIG::get_sound_mechanical_volume(); }
+    int32_t get_sound_speech_and_fx_volume() override { return GAME_CONFIG::get_sound_speech_and_fx_volume(); }
+    int32_t sound_format_rate_a() override { return GAME_CONFIG::sound_format_rate_a(); }
+    int32_t sound_format_rate_b() override { return GAME_CONFIG::sound_format_rate_b(); }
+    int32_t sound_format_stereo() override { return GAME_CONFIG::sound_format_stereo() ? 1 : 0; }
+    int32_t sound_format_channel_count() override { return GAME_CONFIG::sound_format_channel_count(); }
     bool is_sound_disabled() override { return startup_hooks().machine->sound_disabled(); }
-    bool is_linear_screen_mode() override { return false; }
-    int32_t max_flashers_lighting_objects() override { return 8; }
-    int32_t get_stats_num_games_started() override { return m_games_started; }
-    void set_stats_num_games_started(int32_t n) override { m_games_started = n; }
-
-private:
-    int32_t m_games_started = 0;
+    bool is_linear_screen_mode() override {
+        return GAME_CONFIG::is_linear_screen_mode(static_cast<int>(GAME_CONFIG::get_graphics_screen_mode()));
+    }
+    int32_t max_flashers_lighting_objects() override { return GAME_CONFIG::max_flashers_lighting_objects(); }
+    int32_t get_stats_num_games_started() override { return GAME_CONFIG::get_stats_num_games_started(); }
+    void set_stats_num_games_started(int32_t n) override { GAME_CONFIG::set_stats_num_games_started(n); }
 };
+
+// The sound manager plays every format it is asked about (HARDWARE_SOUND::is_format_supported).
+bool program_sound_format_supported(int, bool) { return true; }
 
 class PROGRAM_SOUND_HOOKS final : public STARTUP_MACHINE_HOOKS {
 public:
@@ -141,7 +144,7 @@ public:
     void sound_resume_all() override { ::sound_resume_all(); }
 };
 
-PROGRAM_SOUND_SETTINGS program_settings;
+PROGRAM_MACHINE_SETTINGS program_settings;
 PROGRAM_SOUND_HOOKS program_hooks;
 
 
@@ -154,6 +157,8 @@ void program_sound_install() {
     services.sound = program_output.get();
     machine_services_install(services);
     startup_hooks().machine = &program_hooks;
+    // The configuration start-up asks which formats sound can play.
+    GAME_CONFIG::set_sound_format_probe(&program_sound_format_supported);
 }
 
 void program_sound_shutdown() {

@@ -1,0 +1,54 @@
+// In the program the machine reads the player's settings, and the configuration start-up learns
+// that sound plays in stereo.
+#include <gtest/gtest.h>
+
+#include "engine/files/CCFileUtils.h"
+#include "engine/files/CCFileUtilsLinux.h"
+#include "engine/files/CCUserDefault.h"
+#include "game/app/settings/game_config.h"
+#include "game/app/sound/machine_sound_output.h"
+#include "game/machine/machine_services.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+class ProgramMachineSettings : public ::testing::Test {
+protected:
+    ProgramMachineSettings() : home_(data_.path()) {}
+    void SetUp() override {
+        q2d::CCFileUtilsLinux::setApplicationDataSubDir("Quorvex");
+        GAME_CONFIG::reset_process_state();
+        program_sound_install();
+    }
+    void TearDown() override {
+        program_sound_shutdown();
+        machine_services_install(MACHINE_SERVICES{});
+        GAME_CONFIG::set_sound_format_probe(nullptr);
+        GAME_CONFIG::reset_process_state();
+        q2d::CCUserDefault::purgeSharedUserDefault();
+        q2d::CCFileUtils::purgeFileUtils();
+    }
+    quorvex_test::TempDir data_;
+    quorvex_test::ScopedDataHome home_;
+};
+
+TEST_F(ProgramMachineSettings, TheMachineReadsThePlayersSettings) {
+    GAME_CONFIG::set_sound_music_volume(50);
+    GAME_CONFIG::set_sound_mechanical_volume(0);
+    GAME_CONFIG::set_stats_num_games_started(7);
+    MACHINE_SETTINGS& settings = machine_settings();
+    EXPECT_EQ(settings.get_sound_music_volume(), 50);
+    EXPECT_EQ(settings.get_sound_mechanical_volume(), 0);
+    EXPECT_EQ(settings.get_stats_num_games_started(), 7);
+    settings.set_stats_num_games_started(8);
+    EXPECT_EQ(GAME_CONFIG::get_stats_num_games_started(), 8);
+}
+
+TEST_F(ProgramMachineSettings, TheConfigurationStartUpFindsStereoSound) {
+    GAME_CONFIG::init();
+    MACHINE_SETTINGS& settings = machine_settings();
+    EXPECT_EQ(settings.sound_format_stereo(), 1);
+    EXPECT_EQ(settings.sound_format_channel_count(), 16);
+}
+
+}  // namespace
