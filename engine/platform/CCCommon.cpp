@@ -64,29 +64,34 @@ void CCLogf(const char* format, ...) {
     va_end(args);
 }
 
-void CCLog(const char* format, ...) {
+namespace {
+// One line of the log: the formatted text and its line end as one piece.
+void logLine(bool alsoToStandardError, const char* format, va_list args) {
     char buffer[kMaxLogLength + 2];
-    va_list args;
-    va_start(args, format);
     size_t length = formatInto(buffer, format, args);
-    va_end(args);
     buffer[length++] = '\n';
     std::lock_guard<std::mutex> lock(s_logMutex);
     writePieceLocked(buffer, length);
+    if (alsoToStandardError) {
+        // Where standard output goes to a file nobody reads, a terminal still shows what went wrong.
+        std::fwrite(buffer, 1, length, stderr);
+        std::fflush(stderr);
+    }
+}
+}  // namespace
+
+void CCLog(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logLine(false, format, args);
+    va_end(args);
 }
 
 void CCLogError(const char* format, ...) {
-    char buffer[kMaxLogLength + 2];
     va_list args;
     va_start(args, format);
-    size_t length = formatInto(buffer, format, args);
+    logLine(true, format, args);
     va_end(args);
-    buffer[length++] = '\n';
-    std::lock_guard<std::mutex> lock(s_logMutex);
-    writePieceLocked(buffer, length);
-    // Where standard output goes to a file nobody reads, a terminal still shows what went wrong.
-    std::fwrite(buffer, 1, length, stderr);
-    std::fflush(stderr);
 }
 
 void CCLogToFile(const char* format, ...) {

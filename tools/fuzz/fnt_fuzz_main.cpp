@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "tools/fuzz/fuzz_driver.h"
 
 namespace {
 
@@ -42,11 +42,6 @@ const char* kNumbers[] = {"0",     "1",     "-1",    "65535", "65536", "16383", 
                           "", "+", "-", "\"", "..", "/"};
 
 using INPUT = std::string;
-
-void addFile(const std::filesystem::path& path, std::vector<INPUT>& corpus) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 INPUT mutate(const std::vector<INPUT>& corpus, std::mt19937& random) {
     auto pick = [&random](size_t n) { return n ? static_cast<size_t>(random() % n) : 0; };
@@ -102,45 +97,11 @@ INPUT mutate(const std::vector<INPUT>& corpus, std::mt19937& random) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double seconds = 0;
-    uint64_t maxRuns = 0;
-    uint32_t seed = 1;
-    std::vector<INPUT> corpus;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("-seconds=", 0) == 0) {
-            seconds = std::atof(arg.c_str() + 9);
-        } else if (arg.rfind("-runs=", 0) == 0) {
-            maxRuns = std::strtoull(arg.c_str() + 6, nullptr, 0);
-        } else if (arg.rfind("-seed=", 0) == 0) {
-            seed = static_cast<uint32_t>(std::strtoul(arg.c_str() + 6, nullptr, 0));
-        } else if (std::filesystem::is_directory(arg)) {
-            for (const auto& entry : std::filesystem::directory_iterator(arg))
-                if (entry.is_regular_file()) addFile(entry.path(), corpus);
-        } else if (std::filesystem::is_regular_file(arg)) {
-            addFile(arg, corpus);
-        } else {
-            std::fprintf(stderr, "usage: %s [-seconds=N] [-runs=N] [-seed=N] [FILE|DIRECTORY ...]\n", argv[0]);
-            return 2;
-        }
-    }
+    FUZZ_DRIVER<INPUT> driver;
+    driver.seeds = [](std::mt19937&) { return std::vector<INPUT>(std::begin(kSeeds), std::end(kSeeds)); };
+    driver.mutate = &mutate;
+    driver.max_corpus = 256;
     // The parser logs every refusal; only the summary matters here.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) return 2;
-    if (corpus.empty()) corpus.assign(std::begin(kSeeds), std::end(kSeeds));
-    std::mt19937 random(seed);
-    for (const INPUT& input : corpus) LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
-
-    uint64_t runs = corpus.size();
-    const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    while (seconds > 0 ? elapsed() < seconds : runs < maxRuns + corpus.size()) {
-        const INPUT input = mutate(corpus, random);
-        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
-        ++runs;
-        // Inputs that parse become seeds for more mutations.
-        if (corpus.size() < 256 && random() % 64 == 0) corpus.push_back(input);
-    }
-    std::fprintf(stderr, "fnt_parser_fuzz: %llu inputs in %.1f s, no fault\n", static_cast<unsigned long long>(runs),
-                 elapsed());
-    return 0;
+    driver.quiet_stdout = true;
+    return fuzz_driver_main(argc, argv, driver);
 }

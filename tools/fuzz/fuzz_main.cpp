@@ -1,11 +1,7 @@
-// A standalone driver for a fuzz target where libFuzzer is not at hand (the gcc build): runs the
-// inputs it is given, then, for the time asked, mutations of them (bit flips, interesting bytes,
-// offsets, copies, cuts, splices). Without coverage feedback it is a blunter tool than libFuzzer,
-// but with the sanitizers on it still finds reads and writes outside the buffers.
-//
-//   dmd_anim_fuzz [-seconds=N] [-runs=N] [-seed=N] [FILE|DIRECTORY ...]
-//
-// With no inputs it makes its own seeds with the bank writer.
+// The byte-level standalone driver (bit flips, interesting bytes, offsets, copies, cuts, splices).
+// Without coverage feedback it is a blunter tool than libFuzzer, but with the sanitizers on it still
+// finds reads and writes outside the buffers. Given no inputs it makes display-bank seeds with the
+// bank writer (the readers of other formats are given their seed folders).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,18 +15,12 @@
 #include <vector>
 
 #include "tools/dmdanim/dms_encoder.h"
+#include "tools/fuzz/fuzz_driver.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
 using INPUT = std::vector<uint8_t>;
-
-void add_file(const std::filesystem::path& path, std::vector<INPUT>& corpus) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<INPUT> made_seeds(std::mt19937& random) {
     std::vector<INPUT> seeds;
@@ -108,46 +98,8 @@ INPUT mutate(const std::vector<INPUT>& corpus, std::mt19937& random) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double seconds = 0;
-    uint64_t max_runs = 0;  // mutations to run, when no time is given
-    uint32_t seed = 1;
-    std::vector<INPUT> corpus;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("-seconds=", 0) == 0) {
-            seconds = std::atof(arg.c_str() + 9);
-        } else if (arg.rfind("-runs=", 0) == 0) {
-            max_runs = std::strtoull(arg.c_str() + 6, nullptr, 0);
-        } else if (arg.rfind("-seed=", 0) == 0) {
-            seed = static_cast<uint32_t>(std::strtoul(arg.c_str() + 6, nullptr, 0));
-        } else if (std::filesystem::is_directory(arg)) {
-            for (const auto& entry : std::filesystem::directory_iterator(arg))
-                if (entry.is_regular_file()) add_file(entry.path(), corpus);
-        } else if (std::filesystem::is_regular_file(arg)) {
-            add_file(arg, corpus);
-        } else {
-            std::fprintf(stderr, "usage: %s [-seconds=N] [-runs=N] [-seed=N] [FILE|DIRECTORY ...]\n", argv[0]);
-            return 2;
-        }
-    }
-    std::mt19937 random(seed);
-    if (corpus.empty()) corpus = made_seeds(random);
-    for (const INPUT& input : corpus) LLVMFuzzerTestOneInput(input.data(), input.size());
-
-    uint64_t runs = corpus.size();
-    const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&start] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    uint64_t mutations = 0;
-    while (seconds > 0 ? elapsed() < seconds : mutations < max_runs) {
-        ++mutations;
-        INPUT input = mutate(corpus, random);
-        LLVMFuzzerTestOneInput(input.data(), input.size());
-        ++runs;
-        // Some mutants join the corpus, so that mutations compound.
-        if (random() % 64 == 0 && corpus.size() < 512) corpus.push_back(std::move(input));
-    }
-    std::printf("%s: %llu inputs in %.0f s, no fault\n", argv[0], static_cast<unsigned long long>(runs), elapsed());
-    return 0;
+    FUZZ_DRIVER<INPUT> driver;
+    driver.seeds = &made_seeds;
+    driver.mutate = &mutate;
+    return fuzz_driver_main(argc, argv, driver);
 }
