@@ -31,9 +31,13 @@ T* finishCreate(T* transition, bool ok) {
 }
 
 // The factories of the fade, the oriented kinds and the page turn return the object whatever
-// their initialisation says.
+// their initialisation says, except without an in scene, which they could never show.
 template <class T>
 T* alwaysCreate(T* transition) {
+    if (transition->getInScene() == nullptr) {
+        delete transition;
+        return nullptr;
+    }
     transition->autorelease();
     return transition;
 }

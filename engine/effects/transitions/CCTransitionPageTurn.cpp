@@ -9,6 +9,11 @@ namespace q2d {
 CCTransitionPageTurn* CCTransitionPageTurn::create(float duration, CCScene* scene, bool backwards) {
     auto* transition = new CCTransitionPageTurn();
     transition->initWithDuration(duration, scene, backwards);
+    // Without an in scene there would be nothing to turn to.
+    if (transition->getInScene() == nullptr) {
+        delete transition;
+        return nullptr;
+    }
     transition->autorelease();
     return transition;
 }

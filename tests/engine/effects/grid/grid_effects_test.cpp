@@ -181,3 +181,60 @@ INSTANTIATE_TEST_SUITE_P(Wrappers, AmplitudeTest,
                          [](const ::testing::TestParamInfo<AmplitudeCase>& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+class GridTest : public render_test::RenderTest {};
+
+TEST_F(GridTest, TheTextureIsRoundedUpToPowersOfTwoAndTheStepFollowsItsContent) {
+    director->setWinSizeInPoints(CCSize(1024, 768));
+    q2d::CCGrid3D* grid = q2d::CCGrid3D::create(CCSize(16, 12));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->getTexture()->getPixelsWide(), 1024u);
+    EXPECT_EQ(grid->getTexture()->getPixelsHigh(), 1024u);
+    EXPECT_FLOAT_EQ(grid->getStep().x, 64);
+    EXPECT_FLOAT_EQ(grid->getStep().y, 64);
+    // Flipping changes only the texture coordinates; the vertices stay where they were.
+    grid->setTextureFlipped(true);
+    EXPECT_TRUE(grid->isTextureFlipped());
+    EXPECT_FLOAT_EQ(grid->vertex(CCPoint(16, 12)).y, 768);
+}
+
+TEST_F(GridTest, ReuseKeepsTheDeformationForTheNextActionsOfTheSameSize) {
+    director->setWinSizeInPoints(CCSize(64, 64));
+    q2d::CCNode* node = q2d::CCNode::create();
+    auto* first = q2d::CCWaves::create(1, CCSize(2, 2), 1, 8, false, true);
+    first->startWithTarget(node);
+    first->update(0.25f);
+    const float moved = first->vertex(CCPoint(1, 1)).x;
+    EXPECT_NE(moved, 32.0f);
+    q2d::CCReuseGrid::create(1)->startWithTarget(node);
+    q2d::CCGridBase* grid = node->getGrid();
+    // The next action of the same size starts from the deformed vertices.
+    auto* second = q2d::CCWaves::create(1, CCSize(2, 2), 1, 0, false, true);
+    second->startWithTarget(node);
+    second->update(0.5f);
+    EXPECT_EQ(node->getGrid(), grid);
+    EXPECT_FLOAT_EQ(second->vertex(CCPoint(1, 1)).x, moved);
+    // The reuse is spent: the third gets a fresh grid.
+    auto* third = q2d::CCWaves::create(1, CCSize(2, 2), 1, 0, false, true);
+    third->startWithTarget(node);
+    third->update(0.5f);
+    EXPECT_NE(node->getGrid(), grid);
+    EXPECT_FLOAT_EQ(third->vertex(CCPoint(1, 1)).x, 32.0f);
+}
+
+TEST_F(GridTest, StopGridOnANodeWithoutAGridDoesNothing) {
+    q2d::CCNode* node = q2d::CCNode::create();
+    q2d::CCStopGrid::create()->startWithTarget(node);
+    EXPECT_EQ(node->getGrid(), nullptr);
+}
+
+TEST_F(GridTest, FlipsAcceptOnlyASingleCell) {
+    q2d::CCFlipX3D* flip = new q2d::CCFlipX3D();
+    EXPECT_FALSE(flip->initWithSize(CCSize(2, 1), 1));
+    EXPECT_TRUE(flip->initWithSize(CCSize(1, 1), 1));
+    flip->release();
+}
+
+}  // namespace

@@ -171,6 +171,33 @@ TEST_F(TransitionTest, WithoutARunningSceneTheOutSceneIsANewEmptyOne) {
     expectEndsOnTheNewScene();
 }
 
+TEST_F(TransitionTest, AMissingOrRunningInSceneIsRefusedByEveryFactory) {
+    std::string log = captured([&] {
+        EXPECT_EQ(q2d::CCTransitionMoveInL::create(1, nullptr), nullptr);
+        EXPECT_EQ(q2d::CCTransitionFade::create(1, nullptr), nullptr);
+        EXPECT_EQ(q2d::CCTransitionFlipX::create(1, nullptr), nullptr);
+        EXPECT_EQ(q2d::CCTransitionPageTurn::create(1, nullptr, true), nullptr);
+    });
+    EXPECT_EQ(occurrences(log, "the incoming scene is null"), 4);
+    out = coloured(q2d::ccColor4B{255, 0, 0, 255});
+    director->runWithScene(out);
+    director->setNextScene();
+    log = captured([&] { EXPECT_EQ(q2d::CCTransitionCrossFade::create(1, out), nullptr); });
+    EXPECT_EQ(occurrences(log, "the incoming scene is the running scene"), 1);
+}
+
+TEST_F(TransitionTest, PageTurnBackwardsCurlsTheInSceneInOnTop) {
+    q2d::CCScene* transition = start([](float d, q2d::CCScene* s) -> q2d::CCScene* {
+        return q2d::CCTransitionPageTurn::create(d, s, true);
+    });
+    EXPECT_TRUE(static_cast<q2d::CCTransitionBase*>(transition)->isInSceneOnTop());
+    tick(0.5f);
+    const std::vector<Pixel> all = shown();
+    EXPECT_GT(count(all, kRed), 0);
+    EXPECT_GT(count(all, kBlue), 0);
+    expectEndsOnTheNewScene();
+}
+
 TEST_F(TransitionTest, TheBareProgressBaseSwitchesAtOnce) {
     start(factory<q2d::CCTransitionProgress>());
     tick(0.01f);
