@@ -133,6 +133,12 @@ void CCTransitionBase::onExit() {
 void CCTransitionBase::cleanup() {
     CCScene::cleanup();
     if (m_bIsSendCleanupToScene) m_pOutScene->cleanup();
+    // Ended before the hand-over (the director ending mid-way): the scenes' actions call back
+    // into this transition, which holds the scenes; stopping them lets all three go.
+    if (!m_bHandedOver) {
+        m_pOutScene->stopAllActions();
+        m_pInScene->stopAllActions();
+    }
 }
 
 void CCTransitionBase::finish() {
@@ -143,6 +149,7 @@ void CCTransitionBase::finish() {
 
 void CCTransitionBase::setNewScene(float) {
     unschedule(schedule_selector(CCTransitionBase::setNewScene));
+    m_bHandedOver = true;
     CCDirector* director = CCDirector::sharedDirector();
     m_bIsSendCleanupToScene = director->isSendCleanupToScene();
     director->replaceScene(m_pInScene);

@@ -61,6 +61,7 @@ protected:
     float m_fDuration = 0.0f;
     bool m_bIsInSceneOnTop = true;
     bool m_bIsSendCleanupToScene = false;
+    bool m_bHandedOver = false;
 };
 
 class CCTransitionSceneOriented : public CCTransitionBase {

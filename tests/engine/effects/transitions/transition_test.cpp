@@ -198,6 +198,19 @@ TEST_F(TransitionTest, PageTurnBackwardsCurlsTheInSceneInOnTop) {
     expectEndsOnTheNewScene();
 }
 
+TEST_F(TransitionTest, EndingTheDirectorMidWayReleasesBothScenes) {
+    start(factory<q2d::CCTransitionSlideInL>());
+    tick(0.5f);
+    out->retain();
+    in->retain();
+    quorvex_test::destroyDirector();
+    q2d::CCPoolManager::sharedPoolManager()->pop();
+    EXPECT_EQ(out->retainCount(), 1u);
+    EXPECT_EQ(in->retainCount(), 1u);
+    out->release();
+    in->release();
+}
+
 TEST_F(TransitionTest, TheBareProgressBaseSwitchesAtOnce) {
     start(factory<q2d::CCTransitionProgress>());
     tick(0.01f);
