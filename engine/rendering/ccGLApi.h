@@ -13,6 +13,7 @@ namespace q2d {
 // X(return type, name without the "gl" prefix, parameter list, argument list)
 #define Q2D_GL_ENTRY_POINTS(X)                                                                                       \
     X(void, ActiveTexture, (unsigned texture), (texture))                                                            \
+    X(void, AlphaFunc, (unsigned func, float ref), (func, ref))                                                      \
     X(void, AttachShader, (unsigned program, unsigned shader), (program, shader))                                    \
     X(void, BindAttribLocation, (unsigned program, unsigned index, const char* name), (program, index, name))        \
     X(void, BindBuffer, (unsigned target, unsigned buffer), (target, buffer))                                        \
@@ -52,6 +53,7 @@ namespace q2d {
     X(void, DeleteShader, (unsigned shader), (shader))                                                               \
     X(void, DeleteTextures, (int n, const unsigned* textures), (n, textures))                                        \
     X(void, DepthFunc, (unsigned func), (func))                                                                      \
+    X(void, DepthMask, (unsigned char flag), (flag))                                                                 \
     X(void, Disable, (unsigned cap), (cap))                                                                          \
     X(void, DisableVertexAttribArray, (unsigned index), (index))                                                     \
     X(void, DrawArrays, (unsigned mode, int first, int count), (mode, first, count))                                 \
@@ -72,6 +74,7 @@ namespace q2d {
     X(void, GenerateMipmap, (unsigned target), (target))                                                             \
     X(unsigned, GetError, (), ())                                                                                    \
     X(void, GetFloatv, (unsigned pname, float* data), (pname, data))                                                 \
+    X(void, GetBooleanv, (unsigned pname, unsigned char* data), (pname, data))                                       \
     X(void, GetIntegerv, (unsigned pname, int* data), (pname, data))                                                 \
     X(void, GetProgramInfoLog, (unsigned program, int bufSize, int* length, char* infoLog),                          \
       (program, bufSize, length, infoLog))                                                                           \
@@ -84,6 +87,7 @@ namespace q2d {
     X(const unsigned char*, GetString, (unsigned name), (name))                                                      \
     X(void, GetTexParameteriv, (unsigned target, unsigned pname, int* params), (target, pname, params))              \
     X(int, GetUniformLocation, (unsigned program, const char* name), (program, name))                                \
+    X(unsigned char, IsEnabled, (unsigned cap), (cap))                                                               \
     X(void, LinkProgram, (unsigned program), (program))                                                              \
     X(void, PixelStorei, (unsigned pname, int param), (pname, param))                                                \
     X(void, ReadPixels,                                                                                              \
@@ -96,6 +100,9 @@ namespace q2d {
       (target, samples, internalformat, width, height))                                                              \
     X(void, ShaderSource, (unsigned shader, int count, const char* const* string, const int* length),                \
       (shader, count, string, length))                                                                               \
+    X(void, StencilFunc, (unsigned func, int ref, unsigned mask), (func, ref, mask))                                 \
+    X(void, StencilMask, (unsigned mask), (mask))                                                                    \
+    X(void, StencilOp, (unsigned fail, unsigned zfail, unsigned zpass), (fail, zfail, zpass))                        \
     X(void, TexImage2D,                                                                                              \
       (unsigned target, int level, int internalformat, int width, int height, int border, unsigned format,           \
        unsigned type, const void* pixels),                                                                           \
