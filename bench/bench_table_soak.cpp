@@ -23,14 +23,14 @@ void BM_TableSoak(benchmark::State& state) {
         total.outside += report.outside;
         total.in_wall += report.in_wall;
         total.stuck += report.stuck;
-        if (total.first_fault.empty() && !report.first_fault.empty()) total.first_fault = report.first_fault;
+        total.first_fault += report.first_fault;
     }
     state.counters["off_playfield"] = static_cast<double>(total.outside);
     state.counters["in_wall"] = static_cast<double>(total.in_wall);
     state.counters["stuck"] = static_cast<double>(total.stuck);
     state.counters["sim_s_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 600.0, benchmark::Counter::kIsRate);
-    if (!total.first_fault.empty()) state.SetLabel(total.first_fault);
+    if (!total.first_fault.empty()) std::fprintf(stderr, "%s", total.first_fault.c_str());
 }
 BENCHMARK(BM_TableSoak)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -24,7 +24,7 @@ struct REPORT {
     int64_t outside = 0;      // ball-frames off the playfield's bounds
     int64_t in_wall = 0;      // ball-frames deep inside a wall
     int64_t stuck = 0;        // balls that stayed put longer than STUCK_TICKS
-    std::string first_fault;  // where the first fault was seen
+    std::string first_fault;  // where the first faults were seen (up to ten), one a line
 };
 
 // Longer than the ball search waits before it fires the coils (a ball that sits still this long
@@ -144,11 +144,11 @@ private:
     static int64_t tick_now() { return static_cast<int64_t>(machine_frame.tick_count); }
 
     void fault(REPORT& report, int32_t n, const char* what) {
-        if (!report.first_fault.empty()) return;
+        if (++faults_ > 10) return;
         const BALL_STATE& b = balls[n];
-        report.first_fault = std::string(what) + ": ball " + std::to_string(n) + " at (" + std::to_string(b.x / 65536) +
+        report.first_fault += std::string(what) + ": ball " + std::to_string(n) + " at (" + std::to_string(b.x / 65536) +
                              ", " + std::to_string(b.y / 65536) + ") level " + std::to_string(b.level) + ", tick " +
-                             std::to_string(tick_now());
+                             std::to_string(tick_now()) + "\n";
     }
 
     void check(REPORT& report) {
@@ -185,6 +185,7 @@ private:
     HEADLESS_MACHINE headless_;
     uint32_t seed_;
     int64_t frame_ = 0;
+    int32_t faults_ = 0;
     int32_t last_x_[BALL_COUNT] = {};
     int32_t last_y_[BALL_COUNT] = {};
     int64_t last_move_[BALL_COUNT] = {};
