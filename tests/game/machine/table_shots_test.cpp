@@ -120,7 +120,7 @@ const SHOT shots[] = {
     {"RightOrbit", 292, 370, 3.0, 0, 0, 1500, {"RIGHT ORBIT LOW", "RIGHT ORBIT HIGH", "LEFT ORBIT HIGH", "LEFT ORBIT LOW"}},
     {"LeftRamp", 81, 300, 3.0, -4, 0, 2000, {"LEFT RAMP ENTRY", "LEFT RAMP EXIT", "LEFT INLANE"}},
     {"RightRamp", 241, 350, 3.0, 6, 0, 2000, {"RIGHT RAMP ENTRY", "RIGHT RAMP EXIT", "RIGHT INLANE"}},
-    {"TopRamp", 132, 385, 3.0, -3, 0, 2000, {"TOP RAMP ENTRY", "TOP RAMP EXIT", "LEFT INLANE"}},
+    {"TopRamp", 132, 385, 3.0, -3, 0, 2000, {"TOP RAMP ENTRY", "TOP RAMP EXIT", "MAGNO LOCK", "LEFT INLANE"}},
     {"MiddleOrbit", 101, 460, 3.0, 0, 0, 1500, {"MIDDLE RAMP ENTRY", "SPINNER", "MIDDLE ORBIT EXIT"}},
     // A ball resting near the left flipper's tip, flipped, hits the P target.
     {"LeftFlipperToP", 134, 96, 0, 0, 0, 400, {"LL FLIPPER EOS", "WAR'P'"}, 0, 2, 300},
@@ -151,6 +151,8 @@ const SHOT shots[] = {
     {"MiddleScoopEjects", 153, 430, 0.6, 0, 0, 10500, {"MIDDLE SCOOP"}, -1, 0, 0, COIL_MIDDLE_EJECT, 9500},
     {"TopScoopHolds", 250, 570, 0.6, 30, 0, 9500, {"TOP SCOOP"}, -1, 0, 0, -1, 0, BALL_IN_TOP_SCOOP},
     {"TopScoopEjects", 250, 570, 0.6, 30, 0, 10500, {"TOP SCOOP"}, -1, 0, 0, COIL_TOP_EJECT_STRONG, 9500},
+    // The magnet picks up a ball on its lane.
+    {"MagnetLock", 30, 310, 0, 0, 3, 100, {"MAGNO LOCK"}, -1, 0, 0, COIL_MAGNO_LOCK, 0, BALL_ON_MAGNET_ARM},
     // A ball between the flippers drains.
     {"Drain", 150, 50, 0.3, 180, 0, 300, {}, -1, 0, 0, -1, 0, BALL_DRAINED},
 };
