@@ -157,6 +157,35 @@ const SHOT shots[] = {
     {"Drain", 150, 50, 0.3, 180, 0, 300, {}, -1, 0, 0, -1, 0, BALL_DRAINED},
 };
 
+// The centre scoop's retract kick lifts its ball into the crystal's chamber on level 2, from where it
+// comes back down the top ramp onto the playfield.
+TEST_F(TableShotsTest, ScoopKickUpReturnsThroughTheCrystalChamber) {
+    start_table();
+    place(0, 153, 430, 0, 0, 0.6);
+    run(9500);
+    ASSERT_EQ(balls[0].state, BALL_IN_MIDDLE_SCOOP);
+    coil_fire(COIL_MIDDLE_SCOOP_RETRACT, 100, 390);
+    int32_t waited = 0;
+    // Held up (full stroke) before the eject fires.
+    while (coils[COIL_MIDDLE_SCOOP_RETRACT].position != 0x10000 && waited < 500) {
+        run(1);
+        ++waited;
+    }
+    coil_fire(COIL_MIDDLE_EJECT, 50, 390);
+    bool reached_level_2 = false, back_on_level_0 = false;
+    std::string where;
+    for (int32_t i = 0; i < 3000; ++i) {
+        run(1);
+        if (balls[0].state == BALL_ON_PLAYFIELD && balls[0].level == 2) reached_level_2 = true;
+        if (reached_level_2 && balls[0].state == BALL_ON_PLAYFIELD && balls[0].level == 0) back_on_level_0 = true;
+        if (i % 100 == 0)
+            where += " (" + std::to_string(balls[0].x >> 16) + "," + std::to_string(balls[0].y >> 16) + "," +
+                     std::to_string(balls[0].level) + ")";
+    }
+    EXPECT_TRUE(reached_level_2) << where;
+    EXPECT_TRUE(back_on_level_0) << where;
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, TableShotCase, ::testing::ValuesIn(shots),
                          [](const ::testing::TestParamInfo<SHOT>& info) { return std::string(info.param.name); });
 
