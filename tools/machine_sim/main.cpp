@@ -141,7 +141,7 @@ void usage(FILE* out) {
                  "  --lamps-png DIR     write pictures of the lamps and flashers into DIR (lamps_TICK.png)\n"
                  "  --lamps-every TIME  time between two pictures (default 0.1s)\n"
                  "  --lamp-show \"TIME SHOW [DURATION [ARG]]\"  start lamp show 0..27 at that time (repeatable)\n"
-                 "  (--data may be repeated; the generated display content is searched last)\n"
+                 "  (--data may be repeated; the generated content, the table included, is searched last)\n"
                  "script commands: at TIME press|release BUTTON; at TIME tap BUTTON [DURATION];\n"
                  "  hold BUTTON FROM..TO; at TIME nudge LEFT|RIGHT|FORWARD; end TIME\n"
                  "  (times: 2.5s, 2625t or plain seconds)\n"
