@@ -29,6 +29,7 @@ struct SHOT {
     int32_t coil = -1;     // a coil fired at tick fire_at (full strength)
     int32_t fire_at = 0;
     int32_t final_state = BALL_ON_PLAYFIELD;  // the ball's state at the end
+    int32_t fire_cs = 50;  // how long the coil is held
 };
 
 class TableShotsTest : public physics_test::PhysicsTest {
@@ -52,7 +53,7 @@ protected:
                 flippers[flipper].hold_on = pressed ? 1 : 0;
                 flippers[flipper].power_on = pressed && !switch_levels[eos[flipper]] ? 1 : 0;
             }
-            if (coil_ >= 0 && i == fire_at_) coil_fire(coil_, 50, 390);
+            if (coil_ >= 0 && i == fire_at_) coil_fire(coil_, fire_cs_, 390);
             tick();
             switch_levels_build();
             const double v = std::hypot(static_cast<double>(balls[0].vx), static_cast<double>(balls[0].vy)) / 16777216.0;
@@ -72,7 +73,7 @@ protected:
         }
     }
     std::vector<std::string> closed_;
-    int32_t coil_ = -1, fire_at_ = 0;
+    int32_t coil_ = -1, fire_at_ = 0, fire_cs_ = 50;
     double fastest_ = 0;
     std::string path_;  // where the ball went, for the failure message
     bool was_closed_[SWITCH_COUNT] = {};
@@ -102,6 +103,7 @@ TEST_P(TableShotCase, ClosesItsSwitchesInOrder) {
     for (int32_t s = 0; s < SWITCH_COUNT; ++s) was_closed_[s] = switch_levels[s] != 0;
     coil_ = shot.coil;
     fire_at_ = shot.fire_at;
+    fire_cs_ = shot.fire_cs;
     run(shot.ticks, shot.flipper, shot.flip_at, shot.flip_at + shot.flip_ticks);
     EXPECT_EQ(balls[0].state, shot.final_state) << "path:" << path_;
     const std::vector<std::string>& seen = closed_;
@@ -153,6 +155,9 @@ const SHOT shots[] = {
     {"TopScoopEjects", 250, 570, 0.6, 30, 0, 10500, {"TOP SCOOP"}, -1, 0, 0, COIL_TOP_EJECT_STRONG, 9500},
     // The magnet picks up a ball on its lane.
     {"MagnetLock", 30, 310, 0, 0, 3, 100, {"MAGNO LOCK"}, -1, 0, 0, COIL_MAGNO_LOCK, 0, BALL_ON_MAGNET_ARM},
+    // The GAMMA gate opens for a moment; the ball rolled up its lane is shut in behind it and captured.
+    {"TimeZoneGamma", 180, 488, 1.0, 52, 2, 9500, {"TIME ZONE LOCK GAMMA"}, -1, 0, 0, COIL_LOCK_RELEASE_GAMMA, 0,
+     BALL_TIME_ZONE_GAMMA, 5},
     // A ball between the flippers drains.
     {"Drain", 150, 50, 0.3, 180, 0, 300, {}, -1, 0, 0, -1, 0, BALL_DRAINED},
 };
