@@ -191,6 +191,39 @@ TEST_F(TableShotsTest, ScoopKickUpReturnsThroughTheCrystalChamber) {
     EXPECT_TRUE(back_on_level_0) << where;
 }
 
+// Three balls picked up one after another on the magnet's lane fill the lock tube: the arm (moved
+// here as the rules move it) lowers each into the tube's top, the releases drop it as far as it goes,
+// and the tube's three switches close.
+TEST_F(TableShotsTest, MagnetFillsTheLockTube) {
+    start_table();
+    for (int32_t n = 0; n < 3; ++n) {
+        place(n, 30, 310, 3);
+        arm_position = 0;
+        coil_fire(COIL_MAGNO_LOCK, 200, 390);
+        int32_t waited = 0;
+        while (balls[n].state != BALL_ON_MAGNET_ARM && waited++ < 500) run(1);
+        ASSERT_EQ(balls[n].state, BALL_ON_MAGNET_ARM) << "ball " << n;
+        arm_position = 0x8000;
+        coil_release(COIL_MAGNO_LOCK);
+        run(50);
+        ASSERT_EQ(balls[n].state, BALL_LOCK_TUBE_3) << "ball " << n;
+        for (int32_t coil : {COIL_LOCK_RELEASE_3, COIL_LOCK_RELEASE_2}) {
+            coil_fire(coil, 10, 390);
+            run(200);
+        }
+        arm_position = 0;
+    }
+    run(1000);
+    EXPECT_EQ(balls[0].state, BALL_LOCK_TUBE_1);
+    EXPECT_EQ(balls[1].state, BALL_LOCK_TUBE_2);
+    EXPECT_EQ(balls[2].state, BALL_LOCK_TUBE_3);
+    for (const char* name : {"LOCK 1", "LOCK 2", "LOCK 3"}) {
+        bool closed = false;
+        for (const std::string& seen : closed_) closed = closed || seen == name;
+        EXPECT_TRUE(closed) << name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, TableShotCase, ::testing::ValuesIn(shots),
                          [](const ::testing::TestParamInfo<SHOT>& info) { return std::string(info.param.name); });
 
