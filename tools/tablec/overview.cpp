@@ -108,18 +108,12 @@ Point middle(const Shape& shape) {
     return Point{sum.x / n, sum.y / n};
 }
 
-bool write_canvas(const Canvas& canvas, const std::string& path, std::string& error) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot write " + path;
-        return false;
-    }
+// Encodes the canvas; false when libpng fails (nothing after setjmp may need unwinding).
+bool encode_canvas(FILE* file, const Canvas& canvas) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        error = "cannot encode " + path;
         return false;
     }
     png_init_io(png, file);
@@ -130,8 +124,18 @@ bool write_canvas(const Canvas& canvas, const std::string& path, std::string& er
         png_write_row(png, const_cast<uint8_t*>(&canvas.rgb[static_cast<size_t>(y) * OUT_W * 3]));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
+    return true;
+}
+
+bool write_canvas(const Canvas& canvas, const std::string& path, std::string& error) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
         error = "cannot write " + path;
+        return false;
+    }
+    const bool encoded = encode_canvas(file, canvas);
+    if (std::fclose(file) != 0 || !encoded) {
+        error = (encoded ? "cannot write " : "cannot encode ") + path;
         return false;
     }
     return true;
