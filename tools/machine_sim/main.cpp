@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "game/machine/ball_physics.h"
 #include "game/machine/cabinet_input.h"
 #include "game/machine/lamps.h"
 #include "game/machine/machine_frame.h"
@@ -46,6 +47,7 @@ struct OPTIONS {
     bool seed_given = false;
     uint32_t seed = 0;
     bool hash_every_frame = false;
+    bool ball_path = false;  // every frame, where each ball on the playfield is
     std::vector<SIM_BALL_PLACEMENT> placed_balls;
     // The display: the last page at the end, pages at chosen times, a PNG of the last page, the fonts.
     bool dmd = false;
@@ -129,6 +131,7 @@ void usage(FILE* out) {
                  "  --date YYYY-MM-DDTHH:MM   the fixed clock (default 2024-05-01T12:00)\n"
                  "  --seed N            reseed the machine's generator after its start\n"
                  "  --hash-every-frame  print the machine's state hash after every frame\n"
+                 "  --ball-path         print every ball on the playfield after every frame\n"
                  "  --place-ball \"N X Y [VX VY [LEVEL]]\"  put ball N on the playfield at the start\n"
                  "                      (px, px/s; repeatable)\n"
                  "  --dmd               print the last completed display page at the end\n"
@@ -138,7 +141,7 @@ void usage(FILE* out) {
                  "  --lamps-png DIR     write pictures of the lamps and flashers into DIR (lamps_TICK.png)\n"
                  "  --lamps-every TIME  time between two pictures (default 0.1s)\n"
                  "  --lamp-show \"TIME SHOW [DURATION [ARG]]\"  start lamp show 0..27 at that time (repeatable)\n"
-                 "  (--data may be repeated; the generated display content is searched last)\n"
+                 "  (--data may be repeated; the generated content, the table included, is searched last)\n"
                  "script commands: at TIME press|release BUTTON; at TIME tap BUTTON [DURATION];\n"
                  "  hold BUTTON FROM..TO; at TIME nudge LEFT|RIGHT|FORWARD; end TIME\n"
                  "  (times: 2.5s, 2625t or plain seconds)\n"
@@ -216,6 +219,8 @@ bool parse_options(int argc, char** argv, OPTIONS& options) {
             options.placed_balls.push_back(placement);
         } else if (arg == "--hash-every-frame") {
             options.hash_every_frame = true;
+        } else if (arg == "--ball-path") {
+            options.ball_path = true;
         } else if (arg == "--dmd") {
             options.dmd = true;
         } else if (arg == "--dmd-fonts") {
@@ -451,6 +456,11 @@ int main(int argc, char** argv) {
             options.dmd_ticks.erase(std::min_element(options.dmd_ticks.begin(), options.dmd_ticks.end()));
             std::printf("%s", dmd_page_text(dmd_front_page(), machine_frame.tick_count, dmd_frame_count()).c_str());
         }
+        if (options.ball_path)
+            for (int32_t n = 0; n < BALL_COUNT; ++n)
+                if (balls[n].state == BALL_ON_PLAYFIELD)
+                    std::printf("tick %" PRIu32 ": ball %d at (%.1f, %.1f, %.1f) level %d\n", machine_frame.tick_count, n,
+                                balls[n].x / 65536.0, balls[n].y / 65536.0, balls[n].z / 65536.0, balls[n].level);
         if (options.hash_every_frame)
             std::printf("frame %" PRId64 " tick %" PRIu32 " hash %016" PRIx64 "\n", frame, machine_frame.tick_count,
                         machine_state_hash());

@@ -13,7 +13,8 @@ void usage(FILE* out) {
     std::fprintf(out,
                  "usage: tablec LAYOUT OUTPUT_ROOT [--png FOLDER]\n"
                  "  writes OUTPUT_ROOT/dat/gen/collide/{phy,col,hei} maps of levels 0..3 and movecoll.zmp;\n"
-                 "  --png draws the zone, wall and height map of each level and the patch frames\n");
+                 "  --png draws the zone, wall and height map of each level, the patch frames and an overview\n"
+                 "        of each level with the items' names\n");
 }
 
 }  // namespace
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!tablec::parse_layout(text.str(), layout_path, layout, error) || !tablec::compile_layout(layout, compiled, error) ||
         !tablec::write_collision_files(compiled, root, error) ||
-        (!png_folder.empty() && !tablec::write_pictures(compiled, png_folder, error))) {
+        (!png_folder.empty() && (!tablec::write_pictures(compiled, png_folder, error) ||
+                                  !tablec::write_overviews(layout, compiled, png_folder, error)))) {
         std::fprintf(stderr, "tablec: %s\n", error.c_str());
         return 1;
     }

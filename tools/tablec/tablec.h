@@ -105,5 +105,7 @@ int wall_code(WallKind kind, int guide_code, double dx, double dy);
 bool write_collision_files(const Compiled& compiled, const std::string& root, std::string& error);
 // Draws each map as a PNG into the folder; false when libpng is missing or writing fails.
 bool write_pictures(const Compiled& compiled, const std::string& folder, std::string& error);
+// Draws an overview of each level with its items' names ("overview_L.png"); false as above.
+bool write_overviews(const Layout& layout, const Compiled& compiled, const std::string& folder, std::string& error);
 
 }  // namespace tablec

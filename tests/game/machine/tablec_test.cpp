@@ -159,11 +159,11 @@ TEST_F(TablecTest, RefusesBadLayoutsWithTheirLine) {
 }
 
 TEST_F(TablecTest, DrawsEachMapAsAPicture) {
-    const int status = compile("surface rect 0 0 320 648 height 0\nwall rubber circle 100 100 10\n",
+    const int status = compile("surface rect 0 0 320 648 height 0\nwall rubber circle 100 100 10 name post\n",
                                "--png '" + dir.file("png") + "'");
     if (status != 0 && output.find("without libpng") != std::string::npos) GTEST_SKIP() << output;
     ASSERT_EQ(status, 0) << output;
-    for (const char* name : {"zone_0.png", "wall_0.png", "height_3.png"}) {
+    for (const char* name : {"zone_0.png", "wall_0.png", "height_3.png", "overview_0.png", "overview_3.png"}) {
         std::ifstream in(dir.file(std::string("png/") + name), std::ios::binary);
         char signature[8] = {};
         in.read(signature, 8);

@@ -1,0 +1,230 @@
+// The real table: scripted shots (a ball placed with a velocity, or a flipper's swing) each close
+// the switches their shot is made of, in order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/machine/coils_mechanisms.h"
+#include "game/machine/flippers_nudge.h"
+#include "game/machine/machine_ids.h"
+#include "game/machine/switch_matrix.h"
+#include "tests/game/machine/physics_test_support.h"
+
+namespace {
+
+struct SHOT {
+    const char* name;
+    double x, y;    // px
+    double speed;   // px per tick
+    double degrees; // direction, 0 up the table, 90 to the right
+    int32_t level;
+    int32_t ticks;
+    std::vector<std::string> switches;  // closed in this order (others may close between them)
+    int32_t flipper = -1;  // a flipper pressed from tick flip_at for flip_ticks
+    int32_t flip_at = 0;
+    int32_t flip_ticks = 300;
+    int32_t coil = -1;     // a coil fired at tick fire_at (full strength)
+    int32_t fire_at = 0;
+    int32_t final_state = BALL_ON_PLAYFIELD;  // the ball's state at the end
+    int32_t fire_cs = 50;  // how long the coil is held
+};
+
+class TableShotsTest : public physics_test::PhysicsTest {
+protected:
+    void start_table() {
+        headless.host.quiet = true;
+        headless.files = HEADLESS_FILES(physics_test::build_dir() + "/data", "");
+        headless.install(&trace);
+        machine_power_up_reset();
+        resource_cache_init();
+        sim_init();
+    }
+
+    // Runs the physics and notes each switch as it closes.
+    void run(int32_t ticks, int32_t flipper = -1, int32_t flip_from = 0, int32_t flip_to = 0) {
+        static const int32_t eos[3] = {SWITCH_LL_FLIPPER_EOS, SWITCH_LR_FLIPPER_EOS, SWITCH_UR_FLIPPER_EOS};
+        for (int32_t i = 0; i < ticks; ++i) {
+            if (flipper >= 0) {
+                flipper_update_eos_switches();
+                const bool pressed = i >= flip_from && i < flip_to;
+                flippers[flipper].hold_on = pressed ? 1 : 0;
+                flippers[flipper].power_on = pressed && !switch_levels[eos[flipper]] ? 1 : 0;
+            }
+            if (coil_ >= 0 && i == fire_at_) coil_fire(coil_, fire_cs_, 390);
+            tick();
+            switch_levels_build();
+            const double v = std::hypot(static_cast<double>(balls[0].vx), static_cast<double>(balls[0].vy)) / 16777216.0;
+            if (v > fastest_) fastest_ = v;
+            if (i % 25 == 0 && (i < 1000 || i >= ticks - 1000)) {
+                char step[64];
+                std::snprintf(step, sizeof step, " %d:(%.0f,%.0f,%d)", i, balls[0].x / 65536.0, balls[0].y / 65536.0,
+                              balls[0].level);
+                path_ += step;
+            }
+            for (int32_t s = 0; s < SWITCH_COUNT; ++s) {
+                const bool level = switch_levels[s] != 0;
+                if (level && !was_closed_[s] && std::string(switch_names[s]).rfind("TROUGH", 0) != 0)
+                    closed_.push_back(switch_names[s]);
+                was_closed_[s] = level;
+            }
+        }
+    }
+    std::vector<std::string> closed_;
+    int32_t coil_ = -1, fire_at_ = 0, fire_cs_ = 50;
+    double fastest_ = 0;
+    std::string path_;  // where the ball went, for the failure message
+    bool was_closed_[SWITCH_COUNT] = {};
+
+    static bool in_order(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
+        size_t next = 0;
+        for (const std::string& name : seen)
+            if (next < wanted.size() && name == wanted[next]) ++next;
+        return next == wanted.size();
+    }
+
+    static std::string joined(const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+        return text;
+    }
+};
+
+class TableShotCase : public TableShotsTest, public ::testing::WithParamInterface<SHOT> {};
+
+TEST_P(TableShotCase, ClosesItsSwitchesInOrder) {
+    const SHOT& shot = GetParam();
+    start_table();
+    const double a = shot.degrees * 3.14159265358979 / 180.0;
+    place(0, shot.x, shot.y, shot.level, shot.speed * std::sin(a), shot.speed * std::cos(a));
+    switch_levels_build();
+    for (int32_t s = 0; s < SWITCH_COUNT; ++s) was_closed_[s] = switch_levels[s] != 0;
+    coil_ = shot.coil;
+    fire_at_ = shot.fire_at;
+    fire_cs_ = shot.fire_cs;
+    run(shot.ticks, shot.flipper, shot.flip_at, shot.flip_at + shot.flip_ticks);
+    EXPECT_EQ(balls[0].state, shot.final_state) << "path:" << path_;
+    const std::vector<std::string>& seen = closed_;
+    EXPECT_TRUE(in_order(seen, shot.switches)) << "closed: " << joined(seen) << "\nwanted: " << joined(shot.switches)
+                                               << "\nball at (" << balls[0].x / 65536.0 << ", " << balls[0].y / 65536.0
+                                               << ") level " << balls[0].level << " state " << balls[0].state
+                                               << " fastest " << fastest_ << "\npath:" << path_;
+}
+
+// Speeds in px per tick; directions in degrees from straight up the table, clockwise.
+const SHOT shots[] = {
+    // The serve: a ball at the trough's exit rolls into the plunger's corner; the plunger sends it
+    // round the lane's arch into the right inlane.
+    {"Serve", 272, 106, 0, 0, 0, 1400, {"PLUNGER LANE", "RIGHT INLANE"}, -1, 0, 0, COIL_PLUNGER, 700},
+    {"LeftOrbit", 16, 300, 3.0, 0, 0, 1500, {"LEFT ORBIT LOW", "LEFT ORBIT HIGH", "RIGHT ORBIT HIGH", "RIGHT ORBIT LOW"}},
+    {"RightOrbit", 292, 370, 3.0, 0, 0, 1500, {"RIGHT ORBIT LOW", "RIGHT ORBIT HIGH", "LEFT ORBIT HIGH", "LEFT ORBIT LOW"}},
+    {"LeftRamp", 81, 300, 3.0, -4, 0, 2000, {"LEFT RAMP ENTRY", "LEFT RAMP EXIT", "LEFT INLANE"}},
+    {"RightRamp", 241, 350, 3.0, 6, 0, 2000, {"RIGHT RAMP ENTRY", "RIGHT RAMP EXIT", "RIGHT INLANE"}},
+    {"TopRamp", 132, 385, 3.0, -3, 0, 2000, {"TOP RAMP ENTRY", "TOP RAMP EXIT", "MAGNO LOCK", "LEFT INLANE"}},
+    {"MiddleOrbit", 101, 460, 3.0, 0, 0, 1500, {"MIDDLE RAMP ENTRY", "SPINNER", "MIDDLE ORBIT EXIT"}},
+    // A ball resting near the left flipper's tip, flipped, hits the P target.
+    {"LeftFlipperToP", 134, 96, 0, 0, 0, 400, {"LL FLIPPER EOS", "WAR'P'"}, 0, 2, 300},
+    {"LeftOutlanes", 36, 230, 0.3, 180, 0, 600, {"HIGHER LEFT OUTLANE", "LOWER LEFT OUTLANE"}, -1, 0, 0, -1, 0,
+     BALL_TO_TROUGH},
+    {"LeftInlane", 58, 250, 0.3, 180, 0, 400, {"LEFT INLANE"}},
+    {"RightOutlane", 268, 160, 0.3, 180, 0, 400, {"RIGHT OUTLANE"}, -1, 0, 0, -1, 0, BALL_TO_TROUGH},
+    {"RightInlane", 247, 175, 0.3, 180, 0, 400, {"RIGHT INLANE"}},
+    {"LeftSling", 110, 200, 1.0, 240, 0, 200, {"LEFT SLING"}},
+    {"RightSling", 196, 200, 1.0, 120, 0, 200, {"RIGHT SLING"}},
+    {"BottomJet", 225, 475, 1.0, 180, 0, 200, {"BOTTOM JET BUMPER"}},
+    {"LeftJet", 178, 495, 1.0, 90, 0, 200, {"LEFT JET BUMPER"}},
+    {"RightJet", 266, 452, 1.0, 0, 0, 200, {"RIGHT JET BUMPER"}},
+    {"DropM", 140, 358, 1.0, 270, 0, 200, {"'M'AGNET"}},
+    {"DropA", 140, 373, 1.0, 270, 0, 200, {"M'A'GNET"}},
+    {"DropG", 140, 388, 1.0, 270, 0, 200, {"MA'G'NET"}},
+    {"DropN", 160, 360, 1.0, 20, 0, 200, {"MAG'N'ET"}},
+    {"DropE", 170, 350, 1.0, 0, 0, 200, {"MAGN'E'T"}},
+    {"DropT", 180, 340, 1.0, 0, 0, 200, {"MAGNE'T'"}},
+    {"TargetW", 85, 230, 1.0, 0, 0, 200, {"'W'ARP"}},
+    {"TargetA", 125, 430, 1.0, 0, 0, 200, {"W'A'RP"}},
+    {"TargetR", 182, 430, 1.0, 0, 0, 200, {"WA'R'P"}},
+    {"TargetP", 221, 230, 1.0, 0, 0, 200, {"WAR'P'"}},
+    {"Rollovers", 221, 600, 0.2, 180, 0, 300, {"LEFT ROLLOVER"}},
+    {"RightRollover", 249, 600, 0.2, 180, 0, 300, {"RIGHT ROLLOVER"}},
+    // The scoops hold their ball until their eject fires, which sends it back down the table.
+    {"MiddleScoopHolds", 153, 430, 0.6, 0, 0, 9500, {"MIDDLE SCOOP"}, -1, 0, 0, -1, 0, BALL_IN_MIDDLE_SCOOP},
+    {"MiddleScoopEjects", 153, 430, 0.6, 0, 0, 10500, {"MIDDLE SCOOP"}, -1, 0, 0, COIL_MIDDLE_EJECT, 9500},
+    {"TopScoopHolds", 250, 570, 0.6, 30, 0, 9500, {"TOP SCOOP"}, -1, 0, 0, -1, 0, BALL_IN_TOP_SCOOP},
+    {"TopScoopEjects", 250, 570, 0.6, 30, 0, 10500, {"TOP SCOOP"}, -1, 0, 0, COIL_TOP_EJECT_STRONG, 9500},
+    // The magnet picks up a ball on its lane.
+    {"MagnetLock", 30, 310, 0, 0, 3, 100, {"MAGNO LOCK"}, -1, 0, 0, COIL_MAGNO_LOCK, 0, BALL_ON_MAGNET_ARM},
+    // The GAMMA gate opens for a moment; the ball rolled up its lane is shut in behind it and captured.
+    {"TimeZoneGamma", 180, 488, 1.0, 52, 2, 9500, {"TIME ZONE LOCK GAMMA"}, -1, 0, 0, COIL_LOCK_RELEASE_GAMMA, 0,
+     BALL_TIME_ZONE_GAMMA, 5},
+    // A ball between the flippers drains.
+    {"Drain", 150, 50, 0.3, 180, 0, 300, {}, -1, 0, 0, -1, 0, BALL_DRAINED},
+};
+
+// The centre scoop's retract kick lifts its ball into the crystal's chamber on level 2, from where it
+// comes back down the top ramp onto the playfield.
+TEST_F(TableShotsTest, ScoopKickUpReturnsThroughTheCrystalChamber) {
+    start_table();
+    place(0, 153, 430, 0, 0, 0.6);
+    run(9500);
+    ASSERT_EQ(balls[0].state, BALL_IN_MIDDLE_SCOOP);
+    coil_fire(COIL_MIDDLE_SCOOP_RETRACT, 100, 390);
+    int32_t waited = 0;
+    // Held up (full stroke) before the eject fires.
+    while (coils[COIL_MIDDLE_SCOOP_RETRACT].position != 0x10000 && waited < 500) {
+        run(1);
+        ++waited;
+    }
+    coil_fire(COIL_MIDDLE_EJECT, 50, 390);
+    bool reached_level_2 = false, back_on_level_0 = false;
+    std::string where;
+    for (int32_t i = 0; i < 3000; ++i) {
+        run(1);
+        if (balls[0].state == BALL_ON_PLAYFIELD && balls[0].level == 2) reached_level_2 = true;
+        if (reached_level_2 && balls[0].state == BALL_ON_PLAYFIELD && balls[0].level == 0) back_on_level_0 = true;
+        if (i % 100 == 0)
+            where += " (" + std::to_string(balls[0].x >> 16) + "," + std::to_string(balls[0].y >> 16) + "," +
+                     std::to_string(balls[0].level) + ")";
+    }
+    EXPECT_TRUE(reached_level_2) << where;
+    EXPECT_TRUE(back_on_level_0) << where;
+}
+
+// Three balls picked up one after another on the magnet's lane fill the lock tube: the arm (moved
+// here as the rules move it) lowers each into the tube's top, the releases drop it as far as it goes,
+// and the tube's three switches close.
+TEST_F(TableShotsTest, MagnetFillsTheLockTube) {
+    start_table();
+    for (int32_t n = 0; n < 3; ++n) {
+        place(n, 30, 310, 3);
+        arm_position = 0;
+        coil_fire(COIL_MAGNO_LOCK, 200, 390);
+        int32_t waited = 0;
+        while (balls[n].state != BALL_ON_MAGNET_ARM && waited++ < 500) run(1);
+        ASSERT_EQ(balls[n].state, BALL_ON_MAGNET_ARM) << "ball " << n;
+        arm_position = 0x8000;
+        coil_release(COIL_MAGNO_LOCK);
+        run(50);
+        ASSERT_EQ(balls[n].state, BALL_LOCK_TUBE_3) << "ball " << n;
+        for (int32_t coil : {COIL_LOCK_RELEASE_3, COIL_LOCK_RELEASE_2}) {
+            coil_fire(coil, 10, 390);
+            run(200);
+        }
+        arm_position = 0;
+    }
+    run(1000);
+    EXPECT_EQ(balls[0].state, BALL_LOCK_TUBE_1);
+    EXPECT_EQ(balls[1].state, BALL_LOCK_TUBE_2);
+    EXPECT_EQ(balls[2].state, BALL_LOCK_TUBE_3);
+    for (const char* name : {"LOCK 1", "LOCK 2", "LOCK 3"}) {
+        bool closed = false;
+        for (const std::string& seen : closed_) closed = closed || seen == name;
+        EXPECT_TRUE(closed) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TableShotCase, ::testing::ValuesIn(shots),
+                         [](const ::testing::TestParamInfo<SHOT>& info) { return std::string(info.param.name); });
+
+}  // namespace
