@@ -103,6 +103,16 @@ void CCTableView::insertCellAtIndex(unsigned int idx) {
     }
     _updateCellPositions();
     _updateContentSize();
+    _rebuildIndices();
+}
+
+void CCTableView::_rebuildIndices() {
+    // The renumbered cells keep their new indices in the set, so no index has two cells and
+    // none is left without its cell.
+    m_pIndices->clear();
+    for (unsigned int i = 0; i < m_pCellsUsed->count(); ++i) {
+        m_pIndices->insert(static_cast<CCTableViewCell*>(m_pCellsUsed->objectAtIndex(i))->getIdx());
+    }
 }
 
 void CCTableView::removeCellAtIndex(unsigned int idx) {
@@ -119,6 +129,7 @@ void CCTableView::removeCellAtIndex(unsigned int idx) {
         auto* moved = static_cast<CCTableViewCell*>(m_pCellsUsed->objectAtIndex(i));
         _setIndexForCell(moved->getIdx() - 1, moved);
     }
+    _rebuildIndices();
 }
 
 CCTableViewCell* CCTableView::dequeueCell() {

@@ -82,6 +82,7 @@ protected:
     void _addCellIfNecessary(CCTableViewCell* cell);
     void _updateCellPositions();
     void _updateContentSize();
+    void _rebuildIndices();
     unsigned int cellCount();
 
     CCTableViewCell* m_pTouchedCell = nullptr;
