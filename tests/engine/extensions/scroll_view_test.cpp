@@ -3,6 +3,7 @@
 // the zoom bounds and the clipping to the window.
 #include <cmath>
 
+#include "engine/base/CCArray.h"
 #include "engine/extensions/CCScrollView.h"
 #include "tests/engine/extensions/control_fixture.h"
 
@@ -152,6 +153,33 @@ TEST_F(ScrollViewTest, TheZoomStaysWithinItsBounds) {
     EXPECT_FLOAT_EQ(view->getZoomScale(), 10);
     view->setZoomScale(0.01f);
     EXPECT_FLOAT_EQ(view->getZoomScale(), 0.1f);
+}
+
+TEST_F(ScrollViewTest, TwoTouchesPinchAndAFourthIsRefused) {
+    CCScrollView* view = column();
+    view->setMinMaxZoomScale(0.1f, 10);
+    q2d::CCTouchDispatcher* dispatcher = director->getTouchDispatcher();
+    q2d::CCTouch* touches[4];
+    auto send = [&](int phase, int index, float x, float y) {
+        touches[index]->setTouchInfo(index + 1, x, kWindow - y);
+        q2d::CCSet* set = q2d::CCSet::create();
+        set->addObject(touches[index]);
+        if (phase == 0) dispatcher->touchesBegan(set, nullptr);
+        if (phase == 1) dispatcher->touchesMoved(set, nullptr);
+        if (phase == 2) dispatcher->touchesEnded(set, nullptr);
+    };
+    for (q2d::CCTouch*& touch : touches) touch = new q2d::CCTouch();
+    send(0, 0, 10, 20);
+    send(0, 1, 30, 20);
+    EXPECT_FALSE(view->isDragging());
+    send(1, 1, 40, 20);  // 20 points apart become 30
+    EXPECT_FLOAT_EQ(view->getZoomScale(), 1.5f);
+    send(0, 2, 20, 30);  // a third is taken but neither drags nor zooms
+    send(0, 3, 25, 30);  // a fourth is refused
+    EXPECT_EQ(view->getTouches()->count(), 3u);
+    for (int i = 3; i >= 0; --i) send(2, i, 20, 20);
+    EXPECT_EQ(view->getTouches()->count(), 0u);
+    for (q2d::CCTouch* touch : touches) touch->release();
 }
 
 TEST_F(ScrollViewTest, ChildrenGoIntoTheContainerAndDrawingIsClippedToTheWindow) {

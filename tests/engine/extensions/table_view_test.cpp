@@ -143,6 +143,21 @@ TEST_F(TableViewTest, RemovingACellRenumbersTheOnesAfterIt) {
     EXPECT_EQ(table->cellsInUse(), 5u);
 }
 
+TEST_F(TableViewTest, InsertingACellShiftsTheOnesFromItsIndex) {
+    ROWS rows(1000, 10);
+    CCTableView* table = running(CCTableView::create(&rows, CCSize(40, 40)));
+    table->setContentOffset(CCPoint(0, -20));  // rows 2 to 6
+    q2d::CCNode* third = table->cellAtIndex(3);
+    rows.rows = 1001;
+    rows.requested.clear();
+    table->insertCellAtIndex(3);
+    EXPECT_EQ(rows.requested, (std::vector<unsigned int>{3}));
+    EXPECT_EQ(table->cellAtIndex(4), third);
+    EXPECT_FLOAT_EQ(third->getPositionY(), 40);
+    table->insertCellAtIndex(1001);  // one past the end
+    EXPECT_EQ(rows.requested.size(), 1u);
+}
+
 TEST_F(TableViewTest, ATapHighlightsThenTapsAndADragOnlyUnhighlights) {
     ROWS rows(1000, 10);
     CCTableView* table = running(CCTableView::create(&rows, CCSize(40, 40)));
