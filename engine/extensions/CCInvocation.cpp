@@ -1,0 +1,22 @@
+#include "engine/extensions/CCInvocation.h"
+
+namespace q2d {
+namespace extension {
+
+CCInvocation::CCInvocation(CCObject* target, SEL_CCControlHandler action, CCControlEvent controlEvent)
+    : m_action(action), m_target(target), m_controlEvent(controlEvent) {}
+
+CCInvocation* CCInvocation::create(CCObject* target, SEL_CCControlHandler action, CCControlEvent controlEvent) {
+    auto* invocation = new CCInvocation(target, action, controlEvent);
+    invocation->autorelease();
+    return invocation;
+}
+
+void CCInvocation::invoke(CCObject* sender) {
+    if (m_target != nullptr && m_action != nullptr) {
+        (m_target->*m_action)(sender, m_controlEvent);
+    }
+}
+
+}  // namespace extension
+}  // namespace q2d
