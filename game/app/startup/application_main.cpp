@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/extensions/window/CCScrollViewWindowHost.h"
 #include "engine/files/CCFileUtilsLinux.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/window/CCEGLView.h"
@@ -62,6 +63,8 @@ int application_main() {
         return 1;
     }
     view->setViewName(window_title().c_str());
+    // Scroll views clip through the view's scale and viewport and take the display's density.
+    q2d::extension::ccInstallScrollViewWindowHost();
     int icon_size = 0;
     const unsigned char* icon = window_icon_pixels(&icon_size);
     view->setIcon(icon, icon_size, icon_size);
