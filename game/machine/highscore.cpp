@@ -90,7 +90,7 @@ void announce(int32_t player, int32_t kind, int32_t speech, bool request_only) {
 
 int32_t category() { return factory_game ? 1 : 0; }
 
-int32_t player_count() { return std::clamp(highscore_state.player_count, 1, PLAYER_COUNT); }
+int32_t result_player_count() { return std::clamp(highscore_state.player_count, 1, PLAYER_COUNT); }
 
 void stamp_now(int32_t stamp) { game_data.stamps[stamp] = game_data.stamps[STAMP_CURRENT_TIME]; }
 
@@ -154,7 +154,7 @@ void credits_award(int32_t adjustment) { credits_add(game_data_state.adjust_snap
 
 void step_scores() {
     if (dmd_effect_current() == DISPLAY_EFFECT_INITIALS_DONE) return;
-    const int32_t count = player_count();
+    const int32_t count = result_player_count();
     int32_t best = -1;
     for (int32_t p = 0; p < count; ++p) {
         const HIGHSCORE_PLAYER_RESULT& r = highscore_state.players[p];
@@ -244,7 +244,7 @@ int32_t highscore_initials_step(int32_t player) {
         s.steady_timer = 0;
         s.started = 1;
         const int32_t remember = adjust[ADJUST_REMEMBER_INITIALS];
-        const bool remembered = remember == 2 || (remember == 1 && player_count() == 1);
+        const bool remembered = remember == 2 || (remember == 1 && result_player_count() == 1);
         for (int32_t i = 0; i < 3; ++i) s.letters[i] = remembered ? remembered_code(player, i) : INITIALS_BLANK;
     }
 
@@ -325,7 +325,7 @@ int32_t highscore_end_of_game_step() {
         break;
     case STEP_MASTER_OF_TIME: {
         int32_t best = 0;
-        for (int32_t p = 1; p < player_count(); ++p)
+        for (int32_t p = 1; p < result_player_count(); ++p)
             if (s.players[p].best_time_cs < s.players[best].best_time_cs) best = p;
         const int32_t time = s.players[best].best_time_cs;
         if (time < game_data.master_of_time[c].score) {
@@ -346,7 +346,7 @@ int32_t highscore_end_of_game_step() {
         break;
     case STEP_RAMP_CHAMPION: {
         int32_t best = 0;
-        for (int32_t p = 1; p < player_count(); ++p)
+        for (int32_t p = 1; p < result_player_count(); ++p)
             if (s.players[p].ramps > s.players[best].ramps) best = p;
         const int32_t ramps = s.players[best].ramps;
         if (ramps > game_data.ramp_champion[c].score) {

@@ -29,9 +29,6 @@ int32_t& gi_level = machine_world.lamps.gi_level;
 MACHINE_GAME_DATA& game_data = machine_world.game_data.record;
 GAME_DATA_STATE& game_data_state = machine_world.game_data;
 
-int32_t& flippers_enabled = machine_world.rules.flow.flippers_enabled;
-int32_t& tilted = machine_world.rules.flow.tilted;
-int32_t& end_of_ball_silence = machine_world.rules.flow.end_of_ball_silence;
 int32_t& start_button_mode = machine_world.rules.fast.start_button_mode;
 int32_t& crystal_target_face = machine_world.rules.fast.crystal_target_face;
 int32_t& crystal_run_command = machine_world.rules.fast.crystal_run_command;

@@ -1,0 +1,7 @@
+#pragma once
+// Operator menus: tests and utilities.
+#include <cstdint>
+
+#include "game/rules/player_state.h"
+
+void opmenu_test_cycle(int32_t count);
