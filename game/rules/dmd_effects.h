@@ -28,6 +28,8 @@ struct DMD_ATTRACT_STATE {
 };
 #pragma GCC diagnostic pop
 
+constexpr int32_t DMD_ATTRACT_PAGE_GAME_OVER = 4;
+
 extern DMD_EFFECT_STATE& dmd_effect_state;
 extern DMD_ATTRACT_STATE& dmd_attract_state;
 extern int32_t& play_factory_settings;
@@ -46,7 +48,7 @@ void dmd_effect_set(int32_t id, int32_t time);
 void dmd_effect_set_value(int32_t id, int32_t time, int32_t value);
 void dmd_effect_queue(int32_t id, int32_t time);
 void dmd_effect_queue_value(int32_t id, int32_t time, int32_t value);
-void dmd_effect_value();
+int32_t dmd_effect_value();
 void dmd_effect_update_value(int32_t id, int32_t value);
 void dmd_attract_page_time(int32_t t);
 void dmd_effect_anim_hold(int32_t n);

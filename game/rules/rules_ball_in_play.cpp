@@ -1,6 +1,18 @@
 #include "game/rules/rules_ball_in_play.h"
 
+#include <algorithm>
+
+#include "game/machine/cabinet_input.h"
+#include "game/machine/game_data.h"
+#include "game/machine/machine_frame.h"
+#include "game/machine/machine_random.h"
+#include "game/machine/machine_sound.h"
 #include "game/machine/machine_world.h"
+#include "game/rules/dmd_effects.h"
+#include "game/rules/fast_rules.h"
+#include "game/rules/rules_awards.h"
+#include "game/rules/rules_game_flow.h"
+#include "game/rules/rules_time_travel.h"
 
 int32_t& shot_timer = machine_world.rules.ball_in_play.shot_timer;
 int32_t& left_orbit_shot = machine_world.rules.ball_in_play.left_orbit_shot;
@@ -67,9 +79,21 @@ int32_t& drops_timeout_enabled = machine_world.rules.ball_in_play.drops_timeout_
 int32_t& lock_one_at_a_time = machine_world.rules.ball_in_play.lock_one_at_a_time;
 int32_t& time_drive_one_side = machine_world.rules.ball_in_play.time_drive_one_side;
 
-void rules_cue_speech(int32_t effect, int32_t delay) {}
-void rules_cue_sound669(int32_t effect, int32_t volume, int32_t delay) {}
-void rules_cue_sound667(int32_t effect, int32_t volume, int32_t delay) {}
+// The game flow plays each cue when its delay has run out (one cue per slot; a new one replaces it).
+void rules_cue_speech(int32_t effect, int32_t delay) {
+    rules_flow.speech_cue = effect;
+    rules_flow.speech_cue_timer = std::max(2, delay);
+}
+void rules_cue_sound669(int32_t effect, int32_t volume, int32_t delay) {
+    rules_flow.sound669_cue = effect;
+    rules_flow.sound669_cue_volume = volume;
+    rules_flow.sound669_cue_timer = std::max(2, delay);
+}
+void rules_cue_sound667(int32_t effect, int32_t volume, int32_t delay) {
+    rules_flow.sound667_cue = effect;
+    rules_flow.sound667_cue_volume = volume;
+    rules_flow.sound667_cue_timer = std::max(2, delay);
+}
 void rules_mode_flags_update() {}
 void rules_freeze_play() {}
 void rules_skill_shot_arm() {}
@@ -77,3 +101,65 @@ void rules_countdown_callouts(int32_t t) {}
 void rules_set_drops_reset_left(int32_t t) {}
 void rules_set_drops_reset_right(int32_t t) {}
 void rules_direction_pan(int32_t d) {}
+
+namespace {
+constexpr int32_t ADJ_MAX_SAVES_PER_BALL = 24;
+constexpr int32_t AUDIT_BALL_SAVES = 27;
+constexpr int32_t AUDIT_TOTAL_PLAY_TIME = 9;
+constexpr int32_t EFFECT_BALL_SAVED = 146;
+}  // namespace
+
+int32_t rules_magnosave_available() { return 0; }
+
+// The ball's own steps: launch, ball saves, the drain and play time. The shots and modes join in
+// their own units.
+void ball_in_play_tick() {
+    PLAYER_STATE& p = player();
+    if (novice_selection == -1) novice_selection = 0;
+    ball_hold_timer = std::max(0, ball_hold_timer - 2);
+    rules_ball_search_tick();
+    rules_mode_flags_update();
+    rules_tilt_tick();
+    rules_status_tick();
+    rules_launch_tick();
+
+    if (launch_charge > 0 && (launch_charge = std::max(0, launch_charge - 2)) == 0) secret_skill_shot = 0;
+    if (novice_selection != 1) rules_flow.novice_timer = 0;
+    else rules_flow.novice_timer = std::max(0, rules_flow.novice_timer - 2);
+
+    // A ball served again while the saver runs is a save.
+    const int32_t max_saves = game_data_state.adjust_snapshot[ADJ_MAX_SAVES_PER_BALL];
+    if (fast_rules.ball_served_now && p.time_zone != 0) {
+        ball_saves_used += 1;
+        if (ball_saves_used >= max_saves) ball_saver_timer = std::min(ball_saver_timer, 200);
+        if (ball_saves_used <= max_saves) {
+            game_data_state.audit_game_increments[AUDIT_BALL_SAVES] += 1;
+            dmd_effect_request(EFFECT_BALL_SAVED, 200);
+            rules_cue_speech((machine_rand() & 1) ? 415 : 449, 24);
+        }
+    }
+
+    // The drain.
+    bool drain_test = true;
+    if (ball_saver_timer == 0) {
+        const bool novice_time = novice_selection == 1 && rules_flow.novice_timer > 0;
+        fast_rules.balls_wanted = novice_time ? 1 : 0;
+        drain_test = !novice_time;
+    } else {
+        if (fast_rules.balls_in_play > 0) ball_saver_timer = std::max(0, ball_saver_timer - 2);
+        if (fast_rules.balls_wanted != 0) drain_test = false;
+    }
+    if (drain_test && fast_rules.balls_in_play == 0 && !end_of_ball_silence && (!tilted || !sound_speech_busy()))
+        rules_game_state = GAME_STATE_DRAINED;
+
+    // Play time, in whole seconds of a ball in play.
+    play_time_phase += 2;
+    if (play_time_phase >= 100) {
+        play_time_phase -= 100;
+        if (!selection_awaiting_confirm && rules_flow.status_hold <= 300 && rules_flow.ball_search_phase == 0) {
+            game_data_state.audit_game_increments[AUDIT_TOTAL_PLAY_TIME] += 1;
+            p.play_seconds += 1;
+            game_data.play_seconds_total += 1;
+        }
+    }
+}

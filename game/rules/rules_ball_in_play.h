@@ -154,4 +154,4 @@ void rules_direction_pan(int32_t d);
 // The magnosave may catch a draining ball now.
 int32_t rules_magnosave_available();
 // Part of the ball-in-play step: the ball's launch, drain, ball saver and play time.
-void rules_ball_in_play_tick();
+void ball_in_play_tick();

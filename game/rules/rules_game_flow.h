@@ -155,4 +155,4 @@ int32_t rules_search_switch_count();
 // The score code: four obfuscated words that let a score be checked for typing errors. The masks
 // are public constants, not a secret: nothing trusts a code for more than that.
 void rules_score_code_build(uint32_t record[4], int32_t player);
-void rules_score_code_text(char* destination, const uint32_t record[4]);
+void rules_score_code_text(char* destination, const char* limit, const uint32_t record[4]);

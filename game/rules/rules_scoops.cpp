@@ -7,7 +7,6 @@ int32_t& centre_step = machine_world.rules.scoops.centre_step;
 int32_t& centre_timer = machine_world.rules.scoops.centre_timer;
 int32_t& scan_anim = machine_world.rules.scoops.scan_anim;
 int32_t& scanner_awards = machine_world.rules.scoops.scanner_awards;
-int32_t& zone_lock_flags = machine_world.rules.scoops.zone_lock_flags;
 int32_t& quickshot_timer = machine_world.rules.scoops.quickshot_timer;
 int32_t& quickshot_made = machine_world.rules.scoops.quickshot_made;
 int32_t& quickshot_number = machine_world.rules.scoops.quickshot_number;

@@ -4,6 +4,9 @@
 
 #include "game/rules/player_state.h"
 
+// Shared with the lock supervisor (fast_rules.h), one set of flags each: the time-zone lock flags
+// are fast_rules.time_zone_flags, the top scoop's hold is fast_rules.top_scoop_held and its strong
+// eject fast_rules.top_scoop_strong_eject.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wpadded"
 struct RULES_SCOOPS_STATE {
@@ -12,7 +15,6 @@ struct RULES_SCOOPS_STATE {
     int32_t centre_timer;  // the centre-scoop sequence: stage 0..9, step within the stage, step timer
     int32_t scan_anim;  // scanner animation clock
     int32_t scanner_awards;  // record read by the scanner's display effects: word 2 the number of reveals skipped (0..2),
-    int32_t zone_lock_flags;  // four flags: a ball went into TIME ZONE LOCK ALPHA, BETA, GAMMA, DELTA (read by the lock su
     int32_t quickshot_timer;  // the running quickshot, 1700 at its start
     int32_t quickshot_made;  // 298 after the right orbit was made during a quickshot; the top scoop then collects it
     int32_t quickshot_number;  // the level of the running quickshot, 1..5
@@ -27,7 +29,6 @@ extern int32_t& centre_step;
 extern int32_t& centre_timer;
 extern int32_t& scan_anim;
 extern int32_t& scanner_awards;
-extern int32_t& zone_lock_flags;
 extern int32_t& quickshot_timer;
 extern int32_t& quickshot_made;
 extern int32_t& quickshot_number;
