@@ -17,6 +17,7 @@ int32_t& dmd_overlay_timer = machine_world.frame.dmd_overlay_timer;
 
 int32_t (&switch_levels)[SWITCH_COUNT] = machine_world.switches.switch_levels;
 int32_t (&switch_edges)[SWITCH_COUNT] = machine_world.switches.switch_edges;
+int32_t (&switch_scripted_levels)[SWITCH_COUNT] = machine_world.switches.scripted_levels;
 
 CABINET_INPUT_STATE& cabinet_input_state = machine_world.input;
 CABINET_INPUT_WORDS& cabinet_input = machine_world.input.words;

@@ -175,7 +175,7 @@ void auto_plunge_step() {
         coil_fire(COIL_PLUNGER, 50, static_cast<int32_t>(int64_t{s.launch_power} * FULL_STRENGTH / 256));
         s.launch_power = 256;
         s.serve_timer = SERVE_AGAIN_CS;
-        shot_timer = 174;
+        top_ramp_guard = 174;  // the ball-in-play rules drop the plunged ball's own top-ramp closure
     }
 }
 

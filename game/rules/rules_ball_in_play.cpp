@@ -8,13 +8,13 @@
 #include "game/machine/machine_random.h"
 #include "game/machine/machine_sound.h"
 #include "game/machine/machine_world.h"
+#include "game/machine/switch_matrix.h"
 #include "game/rules/dmd_effects.h"
 #include "game/rules/fast_rules.h"
 #include "game/rules/rules_awards.h"
 #include "game/rules/rules_game_flow.h"
 #include "game/rules/rules_time_travel.h"
 
-int32_t& shot_timer = machine_world.rules.ball_in_play.shot_timer;
 int32_t& left_orbit_shot = machine_world.rules.ball_in_play.left_orbit_shot;
 int32_t& right_orbit_shot = machine_world.rules.ball_in_play.right_orbit_shot;
 int32_t& spinner_shot = machine_world.rules.ball_in_play.spinner_shot;
@@ -122,6 +122,20 @@ void ball_in_play_tick() {
     rules_tilt_tick();
     rules_status_tick();
     rules_launch_tick();
+
+    // The top ramp: a closure soon after the launch wait ended (or 1.0 to 1.74 s after an
+    // auto-plunge) is the launched ball passing, not a shot.
+    top_ramp_shot = 0;
+    if (switch_edges[SWITCH_TOP_RAMP_EXIT]) {
+        if (top_ramp_guard != 0 && top_ramp_guard < 75) {
+            top_ramp_guard = 0;
+        } else {
+            top_ramp_shot = 1;
+            rules_add_points(1000000);
+        }
+    }
+    if (top_ramp_guard < 0) top_ramp_guard = std::min(0, top_ramp_guard + 2);
+    else if (top_ramp_guard > 0) top_ramp_guard = std::max(0, top_ramp_guard - 2);
 
     if (launch_charge > 0 && (launch_charge = std::max(0, launch_charge - 2)) == 0) secret_skill_shot = 0;
     if (novice_selection != 1) rules_flow.novice_timer = 0;

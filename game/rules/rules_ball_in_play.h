@@ -7,7 +7,6 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wpadded"
 struct RULES_BALL_IN_PLAY_STATE {
-    int32_t shot_timer;  // started by an auto-plunge: the launched ball's skill-shot window
     int32_t ball_saver_drains;  // drains the ball saver answered this ball
     int32_t play_time_cs;  // the ball's play time below a whole second
     int32_t left_orbit_shot;  // shot flags of this tick; cleared at the start of every step
@@ -19,7 +18,7 @@ struct RULES_BALL_IN_PLAY_STATE {
     int32_t spinner_window;  // 72 (74 for the spinner entry) after the entry switch; the exit switch must close while it 
     int32_t spinner_ramp_window;  // 298 after a spinner shot; a top-ramp shot within it is a spinner-ramp combo
     int32_t left_orbit_award_window;  // 200 after a left-orbit shot that may feed an award to the top scoop
-    int32_t top_ramp_guard;  // signed: negative counts up, positive counts down; filters TOP RAMP EXIT closures after a l
+    int32_t top_ramp_guard;  // also the fast rules' "shot timer": an auto-plunge sets it to 174; negative counts up, positive down
     int32_t left_ramp_lit;  // the ramp that charges the time drive next
     int32_t right_ramp_lit;  // the ramp that charges the time drive next
     int32_t left_ramp_window;  // 350 after a ramp; the other ramp made within it continues the run
@@ -76,7 +75,6 @@ struct RULES_BALL_IN_PLAY_STATE {
 };
 #pragma GCC diagnostic pop
 
-extern int32_t& shot_timer;
 extern int32_t& left_orbit_shot;
 extern int32_t& right_orbit_shot;
 extern int32_t& spinner_shot;
