@@ -413,6 +413,8 @@ void rules_tick() {
     start_button_mode = last.ball_number >= 2 ? START_BUTTON_RESTART
                         : player_count >= PLAYERS ? START_BUTTON_NOTHING
                                                   : START_BUTTON_ADD_PLAYER;
+    if (start_button_mode == START_BUTTON_ADD_PLAYER && (pressed() & CABINET_START) && !(held() & CABINET_FIRE))
+        rules_add_player();
     current_player = player_up;
     switch (rules_game_state) {
         case GAME_STATE_START_BALL:
@@ -838,8 +840,8 @@ void rules_ball_search_tick() {
     f.ball_search_step += 2;
     if (f.ball_search_phase >= 1 && f.ball_search_phase <= 5 && f.ball_search_step >= phase_cs[f.ball_search_phase]) {
         f.ball_search_step = 0;
-        f.ball_search_phase = ball_search_advance(f.ball_search_phase);
-        if (f.ball_search_phase > 5 || f.ball_search_phase < 1) {
+        f.ball_search_phase += 1;
+        if (f.ball_search_phase > 5) {
             f.ball_search_phase = 1;
             if (tilted && ++f.ball_search_rounds >= 2) ball_drain_all();
         }

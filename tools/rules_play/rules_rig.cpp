@@ -289,11 +289,25 @@ public:
 
 int32_t player_index(int64_t n) { return static_cast<int32_t>(std::clamp<int64_t>(n - 1, 0, PLAYERS - 1)); }
 
+// The player words a script may set, as the shot and award rules would: "set scanners 1 = 3".
+int32_t* player_word(const std::string& name, int64_t index) {
+    PLAYER_STATE& p = player_states[player_index(index)];
+    if (name == "score_units") return &p.score;
+    if (name == "scanners") return &p.scanners;
+    if (name == "ramp_ways") return &p.ramp_ways;
+    if (name == "souvenirs") return &p.souvenirs;
+    if (name == "continents") return &p.continents_explored;
+    if (name == "bonus_multiplier") return &p.bonus_multiplier;
+    if (name == "extra_pending") return &p.extra_balls_pending;
+    return nullptr;
+}
+
 // The value an expectation names; false when there is no such name.
 bool observe(const RIG& rig, const std::string& name, int64_t index, int64_t& value) {
     const PLAYER_STATE& p = player_states[player_index(index)];
     if (name == "score") value = score_total(p) * 10;
     else if (name == "ball") value = p.ball_number;
+    else if (name == "score_units") value = static_cast<uint32_t>(p.score);
     else if (name == "replay") value = p.replay_awarded;
     else if (name == "carry") value = static_cast<uint32_t>(p.score_carry);
     else if (name == "buy_ins") value = p.buy_ins;
@@ -371,6 +385,8 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
                 game_data.adjustments[index] = static_cast<int32_t>(value);
             } else if (name == "credits") {
                 game_data.credits = static_cast<int32_t>(value);
+            } else if (player_word(name, index)) {
+                *player_word(name, index) = static_cast<int32_t>(value);
             } else if (name == "replay_level") {
                 game_data.audits[AUDIT_REPLAY_LEVEL] = static_cast<int32_t>(value / 10);
             } else {

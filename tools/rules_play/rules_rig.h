@@ -18,6 +18,8 @@
 //   switch PLUMB BOB            one switch closed for a tick
 //   drain                       a ball in play drains (drain all: every one)
 //   score 1000000               points to the player up, as a playfield award would give them
+//   set scanners 1 = 3          a player word the shots and awards keep (scanners, ramp_ways,
+//                               souvenirs, continents, bonus_multiplier, extra_pending, score_units)
 //   expect score 1 = 1000000    see the observed names below
 #include <cstdint>
 #include <string>

@@ -1,0 +1,55 @@
+// Whole games played by the rules' rig from the scripts in games/, each a row of one table; and
+// what the rig does with a script that is wrong.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "game/rules/rules_game_flow.h"
+#include "tests/game/machine/physics_test_support.h"
+#include "tools/rules_play/rules_rig.h"
+
+namespace {
+
+std::string read_game(const std::string& name) {
+    std::ifstream in(std::string(RULES_GAMES_DIR) + "/" + name + ".game", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class RulesGames : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RulesGames, PlaysAsScripted) {
+    const std::string script = read_game(GetParam());
+    ASSERT_FALSE(script.empty()) << GetParam();
+    std::string report;
+    EXPECT_TRUE(rules_rig_run(script, physics_test::layout_root("flat"), report)) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, RulesGames,
+                         ::testing::Values("one_player_three_balls", "two_players", "shoot_again", "buy_in",
+                                           "tilt_skips_bonus", "ball_search", "replay", "score_carry"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST(RulesRig, AFailedExpectationAndAnUnknownCommandAreReportedByLine) {
+    std::string report;
+    EXPECT_FALSE(rules_rig_run("wait 0.1s\nexpect players = 3\nfly away\n", physics_test::layout_root("flat"), report));
+    EXPECT_NE(report.find("line 2: expected players = 3, found 0"), std::string::npos) << report;
+    EXPECT_NE(report.find("line 3: unknown command fly"), std::string::npos) << report;
+}
+
+TEST(RulesRig, TheSameSeedAndScriptGiveTheSameMatchDigit) {
+    const std::string script =
+        "seed 11\nset adjustment 13 = 0\nset adjustment 23 = 0\nset adjustment 1 = 1\nset adjustment 21 = 0\n"
+        "wait until machine = attract within 10s\ntap START\nlaunch\nwait 3s\ndrain\n"
+        "wait until machine = attract within 30s\n";
+    std::string report;
+    ASSERT_TRUE(rules_rig_run(script, physics_test::layout_root("flat"), report)) << report;
+    const int32_t first = rules_flow.match_digit;
+    ASSERT_TRUE(rules_rig_run(script, physics_test::layout_root("flat"), report)) << report;
+    EXPECT_EQ(rules_flow.match_digit, first);
+}
+
+}  // namespace
