@@ -2,6 +2,7 @@
 // The operator menus.
 #include <cstdint>
 
+// "The flag that lets the flipper buttons drive the flippers" is fast_rules.opmenu_flippers_from_buttons.
 void opmenu_enter();
 // One machine tick of the menu; non-zero when the operator leaves.
 int32_t opmenu_tick();

@@ -8,9 +8,10 @@
 #pragma GCC diagnostic error "-Wpadded"
 struct RULES_AWARDS_STATE {
     int32_t award_type;  // the award being given; read by rules_award_dispatch
-    int32_t multiplier_target;  // the bonus multiplier that bonus_multiplier climbs to, at most 100; Part 4.108 raises bonus
+    int32_t multiplier_target;  // the bonus multiplier that bonus_multiplier climbs to, at most 100
     int32_t small_points_timer;  // 200 after SMALL POINTS; while it runs a skip press gives VERY SMALL POINTS
-    int32_t ball_saver_timer;  // ball-saver time left; Part 4.108 counts it down and saves drained balls while it runs
+    // Also the VORLASKIN! FRENZY's 120-second clock ("the frenzy clock"): one timer for both.
+    int32_t ball_saver_timer;  // ball-saver time left; the ball-in-play rules counts it down and saves drained balls while it runs
 };
 #pragma GCC diagnostic pop
 

@@ -123,6 +123,8 @@ void ball_in_play_tick() {
     rules_status_tick();
     rules_launch_tick();
 
+    fast_rules.middle_scoop_held = scoop_eject_delay != 0 ? 1 : 0;
+
     // The top ramp: a closure soon after the launch wait ended (or 1.0 to 1.74 s after an
     // auto-plunge) is the launched ball passing, not a shot.
     top_ramp_shot = 0;

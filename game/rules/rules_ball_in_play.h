@@ -13,12 +13,12 @@ struct RULES_BALL_IN_PLAY_STATE {
     int32_t right_orbit_shot;  // shot flags of this tick; cleared at the start of every step
     int32_t spinner_shot;  // shot flags of this tick; cleared at the start of every step
     int32_t top_ramp_shot;  // shot flags of this tick; cleared at the start of every step
-    int32_t left_orbit_window;  // 72 (74 for the spinner entry) after the entry switch; the exit switch must close while it 
-    int32_t right_orbit_window;  // 72 (74 for the spinner entry) after the entry switch; the exit switch must close while it 
-    int32_t spinner_window;  // 72 (74 for the spinner entry) after the entry switch; the exit switch must close while it 
+    int32_t left_orbit_window;  // 72 (74 for the spinner entry) after the entry switch; the exit switch must close while it runs
+    int32_t right_orbit_window;  // 72 (74 for the spinner entry) after the entry switch; the exit switch must close while it runs
+    int32_t spinner_window;  // 72 (74 for the spinner entry) after the entry switch; the exit switch must close while it runs
     int32_t spinner_ramp_window;  // 298 after a spinner shot; a top-ramp shot within it is a spinner-ramp combo
     int32_t left_orbit_award_window;  // 200 after a left-orbit shot that may feed an award to the top scoop
-    int32_t top_ramp_guard;  // also the fast rules' "shot timer": an auto-plunge sets it to 174; negative counts up, positive down
+    int32_t top_ramp_guard;  // signed: negative counts up, positive counts down; filters TOP RAMP EXIT closures after a launch
     int32_t left_ramp_lit;  // the ramp that charges the time drive next
     int32_t right_ramp_lit;  // the ramp that charges the time drive next
     int32_t left_ramp_window;  // 350 after a ramp; the other ramp made within it continues the run
@@ -39,9 +39,10 @@ struct RULES_BALL_IN_PLAY_STATE {
     int32_t left_drops_reset;  // count down to firing LEFT DROPS UP and RIGHT DROPS UP
     int32_t right_drops_reset;  // count down to firing LEFT DROPS UP and RIGHT DROPS UP
     int32_t drops_timeout;  // 2000 after a target hit when drops_timeout_enabled is set
-    int32_t ultra_jets_timer;  // ULTRA JETS time and jet hits (started by Part 4.173)
-    int32_t ultra_jets_count;  // ULTRA JETS time and jet hits (started by Part 4.173)
+    int32_t ultra_jets_timer;  // ULTRA JETS time and jet hits (started by the feature-mode rules)
+    int32_t ultra_jets_count;  // ULTRA JETS time and jet hits (started by the feature-mode rules)
     int32_t jets_total;  // sum of SUPER JETS levels scored this ball
+    // Also "the next-shot light": 550 at ball start, set again for shots 3 and 4 by the frenzies.
     int32_t skill_shot_timer;  // 550 at ball start; the lit skill-shot shot 0..4
     int32_t skill_target;  // 550 at ball start; the lit skill-shot shot 0..4
     int32_t magnosave_cooldown;  // 300 and 400 after the MAGNO SAVE button fired the magnet
@@ -53,25 +54,27 @@ struct RULES_BALL_IN_PLAY_STATE {
     int32_t play_time_phase;  // centiseconds toward the next second of play
     int32_t lock_refuse_hold;  // right flipper held time; 200 while a lock is refused
     int32_t lock_refuse_timer;  // right flipper held time; 200 while a lock is refused
-    int32_t extra_ball_quickshot_timer;  // EXTRA BALL QUICKSHOT time (set 1600 by Part 4.171)
-    int32_t extra_ball_delay;  // runs out into LIGHT EXTRA BALL
+    int32_t extra_ball_quickshot_timer;  // EXTRA BALL QUICKSHOT time (set 1600 by the award rules)
+    int32_t extra_ball_delay;  // runs out into LIGHT EXTRA BALL (the scoop rules sets 250)
     int32_t ball_restart_timer;  // delay before a ball that ended under end_of_ball_silence is served again
-    int32_t music_restart_timer;  // runs out into the next quickshot or the play music
+    int32_t music_restart_timer;  // runs out into the next quickshot or the play music (the scoop rules sets 300)
     int32_t quickshot_mania_ready;  // set while QUICKSHOT MANIA may be started at the top scoop
-    int32_t scoop_eject_delay;  // the centre scoop keeps its ball while this runs
+    // "The centre-scoop hold timer" and the middle scoop's hold flag of the lock supervisor
+    // (fast_rules.middle_scoop_held follows it being non-zero).
+    int32_t scoop_eject_delay;  // the centre scoop keeps its ball while this runs (the scoop rules; prompt states hold it at 10)
     int32_t zone_not_dawn;  // time_zone is not 0
-    int32_t feature_mode_running;  // MIDNIGHT MADNESS, rules_prompt_state non-zero, the TIME MACHINE FRENZY (frenzy_running), t
-    int32_t exploring_enabled;  // no fragment_timer, no feature mode, no RAMP RAMPAGE, no QUICKSHOT MANIA, no exploration ru
+    int32_t feature_mode_running;  // MIDNIGHT MADNESS, rules_prompt_state non-zero, the TIME MACHINE FRENZY (frenzy_running)
+    int32_t exploring_enabled;  // no fragment_timer, no feature mode, no RAMP RAMPAGE, no QUICKSHOT MANIA, no exploration running
     int32_t no_mode_running;  // no RAMP RAMPAGE, no QUICKSHOT MANIA, no feature mode and the exploration timer is 0
-    int32_t orbit_awards_enabled;  // rules_prompt_state 0, no TIME WARP, zone_not_dawn, no MIDNIGHT MADNESS and no QUICKSHOT MA
-    int32_t lock_lit;  // no mode of the first group below, zone_not_dawn, combo_step is not 2, (locks_lit > balls_l
+    int32_t orbit_awards_enabled;  // rules_prompt_state 0, no TIME WARP, zone_not_dawn, no MIDNIGHT MADNESS and no QUICKSHOT MANIA
+    int32_t lock_lit;  // no mode of the first group below, zone_not_dawn, combo_step is not 2
     int32_t time_travel_ready;  // 0, 1 or 2, below
-    int32_t fragment_held;  // fragment_collected of the zone is set and none of the first group runs; the centre scoop t
-    int32_t time_warp_allowed;  // zone_not_dawn, no fragment_held, time_travel_ready not 2, no REVERSE FRENZY, no MIDNIGHT M
-    int32_t awards_allowed;  // no fragment_timer, no RAMP RAMPAGE, no QUICKSHOT MANIA, zone_not_dawn, fragment_collected 
-    int32_t drops_timeout_enabled;  // from adjustments 32 "DROP DIFFICULTY", 31 "LOCK DIFFICULTY", 33 "TIME-DRIVE DIFFICULTY": v
-    int32_t lock_one_at_a_time;  // from adjustments 32 "DROP DIFFICULTY", 31 "LOCK DIFFICULTY", 33 "TIME-DRIVE DIFFICULTY": v
-    int32_t time_drive_one_side;  // from adjustments 32 "DROP DIFFICULTY", 31 "LOCK DIFFICULTY", 33 "TIME-DRIVE DIFFICULTY": v
+    int32_t fragment_held;  // fragment_collected of the zone is set and none of the first group runs
+    int32_t time_warp_allowed;  // zone_not_dawn, no fragment_held, time_travel_ready not 2, no REVERSE FRENZY, no MIDNIGHT MADNESS
+    int32_t awards_allowed;  // no fragment_timer, no RAMP RAMPAGE, no QUICKSHOT MANIA, zone_not_dawn
+    int32_t drops_timeout_enabled;  // from adjustments 32 "DROP DIFFICULTY", 31 "LOCK DIFFICULTY"
+    int32_t lock_one_at_a_time;  // from adjustments 32 "DROP DIFFICULTY", 31 "LOCK DIFFICULTY"
+    int32_t time_drive_one_side;  // from adjustments 32 "DROP DIFFICULTY", 31 "LOCK DIFFICULTY"
 };
 #pragma GCC diagnostic pop
 

@@ -4,15 +4,18 @@
 
 #include "game/rules/player_state.h"
 
+// Exploration names on the display differ from the rules' own: POWERPLANT is shown as
+// ANTI-MATTER PLANT, CHUNNEL as CHANNEL TUNNEL, ROBOT as ROBOT WAR, RUSHMORE as MOUNT RUSHMORE,
+// CHARIOT as CHARIOT RACE and DINOSAUR as DINOSAUR STAMPEDE (dmd_show_* of the award scripts).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wpadded"
 struct EXPLORATION_STATE {
     int32_t hit;  // a shot counted by the running exploration this tick (scratch)
-    int32_t timer;  // exploration time left; 6300 at start (7200 for the pyramid, 7300 for the robot war)
+    int32_t timer;  // countdown of the result phases, in steps
     int32_t mode;  // running or starting exploration 1..9, 0 none
     int32_t continent;  // continent of that exploration
     int32_t running;  // 1 while the exploration runs
-    int32_t music_stop_timer;  // when it runs out the music stops (set to 300 on completion; cleared by the rules' music ca
+    int32_t music_stop_timer;  // when it runs out the music stops (set to 300 on completion; cleared by the rules' music call)
     int32_t shot_made[8];  // this tick's made flags of the eight exploration shots
     int32_t shot_lit[8];  // state of the eight exploration shots: 0 off, 1 lit, 2 done
     int32_t counter_a;  // exploration counters (meaning per exploration)

@@ -8,7 +8,7 @@
 #pragma GCC diagnostic error "-Wpadded"
 struct RULES_FEATURE_MODES_STATE {
     int32_t reverse_frenzy_running;  // the REVERSE FRENZY runs
-    int32_t midnight_ready;  // MIDNIGHT MADNESS may be offered: set by rules_tick while the current-time stamp of Part 3.
+    int32_t midnight_ready;  // MIDNIGHT MADNESS may be offered: set by rules_tick while the current-time stamp of the machine
     int32_t midnight_running;  // MIDNIGHT MADNESS runs
     int32_t midnight_count;  // machine ticks with at least one playfield switch closure during MIDNIGHT MADNESS
     int32_t quickshot_mania_reserve;  // QUICKSHOT MANIA time reserve; 7200 at the start; moved to the clock 500 at a time

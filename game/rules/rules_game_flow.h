@@ -42,7 +42,7 @@ struct RULES_FLOW_STATE {
     int32_t previous_player;
     int32_t tournament_game;
     int32_t challenge_game;
-    int32_t novice_selection;  // -1 choice pending, 0 regular, 1 novice
+    int32_t novice_selection;  // -1 while the player may still choose novice play, 0 regular, 1 novice
     int32_t novice_timer;      // the novice play time left, cs
     int32_t ball_hold_timer;
     int32_t tilt_warnings_left;
@@ -50,7 +50,7 @@ struct RULES_FLOW_STATE {
     int32_t match_digit;
     int32_t match_winners;
     int32_t ball_search_timer;
-    int32_t ball_search_phase;
+    int32_t ball_search_phase;  // 0 idle, 1..5; the phases pass on by their own times
     int32_t ball_search_step;
     int32_t ball_search_rounds;
     int32_t status_page;

@@ -14,13 +14,13 @@ struct RULES_SCOOPS_STATE {
     int32_t centre_step;  // the centre-scoop sequence: stage 0..9, step within the stage, step timer
     int32_t centre_timer;  // the centre-scoop sequence: stage 0..9, step within the stage, step timer
     int32_t scan_anim;  // scanner animation clock
-    int32_t scanner_awards;  // record read by the scanner's display effects: word 2 the number of reveals skipped (0..2),
+    int32_t scanner_awards;  // record read by the scanner's display effects: word 2 the number of reveals skipped (0..2)
     int32_t quickshot_timer;  // the running quickshot, 1700 at its start
     int32_t quickshot_made;  // 298 after the right orbit was made during a quickshot; the top scoop then collects it
     int32_t quickshot_number;  // the level of the running quickshot, 1..5
     int32_t quickshot_value;  // the last value computed for the running quickshot
     int32_t quickshot_repeat;  // another lit quickshot follows the one just collected
-    int32_t award_warp_hold;  //  set by an award that lit the TIME WARP; cleared at stage 5
+    int32_t award_warp_hold;  // set by an award that lit the TIME WARP; cleared at stage 5
 };
 #pragma GCC diagnostic pop
 

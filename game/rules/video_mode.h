@@ -8,7 +8,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wpadded"
 struct VIDEO_MODE_STATE {
-    int32_t level_offset;  // added to the level number shown; 1 when the player has already finished all three levels (
+    int32_t level_offset;  // added to the level number shown; 1 when the player has already finished all three levels (the third
     int32_t phase;  // 0 intro, 1 playing, 2 out of lives, 3 level result, 4 final result
     int32_t secret;  // secret video mode
     int32_t timer;  // countdown of the result phases, in steps
@@ -29,18 +29,18 @@ struct VIDEO_MODE_STATE {
     int32_t section_collected;  // awards collected in the current section
     int32_t total_score;  // points of the whole video mode
     int32_t level_score;  // points of this level
-    int32_t frame;  // step counter inside the current section, 0..575; negative during the intro (starts at -350
+    int32_t frame;  // step counter inside the current section, 0..575; negative during the intro (starts at -350)
     int32_t level;  // current level 0..2
     int32_t section;  // sections loaded in this level, 0..6
     int32_t pattern;  // pattern of the current section, -1 when the next section is to be loaded
     int32_t start_level;  // level at which this video mode began
     int32_t levels_played;  // levels begun in this video mode
     int32_t mirrored;  // the current section's pattern is mirrored
-    int32_t exit_side;  // 1 when the ship was on the upper half of the turn (angle above 0x7FFF) at step 444 of the 
+    int32_t exit_side;  // 1 when the ship was on the upper half of the turn (angle above 0x7FFF) at step 444 of the section
     int32_t fall_counter;  // steps since the last life was lost (phase 2)
     int32_t ship_angle;  // ship position around the tunnel, 16-bit angle kept in 0..0xFFFF; 0 is the bottom
     int32_t ship_speed;  // signed angular speed, added to ship_angle every step, limited to ±1024
-    int32_t scroll;  // vertical view offset in half rows, 0..48, moved one unit per drawing pass towards its targ
+    int32_t scroll;  // vertical view offset in half rows, 0..48, moved one unit per drawing pass towards its target
 };
 #pragma GCC diagnostic pop
 
