@@ -142,18 +142,22 @@ int32_t bonus_scanners(const PLAYER_STATE& p) { return p.scanners - rules_flow.b
 int32_t bonus_ramp_ways(const PLAYER_STATE& p) { return p.ramp_ways - rules_flow.bonus_base_ramp_ways; }
 int32_t bonus_souvenirs(const PLAYER_STATE& p) { return p.souvenirs - rules_flow.bonus_base_souvenirs; }
 
-// Whole points as a score-word increment, saturated: the carry keeps the word in range.
+// Adds score units in 64 bits and writes the sum back in the record's form: below 10^9 units with
+// no carry, otherwise a carry count c (in both halves of the carry word) and a low word of
+// 10^9..1,999,999,999, so that the whole is (c - 1) x 10^9 + the low word. One add may carry many
+// billions at once; the count saturates at its 16 bits.
 void add_units(int64_t units) {
     if (tilted || end_of_ball_silence || units <= 0) return;
     PLAYER_STATE& p = player();
-    const int64_t sum = static_cast<int64_t>(static_cast<uint32_t>(p.score)) + units;
-    // Above 2^32 - 1 the word can't hold it even for a moment: carry whole billions first.
-    int64_t low = sum;
-    while (low > 3999999999LL) {
-        low -= SCORE_CARRY_UNITS;
-        p.score_carry = p.score_carry == 0 ? SCORE_CARRY_STEP : p.score_carry + SCORE_CARRY_STEP;
+    constexpr int64_t max_count = 0xFFFF;
+    const int64_t total = std::min(score_total(p) + units, (max_count - 1) * SCORE_CARRY_UNITS + 2 * SCORE_CARRY_UNITS - 1);
+    if (p.score_carry == 0 && total < SCORE_CARRY_UNITS) {
+        p.score = static_cast<int32_t>(total);
+    } else {
+        const int64_t count = std::min(total / SCORE_CARRY_UNITS, max_count);
+        p.score = static_cast<int32_t>(static_cast<uint32_t>(total - (count - 1) * SCORE_CARRY_UNITS));
+        p.score_carry = static_cast<int32_t>(count * SCORE_CARRY_STEP);
     }
-    p.score = static_cast<int32_t>(static_cast<uint32_t>(low));
     rules_score_carry();
 }
 

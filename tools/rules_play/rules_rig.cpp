@@ -328,6 +328,8 @@ bool observe(const RIG& rig, const std::string& name, int64_t index, int64_t& va
     else if (name == "match_digit") value = rules_flow.match_digit;
     else if (name == "match_winners") value = rules_flow.match_winners;
     else if (name == "effect") value = dmd_effect_state.id;
+    else if (name == "bonus_step") value = rules_flow.bonus_step;
+    else if (name == "bonus_count") value = rules_flow.bonus_count;
     else return false;
     return true;
 }

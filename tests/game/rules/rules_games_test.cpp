@@ -52,4 +52,26 @@ TEST(RulesRig, TheSameSeedAndScriptGiveTheSameMatchDigit) {
     EXPECT_EQ(rules_flow.match_digit, first);
 }
 
+// A long game's bonus at the highest multiplier passes what 32 bits hold; it is carried whole.
+TEST(RulesRig, AHugeBonusIsCountedInFullThroughTheCarry) {
+    const std::string script =
+        "set adjustment 13 = 0\nset adjustment 23 = 0\nwait until machine = attract within 10s\ntap START\nlaunch\n"
+        "wait 3s\nset bonus_multiplier 1 = 100\nset scanners 1 = 1000001\ndrain\nwait until state = 1 within 60s\n"
+        "expect score 1 = 2500000000000\n";
+    std::string report;
+    EXPECT_TRUE(rules_rig_run(script, physics_test::layout_root("flat"), report)) << report;
+}
+
+// A match percentage out of its range (a damaged data file) must not divide by zero.
+TEST(RulesRig, AMatchPercentageOutOfRangeStillEndsTheGame) {
+    for (const char* percent : {"5000", "-3"}) {
+        const std::string script = std::string("set adjustment 9 = ") + percent +
+                                   "\nset adjustment 13 = 0\nset adjustment 23 = 0\nset adjustment 1 = 1\n"
+                                   "set adjustment 21 = 0\nwait until machine = attract within 10s\ntap START\nlaunch\n"
+                                   "wait 3s\ndrain\nwait until machine = attract within 30s\n";
+        std::string report;
+        EXPECT_TRUE(rules_rig_run(script, physics_test::layout_root("flat"), report)) << percent << report;
+    }
+}
+
 }  // namespace
