@@ -152,6 +152,15 @@ public:
             }
         return false;
     }
+    // A ball from the playfield comes to rest somewhere a shot or the magnet would leave it.
+    bool put(PLACE to) {
+        for (int32_t b = BALL_COUNT - 1; b >= 0; --b)
+            if (place_[b] == PLACE_PLAYFIELD) {
+                place_[b] = to;
+                return true;
+            }
+        return false;
+    }
     void drain_all() {
         while (drain_one()) {
         }
@@ -471,6 +480,24 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
         } else if (command == "drain") {
             if (rest == "all") rig.drain_all();
             else if (!rig.drain_one()) fail("no ball in play to drain");
+            rig.machine_ticks(1);
+        } else if (command == "put") {
+            static const struct {
+                const char* name;
+                PLACE place;
+            } places[] = {{"middle scoop", PLACE_MIDDLE_SCOOP},          {"top scoop", PLACE_TOP_SCOOP},
+                          {"lock 1", PLACE_LOCK_1},                      {"lock 2", PLACE_LOCK_2},
+                          {"lock 3", PLACE_LOCK_3},                      {"time zone lock alpha", PLACE_TIME_ZONE_ALPHA},
+                          {"time zone lock beta", PLACE_TIME_ZONE_BETA}, {"time zone lock gamma", PLACE_TIME_ZONE_GAMMA},
+                          {"time zone lock delta", PLACE_TIME_ZONE_DELTA}};
+            const std::string where = rest.rfind("ball in ", 0) == 0 ? rest.substr(8) : rest;
+            bool known = false;
+            for (const auto& p : places)
+                if (where == p.name) {
+                    known = true;
+                    if (!rig.put(p.place)) fail("no ball in play to put in the " + where);
+                }
+            if (!known) fail("no place " + where);
             rig.machine_ticks(1);
         } else if (command == "score") {
             int64_t points = 0;

@@ -17,6 +17,8 @@
 //   shot top ramp               the switches a shot closes, in order (see shot names)
 //   switch PLUMB BOB            one switch closed for a tick
 //   drain                       a ball in play drains (drain all: every one)
+//   put ball in middle scoop    a ball in play comes to rest there (top scoop, lock 1..3, time
+//                               zone lock alpha..delta); the coils that eject it send it back
 //   score 1000000               points to the player up, as a playfield award would give them
 //   set scanners 1 = 3          a player word the shots and awards keep (scanners, ramp_ways,
 //                               souvenirs, continents, bonus_multiplier, extra_pending, score_units)

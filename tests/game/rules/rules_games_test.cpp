@@ -30,7 +30,7 @@ TEST_P(RulesGames, PlaysAsScripted) {
 
 INSTANTIATE_TEST_SUITE_P(Games, RulesGames,
                          ::testing::Values("one_player_three_balls", "two_players", "shoot_again", "buy_in",
-                                           "tilt_skips_bonus", "ball_search", "replay", "score_carry"),
+                                           "tilt_skips_bonus", "ball_search", "replay", "score_carry", "scoop_eject"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(RulesRig, AFailedExpectationAndAnUnknownCommandAreReportedByLine) {
