@@ -2,6 +2,10 @@
 // what the rig does with a script that is wrong.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -50,6 +54,22 @@ TEST(RulesRig, TheSameSeedAndScriptGiveTheSameMatchDigit) {
     const int32_t first = rules_flow.match_digit;
     ASSERT_TRUE(rules_rig_run(script, physics_test::layout_root("flat"), report)) << report;
     EXPECT_EQ(rules_flow.match_digit, first);
+}
+
+// The tool's exit status tells a script that held from one that failed.
+TEST(RulesPlay, ExitsZeroWhenEveryExpectationHoldsAndOneWhenOneFails) {
+    const std::string dir = ::testing::TempDir();
+    const auto status_of = [&](const std::string& name, const std::string& script) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path) << script;
+        const std::string command = std::string(RULES_PLAY) + " '" + physics_test::layout_root("flat") + "' '" + path +
+                                    "' >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(status_of("holds.game", "wait until machine = attract within 10s\nexpect players = 0\n"), 0);
+    EXPECT_EQ(status_of("fails.game", "wait until machine = attract within 10s\nexpect players = 1\n"), 1);
+    EXPECT_EQ(status_of("missing/none.game", ""), 2);
 }
 
 // A long game's bonus at the highest multiplier passes what 32 bits hold; it is carried whole.
