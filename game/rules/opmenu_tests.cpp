@@ -3,3 +3,5 @@
 #include "game/machine/machine_world.h"
 
 void opmenu_test_cycle(int32_t count) {}
+void opmenu_tests() {}
+void opmenu_utilities() {}
