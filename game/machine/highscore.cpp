@@ -46,24 +46,6 @@ constexpr int32_t STEADY_HOLD_CS = 98;
 constexpr int32_t SELECT_BITS = CABINET_FIRE | CABINET_START | CABINET_MAGNO_SAVE;
 constexpr int32_t FLIPPER_BITS = CABINET_LEFT_FLIPPER | CABINET_RIGHT_FLIPPER;
 
-// The display effects, with the request rule of the game display: a request takes effect when its
-// id is at least the current one; a set always does. Either restarts the effect with nothing queued.
-void display_effect_start(int32_t id, int32_t time, int32_t value) {
-    dmd_effect_state.id = id;
-    dmd_effect_state.time = time;
-    dmd_effect_state.value = value;
-    dmd_effect_state.elapsed = 0;
-    dmd_effect_state.next_id = 0;
-}
-
-void display_request_value(int32_t id, int32_t time, int32_t value) {
-    if (id >= dmd_effect_state.id) display_effect_start(id, time, value);
-}
-
-void display_request(int32_t id, int32_t time) {
-    if (id >= dmd_effect_state.id) display_effect_start(id, time, dmd_effect_state.value);
-}
-
 // The operator menu's navigation sounds, which the initials entry shares.
 int32_t menu_sound_pan(int32_t direction) {
     static constexpr int32_t pans[5] = {-127, -64, 0, 64, 127};
@@ -81,16 +63,16 @@ void announce(int32_t player, int32_t kind, int32_t speech, bool request_only) {
     sound_play(speech, 0, 64, SOUND_GROUP_SPEECH);
     const int32_t value = player + 256 * kind;
     if (request_only)
-        display_request_value(DISPLAY_EFFECT_HIGH_SCORE_ANNOUNCE, ANNOUNCE_TIME_CS, value);
+        dmd_effect_request_value(DISPLAY_EFFECT_HIGH_SCORE_ANNOUNCE, ANNOUNCE_TIME_CS, value);
     else
-        display_effect_start(DISPLAY_EFFECT_HIGH_SCORE_ANNOUNCE, ANNOUNCE_TIME_CS, value);
+        dmd_effect_set_value(DISPLAY_EFFECT_HIGH_SCORE_ANNOUNCE, ANNOUNCE_TIME_CS, value);
     highscore_state.entry_player = player;
     highscore_state.started = 0;
 }
 
 int32_t category() { return factory_game ? 1 : 0; }
 
-int32_t player_count() { return std::clamp(highscore_state.player_count, 1, PLAYER_COUNT); }
+int32_t result_player_count() { return std::clamp(highscore_state.player_count, 1, PLAYER_COUNT); }
 
 void stamp_now(int32_t stamp) { game_data.stamps[stamp] = game_data.stamps[STAMP_CURRENT_TIME]; }
 
@@ -154,7 +136,7 @@ void credits_award(int32_t adjustment) { credits_add(game_data_state.adjust_snap
 
 void step_scores() {
     if (dmd_effect_current() == DISPLAY_EFFECT_INITIALS_DONE) return;
-    const int32_t count = player_count();
+    const int32_t count = result_player_count();
     int32_t best = -1;
     for (int32_t p = 0; p < count; ++p) {
         const HIGHSCORE_PLAYER_RESULT& r = highscore_state.players[p];
@@ -244,7 +226,7 @@ int32_t highscore_initials_step(int32_t player) {
         s.steady_timer = 0;
         s.started = 1;
         const int32_t remember = adjust[ADJUST_REMEMBER_INITIALS];
-        const bool remembered = remember == 2 || (remember == 1 && player_count() == 1);
+        const bool remembered = remember == 2 || (remember == 1 && result_player_count() == 1);
         for (int32_t i = 0; i < 3; ++i) s.letters[i] = remembered ? remembered_code(player, i) : INITIALS_BLANK;
     }
 
@@ -258,7 +240,7 @@ int32_t highscore_initials_step(int32_t player) {
     }
 
     const int32_t mode = s.end_choice + 2 * (s.cursor + (steady ? 4 : 0)) + 16 * player;
-    display_request_value(DISPLAY_EFFECT_INITIALS, INITIALS_DISPLAY_CS,
+    dmd_effect_request_value(DISPLAY_EFFECT_INITIALS, INITIALS_DISPLAY_CS,
                           s.letters[0] + 256 * s.letters[1] + 65536 * s.letters[2] + 16777216 * mode);
 
     const int32_t repeat = machine_buttons.repeat;
@@ -309,7 +291,7 @@ int32_t highscore_initials_step(int32_t player) {
         remembered[i] = static_cast<char>(s.letters[i]);
     }
     remembered[3] = 0;
-    display_request(DISPLAY_EFFECT_INITIALS_DONE, INITIALS_DONE_CS);
+    dmd_effect_request(DISPLAY_EFFECT_INITIALS_DONE, INITIALS_DONE_CS);
     s.started = 0;
     return 1;
 }
@@ -325,7 +307,7 @@ int32_t highscore_end_of_game_step() {
         break;
     case STEP_MASTER_OF_TIME: {
         int32_t best = 0;
-        for (int32_t p = 1; p < player_count(); ++p)
+        for (int32_t p = 1; p < result_player_count(); ++p)
             if (s.players[p].best_time_cs < s.players[best].best_time_cs) best = p;
         const int32_t time = s.players[best].best_time_cs;
         if (time < game_data.master_of_time[c].score) {
@@ -346,7 +328,7 @@ int32_t highscore_end_of_game_step() {
         break;
     case STEP_RAMP_CHAMPION: {
         int32_t best = 0;
-        for (int32_t p = 1; p < player_count(); ++p)
+        for (int32_t p = 1; p < result_player_count(); ++p)
             if (s.players[p].ramps > s.players[best].ramps) best = p;
         const int32_t ramps = s.players[best].ramps;
         if (ramps > game_data.ramp_champion[c].score) {
@@ -395,7 +377,7 @@ int32_t highscore_end_of_game_step() {
         break;
     case STEP_DONE:
         if (c == 1) machine_frontend().leaderboard_submit_next_pending_score();
-        display_effect_start(DISPLAY_EFFECT_GAME_OVER, GAME_OVER_CS, dmd_effect_state.value);
+        dmd_effect_set_value(DISPLAY_EFFECT_GAME_OVER, GAME_OVER_CS, dmd_effect_state.value);
         return 1;
     default:
         s.step = STEP_DONE;

@@ -17,6 +17,7 @@ int32_t& dmd_overlay_timer = machine_world.frame.dmd_overlay_timer;
 
 int32_t (&switch_levels)[SWITCH_COUNT] = machine_world.switches.switch_levels;
 int32_t (&switch_edges)[SWITCH_COUNT] = machine_world.switches.switch_edges;
+int32_t (&switch_scripted_levels)[SWITCH_COUNT] = machine_world.switches.scripted_levels;
 
 CABINET_INPUT_STATE& cabinet_input_state = machine_world.input;
 CABINET_INPUT_WORDS& cabinet_input = machine_world.input.words;
@@ -29,9 +30,6 @@ int32_t& gi_level = machine_world.lamps.gi_level;
 MACHINE_GAME_DATA& game_data = machine_world.game_data.record;
 GAME_DATA_STATE& game_data_state = machine_world.game_data;
 
-int32_t& flippers_enabled = machine_world.rules.flow.flippers_enabled;
-int32_t& tilted = machine_world.rules.flow.tilted;
-int32_t& end_of_ball_silence = machine_world.rules.flow.end_of_ball_silence;
 int32_t& start_button_mode = machine_world.rules.fast.start_button_mode;
 int32_t& crystal_target_face = machine_world.rules.fast.crystal_target_face;
 int32_t& crystal_run_command = machine_world.rules.fast.crystal_run_command;

@@ -83,6 +83,9 @@ void switch_levels_build() {
     // The cabinet buttons from the current cabinet input word.
     for (const CABINET_SWITCH& button : cabinet_switches)
         if (cabinet_input.current & button.bit) switch_levels[button.id] = 1;
+
+    for (int32_t i = 0; i < SWITCH_COUNT; ++i)
+        if (switch_scripted_levels[i]) switch_levels[i] = 1;
 }
 
 void switch_edges_update() {

@@ -12,11 +12,14 @@ struct SWITCH_MATRIX_STATE {
     int32_t switch_levels[SWITCH_COUNT];
     int32_t switch_edges[SWITCH_COUNT];
     int32_t previous_levels[SWITCH_COUNT];
+    // Closed by a test rig's scripted balls in place of rolling ones; all 0 in a game.
+    int32_t scripted_levels[SWITCH_COUNT];
 };
 #pragma GCC diagnostic pop
 
 extern int32_t (&switch_levels)[SWITCH_COUNT];
 extern int32_t (&switch_edges)[SWITCH_COUNT];
+extern int32_t (&switch_scripted_levels)[SWITCH_COUNT];
 
 // Clears and rebuilds every level from the balls, mechanisms, flippers and cabinet buttons.
 void switch_levels_build();

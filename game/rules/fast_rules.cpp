@@ -1,4 +1,6 @@
 #include "game/rules/fast_rules.h"
+#include "game/rules/rules_ball_in_play.h"
+#include "game/rules/rules_game_flow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,12 +170,12 @@ void auto_plunge_step() {
         return;
     }
     s.auto_plunge_timer += CENTISECONDS_PER_MACHINE_TICK;
-    if (s.auto_plunge_timer > AUTO_PLUNGE_AFTER_CS && !s.ball_awaiting_launch) {
+    if (s.auto_plunge_timer > AUTO_PLUNGE_AFTER_CS && !ball_awaiting_launch) {
         s.auto_plunge_timer = -AUTO_PLUNGE_AFTER_CS;
         coil_fire(COIL_PLUNGER, 50, static_cast<int32_t>(int64_t{s.launch_power} * FULL_STRENGTH / 256));
         s.launch_power = 256;
         s.serve_timer = SERVE_AGAIN_CS;
-        s.shot_timer = 174;
+        top_ramp_guard = 174;  // the ball-in-play rules drop the plunged ball's own top-ramp closure
     }
 }
 
@@ -208,7 +210,7 @@ void ball_recovery_step() {
         }
     }
     const int32_t save = game_data.adjustments[ADJUST_SAVE_LOCKED_BALLS];
-    if (save == 0 || (save == 1 && (s.game_frenzies != 0 || game_data.adjustments[ADJUST_LOCK_STYLE] == 0)))
+    if (save == 0 || (save == 1 && (game_frenzies != 0 || game_data.adjustments[ADJUST_LOCK_STYLE] == 0)))
         s.lock1_release_allowed = 1;
 }
 
@@ -476,7 +478,7 @@ void rules_game_tick() {
     if (!tilted && !end_of_ball_silence && s.serve_timer == 0) {
         if (s.balls_wanted > s.balls_in_play) {
             serve_ball(SERVE_SPACING_CS);
-            if (!s.ball_awaiting_launch && s.balls_wanted == 1) s.ball_served_now = 1;
+            if (!ball_awaiting_launch && s.balls_wanted == 1) s.ball_served_now = 1;
         } else if (s.balls_wanted == 1 && s.balls_in_play == 1 &&
                    (switch_edges[SWITCH_LOWER_LEFT_OUTLANE] || switch_edges[SWITCH_RIGHT_OUTLANE])) {
             // The ball is lost down an outlane: the next one is on its way at once.

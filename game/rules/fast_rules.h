@@ -60,11 +60,8 @@ struct FAST_RULES_STATE {
     int32_t balls_wanted;
     int32_t serve_timer;
     int32_t ball_served_now;
-    int32_t ball_awaiting_launch;  // set by the game flow while the player is to launch
     int32_t auto_plunge_timer;
     int32_t launch_power = 256;  // 256 = normal
-    int32_t shot_timer;    // the ball-in-play rules' shot timer, started by an auto-plunge
-    int32_t game_frenzies;
 
     // Lock supervisor: hold timers (cs) of LOCK 1..3, MAGNO LOCK, the time-zone locks, the two
     // scoops and the shooter lane; the rules' lock flags with their empty timers.

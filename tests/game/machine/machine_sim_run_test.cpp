@@ -137,7 +137,7 @@ TEST_F(MachineSimRun, DrawsTheLightsAtTheChosenTimesAndStartsLampShows) {
 namespace {
 
 TEST_F(MachineSimRun, ServesPlungesAndFlipsABallOnTheShooterLaneLayout) {
-    const std::string script = write_script("at 3s tap START\nhold LEFT_FLIPPER 5.1s..5.6s\nend 7s\n");
+    const std::string script = write_script("at 3s tap START\nat 4s tap FIRE\nhold LEFT_FLIPPER 5.1s..5.6s\nend 7s\n");
     int status = -1;
     const std::string out = run("--data '" + physics_test::layout_root("serve") + "' '" + script + "'", &status);
     EXPECT_EQ(status, 0);

@@ -1,0 +1,3 @@
+#include "game/rules/opmenu_book_keeping.h"
+
+void opmenu_book_keeping() {}

@@ -1,0 +1,14 @@
+#include "game/rules/rules_playfield_shots.h"
+
+#include "game/machine/machine_world.h"
+
+void rules_lane_change() {}
+void rules_drop_targets_tick() {}
+void rules_orbit_shots(int32_t below) {}
+void rules_combo_tick() {}
+void rules_scan_lanes_tick() {}
+void rules_random_shot_tick() {}
+void rules_ramp_shots() {}
+void rules_diverter_tick() {}
+void rules_ways_award() {}
+void rules_paradox_award() {}

@@ -1,0 +1,97 @@
+// Whole games played by the rules' rig from the scripts in games/, each a row of one table; and
+// what the rig does with a script that is wrong.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "game/rules/rules_game_flow.h"
+#include "tests/game/machine/physics_test_support.h"
+#include "tools/rules_play/rules_rig.h"
+
+namespace {
+
+std::string read_game(const std::string& name) {
+    std::ifstream in(std::string(RULES_GAMES_DIR) + "/" + name + ".game", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class RulesGames : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RulesGames, PlaysAsScripted) {
+    const std::string script = read_game(GetParam());
+    ASSERT_FALSE(script.empty()) << GetParam();
+    std::string report;
+    EXPECT_TRUE(rules_rig_run(script, physics_test::layout_root("flat"), report)) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, RulesGames,
+                         ::testing::Values("one_player_three_balls", "two_players", "shoot_again", "buy_in",
+                                           "tilt_skips_bonus", "ball_search", "replay", "score_carry", "scoop_eject"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST(RulesRig, AFailedExpectationAndAnUnknownCommandAreReportedByLine) {
+    std::string report;
+    EXPECT_FALSE(rules_rig_run("wait 0.1s\nexpect players = 3\nfly away\n", physics_test::layout_root("flat"), report));
+    EXPECT_NE(report.find("line 2: expected players = 3, found 0"), std::string::npos) << report;
+    EXPECT_NE(report.find("line 3: unknown command fly"), std::string::npos) << report;
+}
+
+TEST(RulesRig, TheSameSeedAndScriptGiveTheSameMatchDigit) {
+    const std::string script =
+        "seed 11\nset adjustment 13 = 0\nset adjustment 23 = 0\nset adjustment 1 = 1\nset adjustment 21 = 0\n"
+        "wait until machine = attract within 10s\ntap START\nlaunch\nwait 3s\ndrain\n"
+        "wait until machine = attract within 30s\n";
+    std::string report;
+    ASSERT_TRUE(rules_rig_run(script, physics_test::layout_root("flat"), report)) << report;
+    const int32_t first = rules_flow.match_digit;
+    ASSERT_TRUE(rules_rig_run(script, physics_test::layout_root("flat"), report)) << report;
+    EXPECT_EQ(rules_flow.match_digit, first);
+}
+
+// The tool's exit status tells a script that held from one that failed.
+TEST(RulesPlay, ExitsZeroWhenEveryExpectationHoldsAndOneWhenOneFails) {
+    const std::string dir = ::testing::TempDir();
+    const auto status_of = [&](const std::string& name, const std::string& script) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path) << script;
+        const std::string command = std::string(RULES_PLAY) + " '" + physics_test::layout_root("flat") + "' '" + path +
+                                    "' >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(status_of("holds.game", "wait until machine = attract within 10s\nexpect players = 0\n"), 0);
+    EXPECT_EQ(status_of("fails.game", "wait until machine = attract within 10s\nexpect players = 1\n"), 1);
+    EXPECT_EQ(status_of("missing/none.game", ""), 2);
+}
+
+// A long game's bonus at the highest multiplier passes what 32 bits hold; it is carried whole.
+TEST(RulesRig, AHugeBonusIsCountedInFullThroughTheCarry) {
+    const std::string script =
+        "set adjustment 13 = 0\nset adjustment 23 = 0\nwait until machine = attract within 10s\ntap START\nlaunch\n"
+        "wait 3s\nset bonus_multiplier 1 = 100\nset scanners 1 = 1000001\ndrain\nwait until state = 1 within 60s\n"
+        "expect score 1 = 2500000000000\n";
+    std::string report;
+    EXPECT_TRUE(rules_rig_run(script, physics_test::layout_root("flat"), report)) << report;
+}
+
+// A match percentage out of its range (a damaged data file) must not divide by zero.
+TEST(RulesRig, AMatchPercentageOutOfRangeStillEndsTheGame) {
+    for (const char* percent : {"5000", "-3"}) {
+        const std::string script = std::string("set adjustment 9 = ") + percent +
+                                   "\nset adjustment 13 = 0\nset adjustment 23 = 0\nset adjustment 1 = 1\n"
+                                   "set adjustment 21 = 0\nwait until machine = attract within 10s\ntap START\nlaunch\n"
+                                   "wait 3s\ndrain\nwait until machine = attract within 30s\n";
+        std::string report;
+        EXPECT_TRUE(rules_rig_run(script, physics_test::layout_root("flat"), report)) << percent << report;
+    }
+}
+
+}  // namespace
