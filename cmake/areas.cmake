@@ -20,13 +20,13 @@ function(quorvex_area_tests name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock quorvex_warnings)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  set(environment "QUORVEX_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp")
   if(QUORVEX_SANITIZE)
-    # The GL driver and D-Bus keep allocations for the life of the process: not our leaks.
-    list(APPEND environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/leaks.supp:print_suppressions=0")
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/sanitizer_options.cpp)
+    target_compile_definitions(${name} PRIVATE
+                               QUORVEX_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/support/leaks.supp")
   endif()
   # Names without the parameter's bytes, so they are stable and fit a terminal; a timeout, so a
   # hang fails in minutes instead of using up the whole run.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+                       PROPERTIES ENVIRONMENT "QUORVEX_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp" TIMEOUT 300)
 endfunction()

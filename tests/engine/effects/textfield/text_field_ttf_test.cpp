@@ -70,6 +70,8 @@ TEST_F(TextFieldTTFTest, TheCursorLabelFollowsTheTextWhileFocused) {
     EXPECT_GT(cursor->getPositionX(), 0.0f);
     field->detachWithIME();
     EXPECT_FALSE(cursor->isVisible());
+    // As when the field leaves its scene: the cursor's blinking stops and lets it go.
+    field->cleanup();
 }
 
 TEST_F(TextFieldTTFTest, AnEmptyFieldDrawsItsPlaceholderInThePlaceholderColour) {

@@ -1,0 +1,6 @@
+// Linked into every test program of the sanitizer build: LeakSanitizer reads the project's list of
+// what system libraries (D-Bus, the Mesa GL driver) keep for the life of the process. Set here, not
+// in the environment, so it holds however a test is started.
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" QUORVEX_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
