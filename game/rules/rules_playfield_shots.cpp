@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "game/machine/cabinet_input.h"
+#include "game/machine/coils_mechanisms.h"
 #include "game/machine/game_data.h"
 #include "game/machine/lamps.h"
 #include "game/machine/machine_frame.h"
 #include "game/machine/machine_ids.h"
+#include "game/machine/machine_random.h"
 #include "game/machine/machine_sound.h"
 #include "game/machine/machine_world.h"
 #include "game/machine/switch_matrix.h"
@@ -22,6 +24,9 @@ constexpr int32_t ADJ_SUPER_SCANNER_EVERY = 34;
 constexpr int32_t ADJ_SUPER_JETS_EVERY = 38;
 constexpr int32_t ADJ_LANE_CYCLE_STYLE = 39;
 
+constexpr int32_t AUDIT_LEFT_DROPS_COMPLETED = 64;
+constexpr int32_t AUDIT_RIGHT_DROPS_COMPLETED = 65;
+constexpr int32_t AUDIT_MAGNET_COMPLETED = 66;
 constexpr int32_t AUDIT_SCANS_LIT = 55;
 constexpr int32_t AUDIT_SCANNER_EXTRA_BALLS = 57;
 constexpr int32_t AUDIT_SUPER_SCANS_LIT = 58;
@@ -29,6 +34,8 @@ constexpr int32_t AUDIT_SUPER_JETS_ADVANCED = 88;
 constexpr int32_t AUDIT_MULTIPLIERS_ADVANCED = 133;
 
 constexpr int32_t EXPLORATION_POWERPLANT = 4;
+constexpr int32_t EXPLORATION_ROBOT = 5;
+constexpr int32_t ALL_DROP_LETTERS = 0x3f;
 constexpr int32_t LAMP_CENTRE_SCAN = 42;
 constexpr int32_t SCANNER_VALUE_READY = 1 << 25;
 
@@ -103,7 +110,91 @@ void rules_lane_change() {
     }
 }
 
-void rules_drop_targets_tick() {}
+void rules_drop_targets_tick() {
+    PLAYER_STATE& p = player();
+    if (left_drops_reset > 0 && (left_drops_reset = std::max(0, left_drops_reset - 2)) == 0)
+        coil_fire(COIL_LEFT_DROPS_UP, 25, 390);
+    if (right_drops_reset > 0 && (right_drops_reset = std::max(0, right_drops_reset - 2)) == 0)
+        coil_fire(COIL_RIGHT_DROPS_UP, 25, 390);
+
+    // Targets M, A, G (left bank) and N, E, T (right bank), lamps 23 .. 28, one letter bit each.
+    bool left_hit = false;
+    bool right_hit = false;
+    for (int32_t letter = 0; letter < 6; ++letter) {
+        if (!edge_of(SWITCH_MAGNET_M + letter)) continue;
+        const bool left_bank = letter < 3;
+        (left_bank ? left_hit : right_hit) = true;
+        rules_add_points(5000);
+        shot_sound(68, left_bank ? -64 : 64, 16, SOUND_GROUP_RULES_B);
+        lamp_event_add(23 + letter, 50);
+        drop_letters |= 1 << letter;
+        if (letter == 1 && secret_skill_shot) {
+            drop_letters = ALL_DROP_LETTERS;
+            secret_skill_shot = 0;
+            p.skill_shots = std::min(10, p.skill_shots + 1);
+            sound_speech((machine_rand() & 1) ? 382 : 3);
+            int32_t points;
+            if (p.quickshots_started == 5 && p.orbit_awards_collected == 5) {
+                points = p.skill_shots * 2000000;
+                rules_add_points(points);
+            } else {
+                points = p.skill_shots * 500000;
+                rules_add_points(points);
+                rules_advance_quickshot();
+                rules_advance_awards();
+            }
+            dmd_effect_request_value(144, 250, points);
+            shot_sound(617, 0, -64, SOUND_GROUP_RULES_A);
+        }
+    }
+    if (quickshot_mania_timer != 0) return;
+
+    const bool robot_running = exploration_state.running && exploration_state.mode == EXPLORATION_ROBOT;
+    const bool hit = left_hit || right_hit;
+    if (drops_timeout_enabled && !feature_mode_running && !robot_running) {
+        if (hit) drops_timeout = 2000;
+        else if (ball_hold_timer == 0 && drops_timeout > 0 && (drops_timeout = std::max(0, drops_timeout - 2)) == 0) {
+            if (left_drops_reset == 0) left_drops_reset = 2;
+            if (right_drops_reset == 0) right_drops_reset = 2;
+        }
+        bool all_up = true;
+        for (int32_t letter = 0; letter < 6; ++letter) all_up = all_up && !switch_levels[SWITCH_MAGNET_M + letter];
+        if (all_up) drops_timeout = 0;
+    }
+
+    const auto bank_down = [](int32_t first) {
+        return switch_levels[first] && switch_levels[first + 1] && switch_levels[first + 2];
+    };
+    const bool resets_allowed = !feature_mode_running && !robot_running;
+    if (bank_down(SWITCH_MAGNET_M)) {
+        if (resets_allowed && left_drops_reset == 0) left_drops_reset = 20;
+        if (left_hit) {
+            rules_add_points(100000);
+            for (int32_t lamp = 23; lamp <= 25; ++lamp) lamp_event_add(lamp, 100);
+            rules_advance_awards();
+            audit_add(AUDIT_LEFT_DROPS_COMPLETED);
+        }
+    }
+    if (bank_down(SWITCH_MAGNET_N)) {
+        if (resets_allowed && right_drops_reset == 0) right_drops_reset = 20;
+        if (right_hit) {
+            rules_add_points(100000);
+            for (int32_t lamp = 26; lamp <= 28; ++lamp) lamp_event_add(lamp, 100);
+            rules_advance_quickshot();
+            audit_add(AUDIT_RIGHT_DROPS_COMPLETED);
+        }
+    }
+    if (hit && (drop_letters & ALL_DROP_LETTERS) == ALL_DROP_LETTERS) {
+        audit_add(AUDIT_MAGNET_COMPLETED);
+        drop_letters = 0;
+        for (int32_t lamp = 23; lamp <= 28; ++lamp) lamp_event_add(lamp, 100);
+        if (p.magnosave_state == 0) rules_light_magnosave();
+        if (!feature_mode_running) {
+            if (right_drops_reset == 0) right_drops_reset = 40;
+            if (left_drops_reset == 0) left_drops_reset = 20;
+        }
+    }
+}
 void rules_orbit_shots(int32_t below) {}
 void rules_combo_tick() {}
 

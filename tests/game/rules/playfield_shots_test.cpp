@@ -115,6 +115,40 @@ TEST_F(PlayfieldShots, BothRolloversAdvanceTheMultipliers) {
     EXPECT_EQ(p.rollovers_lit[0] + p.rollovers_lit[1], 0);
 }
 
+TEST_F(PlayfieldShots, TheSecretSkillShotSpellsMagnetAtOnce) {
+    PLAYER_STATE& p = player();
+    p.skill_shots = 4;
+    p.quickshots_started = 0;
+    secret_skill_shot = 1;
+    drop_letters = 0;
+    const int32_t magnets = audit(66);
+    EXPECT_EQ(tick({SWITCH_MAGNET_A}, rules_drop_targets_tick), 5000 + 5 * 500000);
+    EXPECT_EQ(secret_skill_shot, 0);
+    EXPECT_EQ(p.skill_shots, 5);
+    EXPECT_EQ(drop_letters, 0);
+    EXPECT_EQ(audit(66), magnets + 1);
+    // Disarmed, the same target is only a target.
+    EXPECT_EQ(tick({SWITCH_MAGNET_A}, rules_drop_targets_tick), 5000);
+}
+
+TEST_F(PlayfieldShots, TheSkillShotValueStopsAtTen) {
+    player().skill_shots = 10;
+    secret_skill_shot = 1;
+    tick({SWITCH_MAGNET_A}, rules_drop_targets_tick);
+    EXPECT_EQ(player().skill_shots, 10);
+}
+
+TEST_F(PlayfieldShots, TheSixthLetterCompletesMagnetOnce) {
+    secret_skill_shot = 0;
+    drop_letters = 0x1f;
+    const int32_t magnets = audit(66);
+    EXPECT_EQ(tick({SWITCH_MAGNET_T}, rules_drop_targets_tick), 5000);
+    EXPECT_EQ(audit(66), magnets + 1);
+    EXPECT_EQ(drop_letters, 0);
+    tick({SWITCH_MAGNET_T}, rules_drop_targets_tick);
+    EXPECT_EQ(audit(66), magnets + 1);
+}
+
 // Each lane-cycle style: which way a flipper press turns the lanes, and none at all above 1.
 struct LaneChangeCase {
     const char* name;
