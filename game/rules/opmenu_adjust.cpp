@@ -1,6 +1,7 @@
 #include "game/rules/opmenu_adjust.h"
 
 #include "game/machine/game_data.h"
+#include "game/rules/dmd_text.h"
 
 namespace {
 
@@ -166,4 +167,114 @@ void opmenu_adjust_step(const OPMENU_ADJUST_ITEM& item, int32_t direction) {
     }
     // A new reset interval counts from here.
     if (item.adjustment == ADJUST_HIGH_SCORE_RESET_EVERY && value != before) game_data.audits[AUDIT_GAMES_SINCE_HIGH_SCORE_RESET] = 0;
+}
+
+namespace {
+
+const char* const yes_no[2] = {"NO", "YES"};
+const char* const difficulty[3] = {"EASY", "MEDIUM", "HARD"};
+const char* const memory[3] = {"NO", "PARTIAL", "YES"};
+
+// A choice's text, or its number when the stored value is none of the choices.
+char* choice(char* destination, const char* limit, const char* const* texts, int32_t count, int32_t value) {
+    if (value < 0 || value >= count) return text_number(destination, limit, value, 2);
+    return text_append(destination, limit, texts[value]);
+}
+
+char* number_and(char* destination, const char* limit, int32_t value, const char* unit, int32_t width = 2) {
+    return text_append(text_number(destination, limit, value, width), limit, unit);
+}
+
+}  // namespace
+
+char* opmenu_adjust_value_text(char* destination, const char* limit, int32_t adjustment) {
+    if (adjustment < 0 || adjustment >= ADJUSTMENT_COUNT) return text_append(destination, limit, "");
+    const int32_t v = game_data.adjustments[adjustment];
+    switch (adjustment) {
+        case 3:
+            if (v == 11) return text_append(destination, limit, "UNLIMITED");
+            if (v == 0) return text_append(destination, limit, "NO EXTRA BALLS");
+            break;
+        case 23:
+            if (v == 0) return text_append(destination, limit, "NO BALL SAVER");
+            return number_and(destination, limit, v, " SECONDS");
+        case 4:
+            if (v == 0) return text_append(destination, limit, "NO CREDITS");
+            break;
+        case 11: case 12: case 13: case 15: case 16: case 21: case 41: case 42:
+            return choice(destination, limit, yes_no, 2, v);
+        case 6:
+            return number_and(destination, limit, v, "%");
+        case 7:
+            return text_tens(destination, limit, v);
+        case 9:
+            if (v == 0) return text_append(destination, limit, "OFF");
+            return number_and(destination, limit, v, "%");
+        case 14:
+            return number_and(destination, limit, v, " SECONDS", 3);
+        case 2:
+            if (v == 11) return text_append(destination, limit, "TILT DISABLED");
+            if (v == 0) return text_append(destination, limit, "NO TILT WARNINGS");
+            break;
+        case 17: {
+            static const char* const restart[3] = {"NEVER", "SLOW", "INSTANT"};
+            return choice(destination, limit, restart, 3, v);
+        }
+        case 10: {
+            static const char* const audio[2] = {"YES", "NO"};
+            return choice(destination, limit, audio, 2, v);
+        }
+        case 18: {
+            static const char* const zones[5] = {"RANDOM", "PREHISTORIC AGE", "ANCIENT ROME", "THE PRESENT",
+                                                 "THE FUTURE"};
+            return choice(destination, limit, zones, 5, v);
+        }
+        case 19: {
+            static const char* const magno[4] = {"NEVER WITH NO MEMORY", "NEVER WITH MEMORY", "START OF GAME",
+                                                 "START OF BALL"};
+            return choice(destination, limit, magno, 4, v);
+        }
+        case 20: case 26:
+            return choice(destination, limit, memory, 3, v);
+        case 27: case 28: case 29: case 25:
+            return number_and(destination, limit, v, " SECONDS");
+        case 30: {
+            static const char* const locks[3] = {"INDIVIDUAL", "SHARED", "SHARED, NO MEMORY"};
+            return choice(destination, limit, locks, 3, v);
+        }
+        case 40: {
+            static const char* const saves[3] = {"NEVER", "SOMETIMES", "ALWAYS"};
+            return choice(destination, limit, saves, 3, v);
+        }
+        case 31: case 32: case 33:
+            return choice(destination, limit, difficulty, 3, v);
+        case 34: case 35:
+            return number_and(destination, limit, v, " LIT SCANS");
+        case 36:
+            return text_number(text_append(destination, limit, "BONUS X"), limit, v, 2);
+        case 37:
+            return number_and(destination, limit, v, " CONTINENTS");
+        case 38:
+            return number_and(destination, limit, v, " HITS");
+        case 39: {
+            static const char* const lanes[3] = {"BI-DIRECTIONAL", "UNI-DIRECTIONAL", "NO LANE CYCLE"};
+            return choice(destination, limit, lanes, 3, v);
+        }
+        case 58: {
+            static const char* const initials[3] = {"NEVER", "ONE PLAYER ONLY", "ALWAYS"};
+            return choice(destination, limit, initials, 3, v);
+        }
+        case 49: case 50: case 51: case 52: case 53:
+            return text_tens(destination, limit, v);
+        case 55:
+            return number_and(destination, limit, v, " RAMPS");
+        case 57:
+            return number_and(destination, limit, v / 100, " SECONDS");
+        case 48:
+            if (v == 0) return text_append(destination, limit, "DISABLED");
+            return number_and(destination, limit, v, " GAMES");
+        default:
+            break;
+    }
+    return text_number(destination, limit, v, 2);
 }

@@ -41,3 +41,6 @@ const char* opmenu_adjust_marker(int32_t adjustment);
 
 // Steps the live adjustment of an item by direction (+1, -1, 0) under the item's rule.
 void opmenu_adjust_step(const OPMENU_ADJUST_ITEM& item, int32_t direction);
+
+// Line 4 of an item: its live value as the menu shows it.
+char* opmenu_adjust_value_text(char* destination, const char* limit, int32_t adjustment);

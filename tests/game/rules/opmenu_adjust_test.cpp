@@ -66,6 +66,48 @@ const StepCase step_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Items, OpmenuStepTest, ::testing::ValuesIn(step_cases),
                          [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
+struct TextCase {
+    const char* name;
+    int32_t adjustment;
+    int32_t value;
+    const char* expected;
+};
+
+class OpmenuValueTextTest : public OpmenuAdjustTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(OpmenuValueTextTest, ShowsTheLiveValue) {
+    const TextCase& c = GetParam();
+    live(c.adjustment) = c.value;
+    char line[36];
+    opmenu_adjust_value_text(line, line + sizeof line, c.adjustment);
+    EXPECT_STREQ(line, c.expected);
+}
+
+const TextCase text_cases[] = {
+    {"BallsPerGame", 1, 3, "03"},
+    {"ExtraBallsUnlimited", 3, 11, "UNLIMITED"},
+    {"ExtraBallsNone", 3, 0, "NO EXTRA BALLS"},
+    {"ExtraBallsTen", 3, 10, "10"},
+    {"NoBallSaver", 23, 0, "NO BALL SAVER"},
+    {"BallSaverSeconds", 23, 5, "05 SECONDS"},
+    {"ReplayPercent", 6, 10, "10%"},
+    {"ReplayBaseInPoints", 7, 10000000, "100,000,000"},
+    {"MatchOff", 9, 0, "OFF"},
+    {"NoviceTimeThreeDigits", 14, 30, "030 SECONDS"},
+    {"TiltDisabled", 2, 11, "TILT DISABLED"},
+    {"AttractAudioReadsInverted", 10, 0, "YES"},
+    {"GameRestartInstant", 17, 2, "INSTANT"},
+    {"LockStyleStoredTwo", 30, 2, "SHARED, NO MEMORY"},
+    {"MultiplierBonus", 36, 25, "BONUS X25"},
+    {"BackupGrandChampion", 49, 100000000, "1,000,000,000"},
+    {"MasterOfTimeSeconds", 57, 12000, "120 SECONDS"},
+    {"ResetDisabled", 48, 0, "DISABLED"},
+    {"ResetEvery", 48, 100, "100 GAMES"},
+    {"ChoiceOutOfRangeShowsNumber", 18, 7, "07"},
+};
+INSTANTIATE_TEST_SUITE_P(Items, OpmenuValueTextTest, ::testing::ValuesIn(text_cases),
+                         [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
 TEST_F(OpmenuAdjustTest, BackupScoresStopAtTheirNeighbours) {
     // Factory: 100M, 50M, 40M, 30M, 20M.
     live(51) = 40000000;
