@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/machine/game_data.h"
+#include "game/rules/opmenu.h"
 #include "game/rules/opmenu_adjust.h"
 #include "tests/game/machine/machine_test_support.h"
 
@@ -197,6 +198,16 @@ TEST(OpmenuValueRules, ClampAndWrapAtTheirBounds) {
     // Near the int32 limits a step must not overflow into the wrong side.
     EXPECT_EQ(adjust_value_clamp(INT32_MAX - 1, 1, 5, 0, INT32_MAX), INT32_MAX);
     EXPECT_EQ(adjust_value_wrap(INT32_MAX - 1, 1, 5, 0, INT32_MAX), 0);
+}
+
+TEST(OpmenuValueRules, CountWithItsShareOfTheBase) {
+    char line[OPMENU_LINE_BYTES];
+    text_count_percent(line, 12, 30);
+    EXPECT_STREQ(line, "12 (40%)");
+    text_count_percent(line, -5, 30);
+    EXPECT_STREQ(line, "00 (00%)");
+    text_count_percent(line, 3, 0);  // no base yet: counts against 1
+    EXPECT_STREQ(line, "03 (300%)");
 }
 
 }  // namespace
