@@ -14,4 +14,7 @@ void opmenu_adjust_item(int32_t index);
 void opmenu_adjust_wrap(int32_t index, int32_t step, int32_t min, int32_t max);
 void opmenu_adjust_clamp(int32_t index, int32_t step, int32_t min, int32_t max);
 void opmenu_confirm(int32_t choice);
+// Count (two digits at least, negatives as 0) and its parenthesised share of base: "12 (40%)".
+// The destination holds a menu line.
+constexpr int32_t OPMENU_LINE_BYTES = 36;
 void text_count_percent(char* destination, int32_t count, int32_t base);
