@@ -175,6 +175,7 @@ TEST_F(MachineTest, OverlayShowsOutsideAGameAndFor149TicksAfterAnEffectInOne) {
 
     machine_state = MACHINE_STATE_GAME;
     dmd_effect_state.id = 20;
+    dmd_effect_state.time = -1;  // shown until replaced
     run_machine_ticks(8);  // an effect takes the timer down by 20 a tick
     EXPECT_EQ(dmd_overlay_timer, 0);
     EXPECT_EQ(dmd_overlay_wanted(), 1);
@@ -190,6 +191,7 @@ TEST_F(MachineTest, OverlayShowsOutsideAGameAndFor149TicksAfterAnEffectInOne) {
 
     // A fresh effect from a full timer shows the overlay within eight ticks.
     dmd_effect_state.id = 5;
+    dmd_effect_state.time = -1;
     run_machine_ticks(7);
     EXPECT_EQ(dmd_overlay_wanted(), 0);
     run_machine_ticks(1);
