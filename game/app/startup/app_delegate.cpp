@@ -64,6 +64,9 @@ bool AppDelegate::onApplicationLaunch() {
 
     if (view != nullptr) {
         view->setLowLatencyEnabled(hooks.settings->get_graphics_low_latency_enabled());
+        // Buffer swaps wait for vertical sync as the player chose, where the driver allows it; the
+        // main loop paces the frames where it does not.
+        view->setVSyncEnabled(hooks.settings->get_graphics_vsync_enabled());
     }
     if (command_line_is_slave()) {
         hooks.machine->set_sound_disabled();

@@ -111,6 +111,7 @@ bool STARTUP_SETTINGS_HOOKS::get_graphics_full_screen_mode_enabled() {
 }
 
 bool STARTUP_SETTINGS_HOOKS::get_graphics_low_latency_enabled() { return GAME_CONFIG::get_graphics_low_latency_enabled(); }
+bool STARTUP_SETTINGS_HOOKS::get_graphics_vsync_enabled() { return GAME_CONFIG::get_graphics_vsync_enabled(); }
 
 bool STARTUP_SETTINGS_HOOKS::check_config_version() { return GAME_CONFIG::check_config_version(); }
 

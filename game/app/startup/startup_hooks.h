@@ -66,6 +66,7 @@ public:
     virtual ~STARTUP_SETTINGS_HOOKS() = default;
     virtual bool get_graphics_full_screen_mode_enabled();
     virtual bool get_graphics_low_latency_enabled();
+    virtual bool get_graphics_vsync_enabled();
     // False when the settings must be initialised.
     virtual bool check_config_version();
     virtual void init();

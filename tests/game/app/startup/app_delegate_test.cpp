@@ -62,6 +62,11 @@ TEST_F(AppDelegateTest, TheLaunchConfiguresTheEngineAndStartsTheGameSystemsInOrd
     EXPECT_EQ(application->getAnimationIntervalTicks(),
               static_cast<int64_t>(static_cast<double>(q2d::ccPlatformBackend()->performanceFrequency()) / 60.0));
     EXPECT_TRUE(view->isLowLatencyEnabled());
+    // Vertical sync as the settings say.
+    ASSERT_EQ(backend->count("setSwapInterval"), 1);
+    for (const auto& call : backend->calls) {
+        if (call.name == "setSwapInterval") EXPECT_EQ(call.values, std::vector<int>{1});
+    }
 
     // The screen is the monitor's (the headless desktop), not the window's.
     // One line each, no blank lines between them.
