@@ -95,7 +95,7 @@ struct PLAYER_STATE {
     int32_t rollovers_lit[2];  // LEFT ROLLOVER and RIGHT ROLLOVER flags
     int32_t balls_played;  // statistics (seconds of play)
     int32_t play_seconds;  // statistics (seconds of play)
-    int32_t unused_180;
+    int32_t balls_locked;  // locks: balls locked, 0..3 (a free word of the record)
     int32_t best_save_time;  // the shortest time in which the universe was saved
     int32_t best_ways;  // the longest ramp run of the game
     int32_t unused_183[2];
