@@ -15,7 +15,7 @@ struct RULES_LOCKS_STATE {
     int32_t lock_light_progress;  // spinner progress towards a lit lock; +512 per spinner closure, decays by 2 per tick, 8192 lights
     int32_t lock_light_hold;  // 500 after a lock; while it runs the progress is held at 0
     int32_t lock_pending;  // a ball went up the middle ramp into a lit lock and has not yet settled
-    int32_t lock_settle_timer;  // countdown after the ball reached the magnetic lock (2, or 300 when lock tube 3 is already full)
+    int32_t lock_settle_timer;  // countdown after the ball reached the magnetic lock (2 when lock tube 3 is already full, else 300)
     int32_t lock_check;  // set when the settle timer ends; consumed when lock tube 3 reports a ball
     int32_t middle_ramp_hold;  // countdown that keeps the middle ramp up after a lock lights
     int32_t lock_lit_before;  // the lock-lit flag of the ball-in-play rules as it was in the previous tick
@@ -68,13 +68,17 @@ extern int32_t& warp_total;
 extern int32_t& warp_balls;
 extern int32_t& warp_jackpot_value;
 
-void rules_lock_release_check();
-void rules_frenzy_start();
-void rules_warp_targets_tick();
+// Per machine tick while a ball is in play, from the ball-in-play step.
 void rules_lock_tick();
 void rules_frenzy_tick();
+void rules_warp_targets_tick();
+
+void rules_lock_release_check();
+void rules_frenzy_start();
 void rules_warp_jackpot_collect();
 void rules_time_warp_start();
 void rules_light_locks(int32_t n);
 void rules_lock_ball();
 void rules_light_time_warp();
+void rules_jackpot_tick();
+void rules_warp_tick();
