@@ -341,6 +341,55 @@ TEST_F(Explorations, GlobalDominationLightsContinentsAndScoresEverySwitchByThem)
     EXPECT_EQ(p.explorations_completed, 0);
 }
 
+TEST_F(Explorations, GlobalDominationTimesOutWithItsTotal) {
+    start_from_top_ramp(5, CONTINENT_ATLANTIS);
+    play({"wait 3150"});
+    EXPECT_EQ(exploration_state.running, 0);
+    EXPECT_EQ(dmd_effect_state.id, exploration_effect(EXPLORE_GLOBAL_DOMINATION));
+    EXPECT_EQ(dmd_effect_state.value & 0xFF, 97);
+}
+
+// At the end of time the last wizard mode ends the ball: its extra ball, still lit, is taken back
+// and the points since the wizard start are shown, whole up to what the display word holds.
+TEST_F(Explorations, AtTheEndOfTimeTheTimeOutShowsThePointsSinceTheWizardStart) {
+    PLAYER_STATE& p = player();
+    p.time_zone = 2;
+    p.lit_continent = CONTINENT_ATLANTIS;
+    tick("top");
+    exploration_prepare();
+    play({"wait 60"});
+    ASSERT_EQ(exploration_state.running, 1);
+    wizard_start_score = p.score;
+    wizard_extra_ball_given = 1;
+    p.extra_balls_lit = 1;
+    rules_add_millions(2500);  // past what the word holds: shown as its largest
+    play({"wait 3200"});
+    EXPECT_EQ(exploration_state.running, 0);
+    EXPECT_EQ(p.extra_balls_lit, 0);
+    EXPECT_EQ(dmd_effect_state.id, 149);
+    EXPECT_EQ(dmd_effect_state.value, 2147483647);
+}
+
+TEST_F(Explorations, TheStartExplorationAwardStartsTheLitContinentsExploration) {
+    PLAYER_STATE& p = player();
+    p.time_zone = 1;
+    p.lit_continent = CONTINENT_ANTARCTICA;
+    rules_award_start_exploration();
+    EXPECT_EQ(exploration_state.mode, EXPLORE_POWERPLANT);
+    EXPECT_EQ(scoop_eject_delay, 300);
+    EXPECT_EQ(exploration_state.start_delay, 200);
+    play({"wait 100"});
+    EXPECT_EQ(exploration_state.running, 1);
+
+    exploration_state = EXPLORATION_STATE{};
+    p.lit_continent = CONTINENT_EUROPE;  // nothing to explore there in the future: explored at once
+    rules_award_start_exploration();
+    EXPECT_EQ(exploration_state.mode, EXPLORE_NONE);
+    EXPECT_EQ(explored(CONTINENT_EUROPE, 1), 1);
+    EXPECT_EQ(p.continents_explored, 1);
+    EXPECT_EQ(p.lit_continent, CONTINENT_EUROPE);
+}
+
 // Above 84,000,000 the packed total no longer fits a signed word; read unsigned it is whole, and
 // past 167,000,000 it saturates instead of wrapping.
 TEST_F(Explorations, TheResultShowsLargeTotalsWholeAndSaturatesBeyondItsRoom) {
