@@ -52,7 +52,7 @@ const std::vector<SHOT>& shots() {
         {"right ramp", {SWITCH_RIGHT_RAMP_ENTRY, SWITCH_RIGHT_RAMP_EXIT}},
         {"middle ramp", {SWITCH_MIDDLE_RAMP_ENTRY, SWITCH_MIDDLE_RAMP_EXIT}},
         {"top ramp", {SWITCH_TOP_RAMP_ENTRY, SWITCH_TOP_RAMP_EXIT}},
-        {"spinner", {SWITCH_SPINNER, SWITCH_MIDDLE_ORBIT_EXIT}},
+        {"spinner", {SWITCH_MIDDLE_RAMP_ENTRY, SWITCH_SPINNER, SWITCH_MIDDLE_ORBIT_EXIT}},
         {"left sling", {SWITCH_LEFT_SLING}},
         {"right sling", {SWITCH_RIGHT_SLING}},
         {"left jet", {SWITCH_LEFT_JET_BUMPER}},
