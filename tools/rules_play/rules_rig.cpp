@@ -22,6 +22,7 @@
 #include "game/rules/dmd_effects.h"
 #include "game/rules/fast_rules.h"
 #include "game/rules/rules_ball_in_play.h"
+#include "game/rules/rules_feature_modes.h"
 #include "game/rules/rules_game_flow.h"
 
 namespace {
@@ -389,6 +390,8 @@ int32_t* rule_global(const std::string& name) {
         {"lucky_escape_timer", &lucky_escape_timer},
         {"orbit_run_count", &orbit_run_count},
         {"jets_total", &jets_total},
+        {"ramp_rampage_timer", &ramp_rampage_timer},
+        {"ultra_jets_timer", &ultra_jets_timer},
     };
     for (const auto& g : globals)
         if (name == g.name) return g.word;

@@ -31,7 +31,8 @@
 //                               secret_skill_shot, combo_step, ramp_run, random_shot,
 //                               random_shot_level, left/right_ramp_lit, drop_letters,
 //                               left/right_drops_reset, magnosave_window, magnosave_cooldown,
-//                               lucky_escape_timer, orbit_run_count, jets_total)
+//                               lucky_escape_timer, orbit_run_count, jets_total,
+//                               ramp_rampage_timer, ultra_jets_timer)
 //   expect score 1 = 1000000    see the observed names below
 #include <cstdint>
 #include <string>
