@@ -21,6 +21,7 @@
 #include "game/machine/switch_matrix.h"
 #include "game/rules/dmd_effects.h"
 #include "game/rules/fast_rules.h"
+#include "game/rules/rules_awards.h"
 #include "game/rules/rules_ball_in_play.h"
 #include "game/rules/rules_feature_modes.h"
 #include "game/rules/rules_game_flow.h"
@@ -358,6 +359,7 @@ int32_t* player_word(const std::string& name, int64_t index) {
     if (name == "jets_toward_super") return &p.jets_toward_super;
     if (name == "quickshots_started") return &p.quickshots_started;
     if (name == "orbit_awards_collected") return &p.orbit_awards_collected;
+    if (name == "multiplier_extra_ball_given") return &p.multiplier_extra_ball_given;
     if (name == "rollover_left") return &p.rollovers_lit[0];
     if (name == "rollover_right") return &p.rollovers_lit[1];
     // The S-C-A-N lane flags: "scan_lane_s 1" .. "scan_lane_n 1".
@@ -392,6 +394,11 @@ int32_t* rule_global(const std::string& name) {
         {"jets_total", &jets_total},
         {"ramp_rampage_timer", &ramp_rampage_timer},
         {"ultra_jets_timer", &ultra_jets_timer},
+        {"drops_timeout", &drops_timeout},
+        {"lock_refuse_timer", &lock_refuse_timer},
+        {"ball_saves_used", &ball_saves_used},
+        {"ball_saver_timer", &ball_saver_timer},
+        {"multiplier_target", &multiplier_target},
     };
     for (const auto& g : globals)
         if (name == g.name) return g.word;

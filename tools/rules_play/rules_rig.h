@@ -26,13 +26,16 @@
 //                               souvenirs, continents, bonus_multiplier, extra_pending, score_units,
 //                               time_zone, skill_shots, magnosave_state, time_drive_left/right,
 //                               best_ways, super_jets_level, jets_toward_super, quickshots_started,
-//                               orbit_awards_collected, rollover_left/right, scan_lane_s/c/a/n)
+//                               orbit_awards_collected, multiplier_extra_ball_given,
+//                               rollover_left/right, scan_lane_s/c/a/n)
 //   set skill_target = 3        a rule global of the shots (skill_target, skill_shot_timer,
 //                               secret_skill_shot, combo_step, ramp_run, random_shot,
 //                               random_shot_level, left/right_ramp_lit, drop_letters,
 //                               left/right_drops_reset, magnosave_window, magnosave_cooldown,
 //                               lucky_escape_timer, orbit_run_count, jets_total,
-//                               ramp_rampage_timer, ultra_jets_timer)
+//                               ramp_rampage_timer, ultra_jets_timer, drops_timeout,
+//                               lock_refuse_timer, ball_saves_used, ball_saver_timer,
+//                               multiplier_target)
 //   expect score 1 = 1000000    see the observed names below
 #include <cstdint>
 #include <string>

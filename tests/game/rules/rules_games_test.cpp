@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Games, RulesGames,
                                            "tilt_skips_bonus", "ball_search", "replay", "score_carry", "scoop_eject",
                                            "shots_orbit_window", "shots_skill_shot", "shots_secret_skill_shot",
                                            "shots_ramps_combos", "shots_time_drive_one_side", "shots_lane_change",
-                                           "shots_jets", "shots_lucky_escape_magnosave"),
+                                           "shots_jets", "shots_lucky_escape_magnosave", "shots_drop_targets",
+                                           "shots_ball_in_play"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(RulesRig, AFailedExpectationAndAnUnknownCommandAreReportedByLine) {
