@@ -25,6 +25,7 @@
 #include "game/rules/rules_ball_in_play.h"
 #include "game/rules/rules_feature_modes.h"
 #include "game/rules/rules_game_flow.h"
+#include "game/rules/rules_time_travel.h"
 
 namespace {
 
@@ -399,6 +400,12 @@ int32_t* rule_global(const std::string& name) {
         {"ball_saves_used", &ball_saves_used},
         {"ball_saver_timer", &ball_saver_timer},
         {"multiplier_target", &multiplier_target},
+        {"extra_ball_quickshot_timer", &extra_ball_quickshot_timer},
+        {"prompt_state", &rules_prompt_state},
+        {"victory_timer", &victory_timer},
+        {"selection_awaiting_confirm", &selection_awaiting_confirm},
+        {"crystal_run_command", &crystal_run_command},
+        {"end_of_ball_silence", &end_of_ball_silence},
     };
     for (const auto& g : globals)
         if (name == g.name) return g.word;

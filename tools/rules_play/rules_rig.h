@@ -35,7 +35,9 @@
 //                               lucky_escape_timer, orbit_run_count, jets_total,
 //                               ramp_rampage_timer, ultra_jets_timer, drops_timeout,
 //                               lock_refuse_timer, ball_saves_used, ball_saver_timer,
-//                               multiplier_target)
+//                               multiplier_target, extra_ball_quickshot_timer, prompt_state,
+//                               victory_timer, selection_awaiting_confirm, crystal_run_command,
+//                               end_of_ball_silence)
 //   expect score 1 = 1000000    see the observed names below
 #include <cstdint>
 #include <string>
