@@ -66,9 +66,13 @@ void audit_add(int32_t audit) {
 bool edge_of(int32_t sw) { return switch_edges[sw] != 0; }
 void count_down(int32_t& timer) { timer = std::max(0, timer - 2); }
 
-// A tilted table makes no shot sounds.
+// Through the rules' sound wrappers: a tilted or silenced table makes no shot sounds.
 void shot_sound(int32_t effect, int32_t pan, int32_t volume, int32_t group) {
-    if (!tilted) sound_play(effect, pan, volume, group);
+    switch (group) {
+        case SOUND_GROUP_RULES_A: sound_play_group667_panned(effect, volume, pan); break;
+        case SOUND_GROUP_RULES_B: sound_play_group668_panned(effect, volume, pan); break;
+        default: sound_play_group669_panned(effect, volume, pan); break;
+    }
 }
 
 bool powerplant_running() {
@@ -287,18 +291,19 @@ void rules_orbit_shots() {
     } else {
         count_down(left_orbit_window);
     }
+    bool award_window_opened = false;
     if (edge_of(SWITCH_LEFT_ORBIT_HIGH) && left_orbit_window > 0) {
         left_orbit_window = 0;
         left_orbit_shot = 1;
         const bool mania_running = quickshot_mania_timer != 0;
         if (orbit_awards_enabled || (mania_running && quickshot_mania_left_lit) || quickshot_mania_ready) {
             left_orbit_award_window = 200;
+            award_window_opened = true;
             const bool award_waiting = p.orbit_awards_lit > p.orbit_awards_collected;
             if (!award_waiting && !quickshot_mania_ready && !mania_running && awards_allowed) rules_paradox_award(-2);
         }
-    } else {
-        count_down(left_orbit_award_window);
     }
+    if (!award_window_opened) count_down(left_orbit_award_window);
 
     if (edge_of(SWITCH_RIGHT_ORBIT_LOW)) {
         rules_add_points(270);
