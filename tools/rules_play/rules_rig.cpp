@@ -359,6 +359,7 @@ int32_t* player_word(const std::string& name, int64_t index) {
     if (name == "super_jets_level") return &p.super_jets_level;
     if (name == "jets_toward_super") return &p.jets_toward_super;
     if (name == "quickshots_started") return &p.quickshots_started;
+    if (name == "quickshots_lit") return &p.quickshots_lit;
     if (name == "orbit_awards_collected") return &p.orbit_awards_collected;
     if (name == "multiplier_extra_ball_given") return &p.multiplier_extra_ball_given;
     if (name == "rollover_left") return &p.rollovers_lit[0];
@@ -406,6 +407,9 @@ int32_t* rule_global(const std::string& name) {
         {"selection_awaiting_confirm", &selection_awaiting_confirm},
         {"crystal_run_command", &crystal_run_command},
         {"end_of_ball_silence", &end_of_ball_silence},
+        {"time_drive_display", &time_drive_display},
+        {"quickshot_diverted", &quickshot_diverted},
+        {"diverter_hold", &diverter_hold},
     };
     for (const auto& g : globals)
         if (name == g.name) return g.word;

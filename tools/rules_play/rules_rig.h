@@ -25,9 +25,10 @@
 //   set scanners 1 = 3          a player word the shots and awards keep (scanners, ramp_ways,
 //                               souvenirs, continents, bonus_multiplier, extra_pending, score_units,
 //                               time_zone, skill_shots, magnosave_state, time_drive_left/right,
-//                               best_ways, super_jets_level, jets_toward_super, quickshots_started,
-//                               orbit_awards_collected, multiplier_extra_ball_given,
-//                               rollover_left/right, scan_lane_s/c/a/n)
+//                               best_ways, super_jets_level, jets_toward_super, quickshots_lit,
+//                               quickshots_started, orbit_awards_collected,
+//                               multiplier_extra_ball_given, rollover_left/right,
+//                               scan_lane_s/c/a/n)
 //   set skill_target = 3        a rule global of the shots (skill_target, skill_shot_timer,
 //                               secret_skill_shot, combo_step, ramp_run, random_shot,
 //                               random_shot_level, left/right_ramp_lit, drop_letters,
@@ -37,7 +38,8 @@
 //                               lock_refuse_timer, ball_saves_used, ball_saver_timer,
 //                               multiplier_target, extra_ball_quickshot_timer, prompt_state,
 //                               victory_timer, selection_awaiting_confirm, crystal_run_command,
-//                               end_of_ball_silence)
+//                               end_of_ball_silence, time_drive_display, quickshot_diverted,
+//                               diverter_hold)
 //   expect score 1 = 1000000    see the observed names below
 #include <cstdint>
 #include <string>

@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Games, RulesGames,
                                            "shots_orbit_window", "shots_skill_shot", "shots_secret_skill_shot",
                                            "shots_ramps_combos", "shots_time_drive_one_side", "shots_lane_change",
                                            "shots_jets", "shots_lucky_escape_magnosave", "shots_drop_targets",
-                                           "shots_ball_in_play", "shots_extra_ball_quickshot", "shots_victory"),
+                                           "shots_ball_in_play", "shots_extra_ball_quickshot", "shots_victory",
+                                           "shots_diverter"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(RulesRig, AFailedExpectationAndAnUnknownCommandAreReportedByLine) {
