@@ -526,15 +526,17 @@ void drain_step() {
         rules_game_state = GAME_STATE_DRAINED;
 }
 
-// Step 26: the END OF TIME's running totals, in zone 2.
+// Step 26: the END OF TIME's running totals, in zone 2. The gain is taken over the whole score
+// (with its carry) and the shown values stop at what a display value holds: the END OF TIME can
+// pass 2,147,483,647 points.
 void end_of_time_step(const PLAYER_STATE& p) {
     if (p.time_zone != 2) return;
-    const int64_t gained = score_total(p) - wizard_start_score;
+    const int64_t gained = std::max<int64_t>(0, score_total(p) - wizard_start_score);
     if (exploration_state.timer > 0)
-        dmd_effect_request_value(124, 100,
-                                 static_cast<int32_t>((gained / 1000) * 256 + exploration_state.timer / 100));
+        dmd_effect_request_value(
+            124, 100, static_cast<int32_t>(std::min<int64_t>((gained / 1000) * 256 + exploration_state.timer / 100, INT32_MAX)));
     else if (travel_phase == 0)
-        dmd_effect_request_value(149, 100, static_cast<int32_t>(std::clamp<int64_t>(gained * 10, 0, INT32_MAX)));
+        dmd_effect_request_value(149, 100, static_cast<int32_t>(std::min<int64_t>(gained * 10, INT32_MAX)));
 }
 
 // Step 27: a ball that ended in a show (under end_of_ball_silence) is served again to the same player.

@@ -410,6 +410,7 @@ int32_t* rule_global(const std::string& name) {
         {"time_drive_display", &time_drive_display},
         {"quickshot_diverted", &quickshot_diverted},
         {"diverter_hold", &diverter_hold},
+        {"wizard_start_score", &wizard_start_score},
     };
     for (const auto& g : globals)
         if (name == g.name) return g.word;

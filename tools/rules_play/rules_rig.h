@@ -39,7 +39,7 @@
 //                               multiplier_target, extra_ball_quickshot_timer, prompt_state,
 //                               victory_timer, selection_awaiting_confirm, crystal_run_command,
 //                               end_of_ball_silence, time_drive_display, quickshot_diverted,
-//                               diverter_hold)
+//                               diverter_hold, wizard_start_score)
 //   expect score 1 = 1000000    see the observed names below
 #include <cstdint>
 #include <string>
