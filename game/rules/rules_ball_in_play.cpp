@@ -217,7 +217,8 @@ void rules_mode_flags_update() {
                             ? 1
                             : 0;
     no_mode_running = !rampage && !mania && !feature_mode_running && exploration_state.timer == 0 ? 1 : 0;
-    orbit_awards_enabled = rules_prompt_state == 0 && !warp_running && zone_not_dawn && !midnight_running && !mania ? 1 : 0;
+    orbit_awards_enabled =
+        rules_prompt_state == 0 && !warp_running && zone_not_dawn && !midnight_running && !mania ? 1 : 0;
     lock_one_at_a_time = difficulty(ADJ_LOCK_DIFFICULTY, p.frenzies_played);
     drops_timeout_enabled = difficulty(ADJ_DROP_DIFFICULTY, p.quickshot_manias_played);
     time_drive_one_side = difficulty(ADJ_TIME_DRIVE_DIFFICULTY, p.time_travels_started);
@@ -532,11 +533,12 @@ void drain_step() {
 void end_of_time_step(const PLAYER_STATE& p) {
     if (p.time_zone != 2) return;
     const int64_t gained = std::max<int64_t>(0, score_total(p) - wizard_start_score);
-    if (exploration_state.timer > 0)
-        dmd_effect_request_value(
-            124, 100, static_cast<int32_t>(std::min<int64_t>((gained / 1000) * 256 + exploration_state.timer / 100, INT32_MAX)));
-    else if (travel_phase == 0)
+    if (exploration_state.timer > 0) {
+        const int64_t value = (gained / 1000) * 256 + exploration_state.timer / 100;
+        dmd_effect_request_value(124, 100, static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX)));
+    } else if (travel_phase == 0) {
         dmd_effect_request_value(149, 100, static_cast<int32_t>(std::min<int64_t>(gained * 10, INT32_MAX)));
+    }
 }
 
 // Step 27: a ball that ended in a show (under end_of_ball_silence) is served again to the same player.

@@ -456,7 +456,8 @@ bool observe(const RIG& rig, const std::string& name, int64_t index, int64_t& va
     else if (name == "sound") value = index >= 0 && index < SOUND_EFFECT_COUNT ? rig.trace().sound_plays[index] : -1;
     else if (name == "coil") value = index >= 0 && index < COIL_COUNT ? rig.trace().coil_fires[index] : -1;
     else if (name == "lamp_flash") value = index >= 0 && index < LAMP_COUNT && lamp_flashing(static_cast<int32_t>(index));
-    else if (name == "game_audit") value = index >= 0 && index < AUDIT_COUNT ? game_data_state.audit_game_increments[index] : -1;
+    else if (name == "game_audit")
+        value = index >= 0 && index < AUDIT_COUNT ? game_data_state.audit_game_increments[index] : -1;
     else if (const int32_t* word = player_word(name, index)) value = *word;
     else if (int32_t* global = rule_global(name)) value = *global;
     else return false;
