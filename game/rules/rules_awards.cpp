@@ -23,3 +23,4 @@ void rules_advance_awards() {}
 void rules_boost_multipliers(int32_t n) {}
 void rules_light_magnosave() {}
 void rules_super_jets() {}
+void rules_paradox_award(int32_t d) {}

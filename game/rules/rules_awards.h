@@ -36,3 +36,5 @@ void rules_advance_awards();
 void rules_boost_multipliers(int32_t n);
 void rules_light_magnosave();
 void rules_super_jets();
+// The PARADOX AWARD of a left-orbit shot; d is the shot's direction -2..2 (for its sound's pan).
+void rules_paradox_award(int32_t d);

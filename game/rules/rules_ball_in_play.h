@@ -75,6 +75,9 @@ struct RULES_BALL_IN_PLAY_STATE {
     int32_t drops_timeout_enabled;  // from adjustments 32 "DROP DIFFICULTY", 31 "LOCK DIFFICULTY"
     int32_t lock_one_at_a_time;  // from adjustments 32 "DROP DIFFICULTY", 31 "LOCK DIFFICULTY"
     int32_t time_drive_one_side;  // from adjustments 32 "DROP DIFFICULTY", 31 "LOCK DIFFICULTY"
+    // Phase counters of the two climbs shown a step at a time.
+    int32_t time_drive_phase;  // time_drive_display: two steps every five ticks
+    int32_t multiplier_phase;  // bonus_multiplier toward multiplier_target: one step every third tick
 };
 #pragma GCC diagnostic pop
 
@@ -142,6 +145,9 @@ extern int32_t& drops_timeout_enabled;
 extern int32_t& lock_one_at_a_time;
 extern int32_t& time_drive_one_side;
 
+extern int32_t& time_drive_phase;
+extern int32_t& multiplier_phase;
+
 void rules_cue_speech(int32_t effect, int32_t delay);
 void rules_cue_sound669(int32_t effect, int32_t volume, int32_t delay);
 void rules_cue_sound667(int32_t effect, int32_t volume, int32_t delay);
@@ -151,8 +157,38 @@ void rules_skill_shot_arm();
 void rules_countdown_callouts(int32_t t);
 void rules_set_drops_reset_left(int32_t t);
 void rules_set_drops_reset_right(int32_t t);
-void rules_direction_pan(int32_t d);
-// The magnosave may catch a draining ball now.
+// -2 .. 2 (left to right) as a pan: -127, -64, 64, 127; anything else 0.
+int32_t rules_direction_pan(int32_t d);
+// The fixed forms of the queued cues.
+void rules_cue_sound606();
+void rules_cue_sound711();
+// The shots' sound cues; d is a direction -2..2 turned into a pan.
+void rules_cue_ramp_progress(int32_t d);
+void rules_cue_combo();
+void rules_cue_jackpot(int32_t d);
+void rules_cue_double(int32_t d);
+void rules_cue_triple(int32_t d);
+void rules_cue_ultra_jackpot(int32_t d);
+void rules_cue_award_lit(int32_t d);
+void rules_cue_shot_collected(int32_t d);
+void rules_cue_scanner_blip(int32_t d);
+void rules_cue_scanner_stop(int32_t d);
+void rules_cue_lane_lit(int32_t d);
+void rules_cue_lane_repeat(int32_t d);
+void rules_cue_orbit_whoosh(int32_t d);
+void rules_cue_lock_drop(int32_t d);
+void rules_cue_fanfare(int32_t d);
+void rules_cue_scan_tick_left();
+void rules_cue_scan_tick_right();
+void rules_cue_time_drive_ready();
+void rules_cue_magnosave_lit();
+void rules_cue_mode_start();
+// Not silenced while tilted.
+void rules_cue_random_shot_ready(int32_t d, int32_t volume);
+void rules_cue_music_now(int32_t track);
+// 1 while the MAGNO SAVE button would fire the magnet (the in-game interface shows its button).
 int32_t rules_magnosave_available();
-// Part of the ball-in-play step: the ball's launch, drain, ball saver and play time.
+// The per-ball state of the shots and of the ball in play, at the start of each ball.
+void rules_ball_in_play_start();
+// The step of a ball in play (game state 2), once per machine tick.
 void ball_in_play_tick();

@@ -37,3 +37,5 @@ void rules_ultra_jets_start() {}
 void rules_midnight_madness_start() {}
 void rules_ramp_rampage_start() {}
 void rules_ramp_rampage_ways(int32_t n, int32_t value) {}
+void rules_quickshot_mania_tick() {}
+void rules_ultra_spinner_tick() {}

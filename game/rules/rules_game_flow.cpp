@@ -520,6 +520,7 @@ void rules_start_ball() {
     fast_rules.balls_wanted = 1;
     shoot_again = 0;
     rules_music_for_play();
+    rules_ball_in_play_start();
 }
 
 void rules_ball_served_tick() {

@@ -9,6 +9,7 @@
 #include "game/machine/cabinet_input.h"
 #include "game/machine/coils_mechanisms.h"
 #include "game/machine/game_data.h"
+#include "game/machine/lamps.h"
 #include "game/machine/machine_frame.h"
 #include "game/machine/machine_ids.h"
 #include "game/machine/machine_random.h"
@@ -20,7 +21,11 @@
 #include "game/machine/switch_matrix.h"
 #include "game/rules/dmd_effects.h"
 #include "game/rules/fast_rules.h"
+#include "game/rules/rules_awards.h"
+#include "game/rules/rules_ball_in_play.h"
+#include "game/rules/rules_feature_modes.h"
 #include "game/rules/rules_game_flow.h"
+#include "game/rules/rules_time_travel.h"
 
 namespace {
 
@@ -52,7 +57,7 @@ const std::vector<SHOT>& shots() {
         {"right ramp", {SWITCH_RIGHT_RAMP_ENTRY, SWITCH_RIGHT_RAMP_EXIT}},
         {"middle ramp", {SWITCH_MIDDLE_RAMP_ENTRY, SWITCH_MIDDLE_RAMP_EXIT}},
         {"top ramp", {SWITCH_TOP_RAMP_ENTRY, SWITCH_TOP_RAMP_EXIT}},
-        {"spinner", {SWITCH_SPINNER, SWITCH_MIDDLE_ORBIT_EXIT}},
+        {"spinner", {SWITCH_MIDDLE_RAMP_ENTRY, SWITCH_SPINNER, SWITCH_MIDDLE_ORBIT_EXIT}},
         {"left sling", {SWITCH_LEFT_SLING}},
         {"right sling", {SWITCH_RIGHT_SLING}},
         {"left jet", {SWITCH_LEFT_JET_BUMPER}},
@@ -65,6 +70,26 @@ const std::vector<SHOT>& shots() {
     };
     return table;
 }
+
+// What the machine played and fired, as the expectations read it: the last speech, and how often
+// each sound effect and coil has been played or fired.
+class RIG_TRACE final : public MACHINE_TRACE {
+public:
+    void trace(const MACHINE_TRACE_EVENT& event) override {
+        if (event.kind == MACHINE_TRACE_SOUND_PLAY) {
+            if (event.a >= 0 && event.a < SOUND_EFFECT_COUNT) sound_plays[event.a] += 1;
+            if (event.d == SOUND_GROUP_SPEECH) last_speech = event.a;
+        } else if (event.kind == MACHINE_TRACE_COIL_FIRE && event.a >= 0 && event.a < COIL_COUNT) {
+            coil_fires[event.a] += 1;
+        }
+    }
+    int32_t last_speech = -1;
+    int32_t sound_plays[SOUND_EFFECT_COUNT] = {};
+    int32_t coil_fires[COIL_COUNT] = {};
+};
+
+// The drop targets stay down once hit, until their bank's reset coil fires.
+bool is_drop_target(int32_t sw) { return sw >= SWITCH_MAGNET_M && sw <= SWITCH_MAGNET_M + 5; }
 
 std::string trim(const std::string& s) {
     const size_t a = s.find_first_not_of(" \t\r");
@@ -103,7 +128,7 @@ public:
     explicit RIG(const std::string& data_root) {
         headless_.host.quiet = true;
         headless_.files = HEADLESS_FILES(data_root, "");
-        headless_.install(nullptr);
+        headless_.install(&trace_);
         machine_power_up_reset();
         resource_cache_init();
         cabinet_input_init();
@@ -133,15 +158,25 @@ public:
         else headless_.controls.word &= ~bits;
     }
 
-    // Closes each switch for one machine tick, with an open tick after each.
+    // Closes each switch for one machine tick, with an open tick after each (a drop target stays
+    // down).
     void pulse(const std::vector<int32_t>& switches) {
         for (int32_t sw : switches) {
             switch_scripted_levels[sw] = 1;
             machine_ticks(1);
-            switch_scripted_levels[sw] = 0;
+            if (!is_drop_target(sw)) switch_scripted_levels[sw] = 0;
             machine_ticks(1);
         }
     }
+    // Closes the switches together for one machine tick.
+    void together(const std::vector<int32_t>& switches) {
+        for (int32_t sw : switches) switch_scripted_levels[sw] = 1;
+        machine_ticks(1);
+        for (int32_t sw : switches)
+            if (!is_drop_target(sw)) switch_scripted_levels[sw] = 0;
+        machine_ticks(1);
+    }
+    const RIG_TRACE& trace() const { return trace_; }
 
     bool drain_one() {
         for (int32_t b = BALL_COUNT - 1; b >= 0; --b)
@@ -237,6 +272,12 @@ private:
                 case COIL_LOCK_RELEASE_BETA: move(PLACE_TIME_ZONE_BETA, PLACE_PLAYFIELD); break;
                 case COIL_LOCK_RELEASE_GAMMA: move(PLACE_TIME_ZONE_GAMMA, PLACE_PLAYFIELD); break;
                 case COIL_LOCK_RELEASE_DELTA: move(PLACE_TIME_ZONE_DELTA, PLACE_PLAYFIELD); break;
+                case COIL_LEFT_DROPS_UP:
+                case COIL_RIGHT_DROPS_UP: {
+                    const int32_t first = c == COIL_LEFT_DROPS_UP ? SWITCH_MAGNET_M : SWITCH_MAGNET_N;
+                    for (int32_t sw = first; sw < first + 3; ++sw) switch_scripted_levels[sw] = 0;
+                    break;
+                }
                 default: break;
             }
         }
@@ -283,6 +324,7 @@ private:
         if (balls[b].state != state) ball_set_state(b, state);
     }
 
+    RIG_TRACE trace_;
     HEADLESS_MACHINE headless_;
     int64_t frame_ = 0;
     int32_t place_[BALL_COUNT];
@@ -308,7 +350,77 @@ int32_t* player_word(const std::string& name, int64_t index) {
     if (name == "continents") return &p.continents_explored;
     if (name == "bonus_multiplier") return &p.bonus_multiplier;
     if (name == "extra_pending") return &p.extra_balls_pending;
+    if (name == "time_zone") return &p.time_zone;
+    if (name == "skill_shots") return &p.skill_shots;
+    if (name == "magnosave_state") return &p.magnosave_state;
+    if (name == "time_drive_left") return &p.time_drive_left;
+    if (name == "time_drive_right") return &p.time_drive_right;
+    if (name == "best_ways") return &p.best_ways;
+    if (name == "super_jets_level") return &p.super_jets_level;
+    if (name == "jets_toward_super") return &p.jets_toward_super;
+    if (name == "quickshots_started") return &p.quickshots_started;
+    if (name == "quickshots_lit") return &p.quickshots_lit;
+    if (name == "orbit_awards_collected") return &p.orbit_awards_collected;
+    if (name == "multiplier_extra_ball_given") return &p.multiplier_extra_ball_given;
+    if (name == "rollover_left") return &p.rollovers_lit[0];
+    if (name == "rollover_right") return &p.rollovers_lit[1];
+    // The S-C-A-N lane flags: "scan_lane_s 1" .. "scan_lane_n 1".
+    static const char* const lanes[4] = {"scan_lane_s", "scan_lane_c", "scan_lane_a", "scan_lane_n"};
+    for (int32_t i = 0; i < 4; ++i)
+        if (name == lanes[i]) return &p.scan_lanes[i];
     return nullptr;
+}
+
+// The rule globals a script may set or read: "set skill_target = 3", "expect combo_step = 2".
+int32_t* rule_global(const std::string& name) {
+    static const struct {
+        const char* name;
+        int32_t* word;
+    } globals[] = {
+        {"skill_target", &skill_target},
+        {"skill_shot_timer", &skill_shot_timer},
+        {"secret_skill_shot", &secret_skill_shot},
+        {"combo_step", &combo_step},
+        {"ramp_run", &ramp_run},
+        {"random_shot", &random_shot},
+        {"random_shot_level", &random_shot_level},
+        {"left_ramp_lit", &left_ramp_lit},
+        {"right_ramp_lit", &right_ramp_lit},
+        {"drop_letters", &drop_letters},
+        {"left_drops_reset", &left_drops_reset},
+        {"right_drops_reset", &right_drops_reset},
+        {"magnosave_window", &magnosave_window},
+        {"magnosave_cooldown", &magnosave_cooldown},
+        {"lucky_escape_timer", &lucky_escape_timer},
+        {"orbit_run_count", &orbit_run_count},
+        {"jets_total", &jets_total},
+        {"ramp_rampage_timer", &ramp_rampage_timer},
+        {"ultra_jets_timer", &ultra_jets_timer},
+        {"drops_timeout", &drops_timeout},
+        {"lock_refuse_timer", &lock_refuse_timer},
+        {"ball_saves_used", &ball_saves_used},
+        {"ball_saver_timer", &ball_saver_timer},
+        {"multiplier_target", &multiplier_target},
+        {"extra_ball_quickshot_timer", &extra_ball_quickshot_timer},
+        {"prompt_state", &rules_prompt_state},
+        {"victory_timer", &victory_timer},
+        {"selection_awaiting_confirm", &selection_awaiting_confirm},
+        {"crystal_run_command", &crystal_run_command},
+        {"end_of_ball_silence", &end_of_ball_silence},
+        {"time_drive_display", &time_drive_display},
+        {"quickshot_diverted", &quickshot_diverted},
+        {"diverter_hold", &diverter_hold},
+        {"wizard_start_score", &wizard_start_score},
+    };
+    for (const auto& g : globals)
+        if (name == g.name) return g.word;
+    return nullptr;
+}
+
+bool lamp_flashing(int32_t lamp) {
+    for (int32_t i = 0; i < LAMP_EVENT_COUNT; ++i)
+        if (lamps_state.event_lamps[i] == lamp && lamps_state.event_timers[i] > 0) return true;
+    return false;
 }
 
 // The value an expectation names; false when there is no such name.
@@ -339,6 +451,15 @@ bool observe(const RIG& rig, const std::string& name, int64_t index, int64_t& va
     else if (name == "effect") value = dmd_effect_state.id;
     else if (name == "bonus_step") value = rules_flow.bonus_step;
     else if (name == "bonus_count") value = rules_flow.bonus_count;
+    else if (name == "effect_value") value = dmd_effect_state.value;
+    else if (name == "speech") value = rig.trace().last_speech;
+    else if (name == "sound") value = index >= 0 && index < SOUND_EFFECT_COUNT ? rig.trace().sound_plays[index] : -1;
+    else if (name == "coil") value = index >= 0 && index < COIL_COUNT ? rig.trace().coil_fires[index] : -1;
+    else if (name == "lamp_flash") value = index >= 0 && index < LAMP_COUNT && lamp_flashing(static_cast<int32_t>(index));
+    else if (name == "game_audit")
+        value = index >= 0 && index < AUDIT_COUNT ? game_data_state.audit_game_increments[index] : -1;
+    else if (const int32_t* word = player_word(name, index)) value = *word;
+    else if (int32_t* global = rule_global(name)) value = *global;
     else return false;
     return true;
 }
@@ -398,6 +519,8 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
                 game_data.credits = static_cast<int32_t>(value);
             } else if (player_word(name, index)) {
                 *player_word(name, index) = static_cast<int32_t>(value);
+            } else if (rule_global(name)) {
+                *rule_global(name) = static_cast<int32_t>(value);
             } else if (name == "replay_level") {
                 game_data.audits[AUDIT_REPLAY_LEVEL] = static_cast<int32_t>(value / 10);
             } else {
@@ -471,12 +594,26 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
                     found = true;
                 }
             if (!found) fail("no shot " + rest);
-        } else if (command == "switch") {
-            int32_t id = -1;
-            for (int32_t i = 0; i < SWITCH_COUNT; ++i)
-                if (upper(rest) == switch_names[i]) id = i;
-            if (id < 0) fail("no switch " + rest);
-            else rig.pulse({id});
+        } else if (command == "switch" || command == "switches") {
+            // "switches A + B": closed together in one tick.
+            std::vector<int32_t> ids;
+            std::string names = rest;
+            bool known = true;
+            while (!names.empty()) {
+                const size_t plus = command == "switches" ? names.find(" + ") : std::string::npos;
+                const std::string one = trim(names.substr(0, plus));
+                names = plus == std::string::npos ? std::string() : names.substr(plus + 3);
+                int32_t id = -1;
+                for (int32_t i = 0; i < SWITCH_COUNT; ++i)
+                    if (upper(one) == switch_names[i]) id = i;
+                if (id < 0) {
+                    fail("no switch " + one);
+                    known = false;
+                }
+                ids.push_back(id);
+            }
+            if (known && command == "switch") rig.pulse(ids);
+            else if (known) rig.together(ids);
         } else if (command == "drain") {
             if (rest == "all") rig.drain_all();
             else if (!rig.drain_one()) fail("no ball in play to drain");

@@ -34,7 +34,12 @@ TEST_P(RulesGames, PlaysAsScripted) {
 
 INSTANTIATE_TEST_SUITE_P(Games, RulesGames,
                          ::testing::Values("one_player_three_balls", "two_players", "shoot_again", "buy_in",
-                                           "tilt_skips_bonus", "ball_search", "replay", "score_carry", "scoop_eject"),
+                                           "tilt_skips_bonus", "ball_search", "replay", "score_carry", "scoop_eject",
+                                           "shots_orbit_window", "shots_skill_shot", "shots_secret_skill_shot",
+                                           "shots_ramps_combos", "shots_time_drive_one_side", "shots_lane_change",
+                                           "shots_jets", "shots_lucky_escape_magnosave", "shots_drop_targets",
+                                           "shots_ball_in_play", "shots_extra_ball_quickshot", "shots_victory",
+                                           "shots_diverter", "shots_end_of_time"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(RulesRig, AFailedExpectationAndAnUnknownCommandAreReportedByLine) {
