@@ -94,6 +94,14 @@ if(TARGET machine_sim)
   target_compile_definitions(machine_sim PRIVATE QUORVEX_DATA_DIR="${QUORVEX_DATA_DIR}")
   target_link_libraries(machine_sim PRIVATE PNG::PNG)
   add_dependencies(machine_sim dmd_data)
+  # A hundred simulated seconds of the attract pages after power-up, to watch (animated PNG) or
+  # skim (a strip of one page a second).
+  add_custom_target(dmd_attract
+    COMMAND machine_sim --seconds 100 --dmd-record ${CMAKE_BINARY_DIR}/dmd-attract.png
+            --dmd-strip ${CMAKE_BINARY_DIR}/dmd-attract-strip.png --dmd-every 1s
+    DEPENDS machine_sim dmd_data
+    COMMENT "Recording the attract pages into ${CMAKE_BINARY_DIR}/dmd-attract.png"
+    VERBATIM)
 endif()
 
 # The bank decoder's fuzz target, in the sanitizer build. With gcc it runs under a standalone

@@ -38,3 +38,9 @@ void text_award_name(char* destination, int32_t k);
 void dmd_show_player_score_line(int32_t at_bottom);
 void dmd_show_percent_line(int32_t at_bottom);
 void dmd_show_explore_total(int32_t at_bottom);
+
+// Shared small displays.
+void dmd_show_number_fade_out();
+void dmd_show_ordinal_line();
+// The award name of k, cut at the limit; the end of the text.
+char* text_award_name(char* destination, const char* limit, int32_t k);

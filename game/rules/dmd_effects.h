@@ -2,6 +2,8 @@
 // Display effects in a game and the attract pages outside one.
 #include <cstdint>
 
+#include "game/machine/game_data.h"
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wpadded"
 struct DMD_EFFECT_STATE {
@@ -31,6 +33,9 @@ struct DMD_ATTRACT_STATE {
 #pragma GCC diagnostic pop
 
 constexpr int32_t DMD_ATTRACT_PAGE_GAME_OVER = 4;
+constexpr int32_t DMD_ATTRACT_PAGE_LOCATING_BALLS = 40;
+// The maker's line under the title picture and at the end of the credits.
+constexpr const char* DMD_MAKERS_NOTICE = "QUORVEX BY THE QUORVEX TEAM";
 constexpr int32_t DMD_EFFECT_SCORES = 0;
 constexpr int32_t DMD_EFFECT_LAST = 157;
 
@@ -67,5 +72,40 @@ int32_t dmd_fade_in(int32_t start);
 int32_t dmd_fade_out(int32_t start);
 int32_t dmd_fade_in_out(int32_t start);
 int32_t dmd_fade_in_out_long();
+// Total screens by number: 0..7 the totals of effects 111..118, 8 "END OF TIME TOTAL", 9 "DAWN OF
+// TIME TOTAL", 10 "GLOBAL TOTAL", 11 "UNIVERSE SAVED!"; other numbers draw the value alone.
 void dmd_show_total(int32_t value, int32_t title);
 void dmd_show_skill_choice();
+
+// The title at the top, the value (at least two digits) flashing below it.
+void dmd_show_total(int32_t value, const char* title);
+void dmd_attract_from_page(int32_t page);
+
+// A line of display text built piece by piece, then appended to the display list. Every piece is
+// cut at the buffer's end, so a line can never run past it; numbers wider than an int are shown at
+// its largest value.
+struct DMD_TEXT_BUFFER {
+    static constexpr int32_t CAPACITY = 128;
+    char text[CAPACITY];
+    char* at;
+
+    DMD_TEXT_BUFFER();
+    DMD_TEXT_BUFFER& add(const char* piece);
+    DMD_TEXT_BUFFER& ch(char c);
+    DMD_TEXT_BUFFER& number(int64_t value, int32_t min_width = 1);
+    // Points kept in units of ten.
+    DMD_TEXT_BUFFER& tens(int64_t value);
+    DMD_TEXT_BUFFER& score(int32_t low, int32_t high);
+    const char* limit() const { return text + CAPACITY; }
+    void draw(int32_t x, int32_t y, int32_t font, int32_t attributes) const;
+};
+
+// A high-score entry: with a rank (1..) and no billions, "3) "; then the initials and the score.
+void dmd_score_line(DMD_TEXT_BUFFER& line, const HIGH_SCORE_ENTRY& entry, int32_t rank);
+
+DMD_TEXT_BUFFER& add_initials(DMD_TEXT_BUFFER& line, const HIGH_SCORE_ENTRY& entry);
+// A player of the last (or current) game: joined, with a ball count.
+bool dmd_player_took_part(int32_t player);
+
+// Attributes of a dimmed line.
+constexpr int32_t DMD_ATTR_DIMMED = 194;

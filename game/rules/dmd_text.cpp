@@ -116,7 +116,10 @@ char* text_tens(char* destination, const char* limit, int32_t value) {
 char* text_score(char* destination, const char* limit, int32_t low, int32_t high) {
     const uint64_t tens_of_billions = static_cast<uint64_t>(static_cast<uint32_t>(high) & 0xFFFFu) * 10;
     char* at = number_with(destination, limit, tens_of_billions, -1, text_separator());
-    return text_tens(at, limit, low);
+    if (tens_of_billions == 0) return text_tens(at, limit, low);
+    // Under a higher part the low word always fills its ten digits, leading zeros included.
+    const uint64_t v = low < 0 ? 0u : static_cast<uint64_t>(low);
+    return number_with(at, limit, (v % 1000000000ull) * 10, 13, text_separator());
 }
 
 char* text_percent(char* destination, const char* limit, int32_t part, int32_t whole, int32_t parenthesised) {

@@ -26,6 +26,7 @@
 #include "game/rules/dmd_anim.h"
 #include "game/rules/dmd_display.h"
 #include "dmd_print.h"
+#include "dmd_record.h"
 #include "lamps_png.h"
 #include "machine_script.h"
 #include "sim_balls.h"
@@ -54,6 +55,10 @@ struct OPTIONS {
     std::vector<int64_t> dmd_ticks;
     std::string dmd_png;
     bool dmd_fonts = false;
+    // The run's completed pages as an animated PNG, or a strip of one page every so many ticks.
+    std::string dmd_record;
+    std::string dmd_strip;
+    int64_t dmd_every_ticks = MACHINE_TICKS_PER_SECOND;
     // Pictures of the lights every so many ticks, and lamp shows started at chosen times.
     std::string lamps_png_dir;
     int64_t lamps_every_ticks = MACHINE_TICKS_PER_SECOND / 10;
@@ -138,6 +143,9 @@ void usage(FILE* out) {
                  "  --dmd-at TIME       print the last completed display page at that time (repeatable)\n"
                  "  --dmd-png FILE      write the last completed display page as a PNG picture\n"
                  "  --dmd-fonts         print a page of text in each display font at the end\n"
+                 "  --dmd-record FILE   write every completed display page of the run as an animated PNG\n"
+                 "  --dmd-strip FILE    write the display page on show every --dmd-every TIME as a PNG strip\n"
+                 "  --dmd-every TIME    the strip's interval (default 1s)\n"
                  "  --lamps-png DIR     write pictures of the lamps and flashers into DIR (lamps_TICK.png)\n"
                  "  --lamps-every TIME  time between two pictures (default 0.1s)\n"
                  "  --lamp-show \"TIME SHOW [DURATION [ARG]]\"  start lamp show 0..27 at that time (repeatable)\n"
@@ -229,6 +237,21 @@ bool parse_options(int argc, char** argv, OPTIONS& options) {
             const char* v = value("--dmd-png");
             if (!v) return false;
             options.dmd_png = v;
+        } else if (arg == "--dmd-record") {
+            const char* v = value("--dmd-record");
+            if (!v) return false;
+            options.dmd_record = v;
+        } else if (arg == "--dmd-strip") {
+            const char* v = value("--dmd-strip");
+            if (!v) return false;
+            options.dmd_strip = v;
+        } else if (arg == "--dmd-every") {
+            const char* v = value("--dmd-every");
+            if (!v) return false;
+            if (!machine_script_time(v, options.dmd_every_ticks) || options.dmd_every_ticks <= 0) {
+                std::fprintf(stderr, "machine_sim: bad --dmd-every '%s'\n", v);
+                return false;
+            }
         } else if (arg == "--dmd-at") {
             const char* v = value("--dmd-at");
             if (!v) return false;
@@ -404,6 +427,10 @@ int main(int argc, char** argv) {
     size_t next_lamp_show = 0;
     int64_t next_lamps_png = 0;
 
+    DMD_RECORDING recording;
+    const bool recording_wanted = !options.dmd_record.empty() || !options.dmd_strip.empty();
+    int32_t recorded_frame_count = dmd_frame_count();
+
     size_t next_event = 0;
     int32_t word = 0;
     int32_t release_next_frame = 0;
@@ -440,6 +467,11 @@ int main(int argc, char** argv) {
         const int64_t ticks = ((frame + 1) * MACHINE_TICKS_PER_SECOND) / 60 - (frame * MACHINE_TICKS_PER_SECOND) / 60;
         machine_run_ticks(static_cast<int32_t>(std::min<int64_t>(ticks, end_tick - start)));
         render_export_update();
+        // At most one page completes in a frame (24 a second against 60 frames).
+        if (recording_wanted && dmd_frame_count() != recorded_frame_count) {
+            recorded_frame_count = dmd_frame_count();
+            recording.add(dmd_front_page(), machine_frame.tick_count);
+        }
         if (!options.lamps_png_dir.empty() && static_cast<int64_t>(machine_frame.tick_count) >= next_lamps_png) {
             char name[32];
             std::snprintf(name, sizeof name, "/lamps_%07" PRIu32 ".png", machine_frame.tick_count);
@@ -478,6 +510,24 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "machine_sim: %s\n", error.c_str());
             return 1;
         }
+    }
+    if (recording_wanted && recording.truncated())
+        std::fprintf(stderr, "machine_sim: the recording keeps the first %zu pages only\n", DMD_RECORDING::PAGE_LIMIT);
+    if (!options.dmd_record.empty()) {
+        std::string error;
+        if (!recording.write_animation(options.dmd_record, 3, final_tick, error)) {
+            std::fprintf(stderr, "machine_sim: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("display recording: %zu pages in %s\n", recording.size(), options.dmd_record.c_str());
+    }
+    if (!options.dmd_strip.empty()) {
+        std::string error;
+        if (!recording.write_strip(options.dmd_strip, 3, options.dmd_every_ticks, final_tick, error)) {
+            std::fprintf(stderr, "machine_sim: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("display strip: %s\n", options.dmd_strip.c_str());
     }
     if (options.dmd_fonts) dmd_print_font_specimens();
     stop_machine();

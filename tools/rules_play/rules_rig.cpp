@@ -19,7 +19,9 @@
 #include "game/machine/render_export.h"
 #include "game/machine/resource_cache.h"
 #include "game/machine/switch_matrix.h"
+#include "game/rules/dmd_display.h"
 #include "game/rules/dmd_effects.h"
+#include "game/rules/dmd_list_reader.h"
 #include "game/rules/fast_rules.h"
 #include "game/rules/rules_awards.h"
 #include "game/rules/rules_ball_in_play.h"
@@ -421,6 +423,49 @@ bool lamp_flashing(int32_t lamp) {
     for (int32_t i = 0; i < LAMP_EVENT_COUNT; ++i)
         if (lamps_state.event_lamps[i] == lamp && lamps_state.event_timers[i] > 0) return true;
     return false;
+// What the display was last asked to show: the texts of the display list the last machine tick
+// built, one a line, and the list described item by item.
+std::string display_texts() {
+    char text[2048];
+    dmd_list_texts(dmd_display_list, DMD_LIST_CAPACITY, text, text + sizeof text);
+    return text;
+}
+std::string display_description() {
+    char text[4096];
+    dmd_list_describe(dmd_display_list, DMD_LIST_CAPACITY, text, text + sizeof text);
+    return text;
+}
+// The list's hash folded to 32 bits, so that a script can write it as a plain number.
+int64_t display_hash() {
+    const uint64_t hash = dmd_list_hash(dmd_display_list, DMD_LIST_CAPACITY);
+    return static_cast<int64_t>((hash ^ (hash >> 32)) & 0xFFFFFFFFu);
+}
+
+// "shows \"TEXT\"" or "lacks \"TEXT\"": whether one of the display's texts contains TEXT.
+bool parse_display_condition(const std::string& text, bool& shows, std::string& wanted) {
+    std::istringstream words(text);
+    std::string verb;
+    words >> verb;
+    if (verb != "shows" && verb != "lacks") return false;
+    shows = verb == "shows";
+    const size_t open = text.find('"');
+    const size_t close = text.rfind('"');
+    if (open == std::string::npos || close <= open) return false;
+    wanted = text.substr(open + 1, close - open - 1);
+    return !wanted.empty() && trim(text.substr(close + 1)).empty();
+}
+bool display_condition_holds(bool shows, const std::string& wanted) {
+    const std::string texts = display_texts();
+    bool found = false;
+    size_t at = 0;
+    while (at < texts.size()) {
+        const size_t end = texts.find('\n', at);
+        const std::string line = texts.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.find(wanted) != std::string::npos) found = true;
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return found == shows;
 }
 
 // The value an expectation names; false when there is no such name.
@@ -460,6 +505,7 @@ bool observe(const RIG& rig, const std::string& name, int64_t index, int64_t& va
         value = index >= 0 && index < AUDIT_COUNT ? game_data_state.audit_game_increments[index] : -1;
     else if (const int32_t* word = player_word(name, index)) value = *word;
     else if (int32_t* global = rule_global(name)) value = *global;
+    else if (name == "display_hash") value = display_hash();
     else return false;
     return true;
 }
@@ -553,6 +599,22 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
                     if (!parse_seconds(condition.substr(within + 8), limit)) fail("within how long?");
                     condition = condition.substr(0, within);
                 }
+                if (condition.rfind("display ", 0) == 0) {
+                    bool shows = true;
+                    std::string wanted;
+                    if (!parse_display_condition(trim(condition.substr(8)), shows, wanted)) {
+                        fail("can't wait until " + condition);
+                        continue;
+                    }
+                    int64_t waited = 0;
+                    while (!display_condition_holds(shows, wanted) && waited < limit) {
+                        rig.machine_ticks(1);
+                        ++waited;
+                    }
+                    if (!display_condition_holds(shows, wanted))
+                        fail("waited until " + condition + ", the display shows:\n" + display_texts());
+                    continue;
+                }
                 std::string name;
                 int64_t index = 0, want = 0, have = 0;
                 if (!parse_condition(condition, name, index, want) || !observe(rig, name, index, have)) {
@@ -640,6 +702,17 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
             int64_t points = 0;
             if (!parse_int(rest, points) || points < 0 || points > INT32_MAX) fail("score a number of points");
             else rules_add_points(static_cast<int32_t>(points));
+        } else if (command == "expect" && rest.rfind("display ", 0) == 0) {
+            bool shows = true;
+            std::string wanted;
+            if (!parse_display_condition(trim(rest.substr(8)), shows, wanted))
+                fail("can't expect " + rest + " (display shows \"TEXT\" or display lacks \"TEXT\")");
+            else if (!display_condition_holds(shows, wanted))
+                fail("expected " + rest + ", the display shows:\n" + display_texts());
+        } else if (command == "show" && rest == "display") {
+            // For a script's author: what the display shows now, with the hash to expect.
+            report += "line " + std::to_string(line_number) + ": the display shows (display_hash = " +
+                      std::to_string(display_hash()) + "):\n" + display_description();
         } else if (command == "expect") {
             std::string name;
             int64_t index = 0, want = 0, have = 0;

@@ -41,6 +41,9 @@
 //                               end_of_ball_silence, time_drive_display, quickshot_diverted,
 //                               diverter_hold, wizard_start_score)
 //   expect score 1 = 1000000    see the observed names below
+//   expect display shows "GAME OVER"   one of the texts the display was last asked to draw
+//                               contains it ("lacks" for none); also "wait until display shows ..."
+//   show display                the display's list and its display_hash, into the report
 #include <cstdint>
 #include <string>
 
@@ -50,7 +53,8 @@
 // ball_search_phase, upper_flipper, balls_in_play, trough, match_digit, match_winners, effect,
 // effect_value, speech (the last one played), sound N (times effect N was played), coil N (times
 // coil N fired), lamp_flash N (1 while a lamp event of lamp N runs), game_audit N (this game's
-// count, before it is added to the audits at the game's end), and the player words and rule
+// count, before it is added to the audits at the game's end), bonus_step, bonus_count,
+// display_hash (the display list of the last machine tick, 32 bits), and the player words and rule
 // globals a script may set.
 // Runs a script on a fresh machine started on the table layout in `data_root`; false when a line
 // is wrong or an expectation fails, with every failure named by its line in `report`.

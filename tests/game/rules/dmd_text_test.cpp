@@ -52,6 +52,8 @@ TEST(DisplayText, FormatsEveryExample) {
         {"tens 123", false, [](P d, L l) { return text_tens(d, l, 123); }, "1,230"},
         {"tens above 2^31 points", false, [](P d, L l) { return text_tens(d, l, 999999999); }, "9,999,999,990"},
         {"score of ten billion", false, [](P d, L l) { return text_score(d, l, 1000000005, 1); }, "10,000,000,050"},
+        {"billions over a small low word", false, [](P d, L l) { return text_score(d, l, 99, 2); }, "20,000,000,990"},
+        {"billions alone", false, [](P d, L l) { return text_score(d, l, 0, 1); }, "10,000,000,000"},
         {"zero score", false, [](P d, L l) { return text_score(d, l, 0, 0); }, "00"},
         {"score european", true, [](P d, L l) { return text_score(d, l, 123456, 0); }, "1.234.560"},
         // Percentages (always with a comma).
