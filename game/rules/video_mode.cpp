@@ -607,7 +607,9 @@ void video_mode_draw_pass(int32_t pass) {
     const int32_t quarter = t / 4;
     const int32_t tunnel_frame = quarter >= 108 && quarter <= 139 ? quarter - 102 : t < 0 ? 0 : quarter % 6;
 
-    const VIDEO_BANK bank = loaded_bank();
+    // Another bank may have taken the buffer since the start: load the video bank again.
+    VIDEO_BANK bank = loaded_bank();
+    if (!bank.data && video_mode_active && video_bank_load()) bank = loaded_bank();
     if (bank.data) {
         const uint8_t* film = bank.data + tunnel_frame * VIDEO_TUNNEL_FRAME_SIZE + row_offset * VIDEO_TUNNEL_WIDTH;
         uint8_t* page = dmd_back_page();

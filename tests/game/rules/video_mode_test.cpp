@@ -522,6 +522,55 @@ TEST_F(VideoModeTouch, AfterTheLastLifeNothingIsCollectedAndTheTotalPageFollows)
     EXPECT_EQ(list_texts().substr(0, 17), "VIDEO MODE TOTAL\n");
 }
 
+// Where a level's end leads: a regular video mode goes on only after a perfect first level, the
+// secret one through all three levels while lives last.
+TEST_F(VideoModeTouch, ALevelsEndLeadsToTheNextLevelOrTheFinalPage) {
+    struct CASE {
+        int32_t secret;
+        int32_t level;
+        int32_t levels_played;
+        int32_t missed;
+        int32_t result_phase;
+        int32_t next_phase;  // after the result page is skipped
+    };
+    for (const CASE& c : {CASE{0, 0, 1, 0, VIDEO_PHASE_LEVEL_RESULT, VIDEO_PHASE_PLAYING},
+                          CASE{0, 0, 1, 1, VIDEO_PHASE_FINAL_RESULT, VIDEO_PHASE_FINAL_RESULT},
+                          CASE{0, 1, 2, 0, VIDEO_PHASE_LEVEL_RESULT, VIDEO_PHASE_FINAL_RESULT},
+                          CASE{0, 2, 1, 0, VIDEO_PHASE_FINAL_RESULT, VIDEO_PHASE_FINAL_RESULT},
+                          CASE{1, 0, 1, 1, VIDEO_PHASE_LEVEL_RESULT, VIDEO_PHASE_PLAYING},
+                          CASE{1, 1, 2, 1, VIDEO_PHASE_LEVEL_RESULT, VIDEO_PHASE_PLAYING},
+                          CASE{1, 2, 3, 0, VIDEO_PHASE_LEVEL_RESULT, VIDEO_PHASE_FINAL_RESULT}}) {
+        SCOPED_TRACE(testing::Message() << "secret " << c.secret << " level " << c.level << " missed " << c.missed);
+        one_item(VIDEO_ITEM_NONE, 0, 0);
+        VIDEO_MODE_STATE& v = video_mode_state;
+        v.secret = c.secret;
+        v.level = c.level;
+        v.levels_played = c.levels_played;
+        v.section = 6;
+        v.frame = 288;
+        v.level_awards = 10;
+        v.level_collected = 10 - c.missed;
+        video_mode_step();
+        EXPECT_EQ(v.phase, c.result_phase);
+        EXPECT_EQ(v.timer, 250);
+        skip();
+        EXPECT_EQ(v.phase, c.next_phase);
+        if (c.next_phase == VIDEO_PHASE_PLAYING) EXPECT_EQ(v.level, c.level + 1);
+    }
+}
+
+// The video bank shares its buffer with other banks: when one took it, drawing loads it again.
+TEST_F(VideoMode, TheVideoBankIsLoadedAgainWhenAnotherBankTookItsBuffer) {
+    rules_start_video_mode();
+    for (int32_t i = 0; i < 30; ++i) draw_page();  // the view has scrolled to the ship
+    const std::string before = draw_page().substr(0, 3 * 129);
+    const int32_t buffer = dmd_anim_buffer_of_bank(DMD_ANIM_BANK_VIDEO);
+    dmd_anim_bank_load(2);
+    ASSERT_EQ(dmd_anim_buffer_bank(buffer), 2);
+    EXPECT_EQ(draw_page().substr(0, 3 * 129), before);
+    EXPECT_EQ(dmd_anim_buffer_bank(buffer), DMD_ANIM_BANK_VIDEO);
+}
+
 TEST_F(VideoMode, IntroAndPlayPagesMatchTheirGoldens) {
     rules_start_video_mode();
     play_ticks(60);  // the texts have faded in
