@@ -555,7 +555,9 @@ TEST_F(VideoModeTouch, ALevelsEndLeadsToTheNextLevelOrTheFinalPage) {
         EXPECT_EQ(v.timer, 250);
         skip();
         EXPECT_EQ(v.phase, c.next_phase);
-        if (c.next_phase == VIDEO_PHASE_PLAYING) EXPECT_EQ(v.level, c.level + 1);
+        if (c.next_phase == VIDEO_PHASE_PLAYING) {
+            EXPECT_EQ(v.level, c.level + 1);
+        }
     }
 }
 
