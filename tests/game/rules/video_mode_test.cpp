@@ -601,8 +601,8 @@ TEST(VideoBank, ShortOrInconsistentFilesAreFaulted) {
             put(video_sprite_entry(kind, size), static_cast<uint32_t>(sprites.size()));
             sprites.resize(sprites.size() + static_cast<size_t>(size * size), 5);
         }
-    std::vector<uint8_t> bank(static_cast<size_t>(tunnel), 1);
-    bank.insert(bank.end(), sprites.begin(), sprites.end());
+    std::vector<uint8_t> bank(static_cast<size_t>(tunnel) + sprites.size(), 1);
+    std::copy(sprites.begin(), sprites.end(), bank.begin() + tunnel);
     const int32_t size = static_cast<int32_t>(bank.size());
     EXPECT_EQ(video_bank_fault(bank.data(), tunnel, size), -1);
     // The last picture ends one byte past the file.
