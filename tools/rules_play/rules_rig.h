@@ -23,13 +23,18 @@
 //   set scanners 1 = 3          a player word the shots and awards keep (scanners, ramp_ways,
 //                               souvenirs, continents, bonus_multiplier, extra_pending, score_units)
 //   expect score 1 = 1000000    see the observed names below
+//   set audit 1 = 50            an audit counter
+//   tap MENU_NEXT               also MENU_PREVIOUS, MENU_SELECT, MENU_CANCEL, MENU_LEAVE, BOTH_FLIPPERS
+//   expect display "TEXT"       a text the last machine tick put on the display (a menu line, a
+//   expect display not "TEXT"   marker, a prompt); `show display` lists them in the report
 #include <cstdint>
 #include <string>
 
 // The names an expectation or a wait reads: score P (points), ball P (ball number), replay P,
 // carry P (the carry word), buy_ins P, extra_pending P, state (the game state), player_up,
 // players, credits, audit N, tilted, flippers, machine (the machine state), attract_page,
-// ball_search_phase, upper_flipper, balls_in_play, trough, match_digit, match_winners, effect.
+// ball_search_phase, upper_flipper, balls_in_play, trough, match_digit, match_winners, effect,
+// adjustment N, menu_level, lamp N, lamps_on, flasher N, coil N (active), gi.
 // Runs a script on a fresh machine started on the table layout in `data_root`; false when a line
 // is wrong or an expectation fails, with every failure named by its line in `report`.
 bool rules_rig_run(const std::string& script, const std::string& data_root, std::string& report);
