@@ -4,6 +4,7 @@
 #include "game/rules/dmd_display.h"
 #include "game/rules/dmd_effects.h"
 #include "game/rules/fast_rules.h"
+#include "game/rules/opmenu.h"
 #include "game/rules/rules_awards.h"
 #include "game/rules/rules_ball_in_play.h"
 #include "game/rules/rules_explorations.h"
@@ -31,5 +32,7 @@ struct RULES_STATE {
     DMD_ATTRACT_STATE attract;
     DMD_DISPLAY_STATE display;
     DMD_ANIM_STATE anim;
+    // Operator menus.
+    OPMENU_STATE opmenu;
 };
 #pragma GCC diagnostic pop

@@ -26,6 +26,7 @@
 #include "game/rules/rules_awards.h"
 #include "game/rules/rules_ball_in_play.h"
 #include "game/rules/rules_feature_modes.h"
+#include "game/rules/opmenu.h"
 #include "game/rules/rules_game_flow.h"
 #include "game/rules/rules_time_travel.h"
 
@@ -210,6 +211,9 @@ private:
     void frame() {
         const int32_t ticks = static_cast<int32_t>(((frame_ + 1) * 1050) / 60 - (frame_ * 1050) / 60);
         ++frame_;
+        // The operator menu reads its buttons in an input mode of its own, as in the game's frame.
+        const int32_t mode = machine_state == MACHINE_STATE_OPERATOR_MENU ? CABINET_MODE_OPERATOR_MENU : CABINET_MODE_GAME;
+        if (cabinet_input_get_mode() != mode) cabinet_input_set_mode(mode);
         cabinet_input_poll(static_cast<float>(ticks / 1050.0));
         machine_buttons.held |= cabinet_input.current;
         machine_buttons.pressed |= cabinet_input.newly_pressed;
@@ -339,6 +343,32 @@ public:
     int32_t playfield_balls() const { return count(PLACE_PLAYFIELD); }
     int32_t shooter_balls() const { return count(PLACE_SHOOTER_LANE); }
 };
+
+// The texts of the display list the last machine tick built, one per positioned item: the operator
+// menu's lines, markers and prompts as they are drawn ("PLEASE CONFIRM: YES").
+std::vector<std::string> display_items() {
+    std::vector<std::string> texts;
+    const uint8_t* list = dmd_display_list;
+    for (int32_t at = 0; at < DMD_LIST_CAPACITY && list[at] != DMD_CODE_END; ++at) {
+        const uint8_t code = list[at];
+        if (code == DMD_CODE_POSITION) {
+            texts.emplace_back();
+            at += 2;
+        } else if (code >= DMD_CODE_IMAGE && code <= DMD_CODE_ATTRIBUTES) {
+            at += 1;
+        } else if (code >= 32 && code < 128) {
+            if (texts.empty()) texts.emplace_back();
+            texts.back() += static_cast<char>(code);
+        }
+    }
+    return texts;
+}
+
+bool display_shows(const std::string& text) {
+    for (const std::string& shown : display_items())
+        if (shown == text) return true;
+    return false;
+}
 
 int32_t player_index(int64_t n) { return static_cast<int32_t>(std::clamp<int64_t>(n - 1, 0, PLAYERS - 1)); }
 
@@ -506,6 +536,13 @@ bool observe(const RIG& rig, const std::string& name, int64_t index, int64_t& va
     else if (const int32_t* word = player_word(name, index)) value = *word;
     else if (int32_t* global = rule_global(name)) value = *global;
     else if (name == "display_hash") value = display_hash();
+    else if (name == "adjustment") value = index >= 0 && index < ADJUSTMENT_COUNT ? game_data.adjustments[index] : -1;
+    else if (name == "menu_level") value = opmenu_state.level;
+    else if (name == "lamp") value = index >= 0 && index < LAMP_COUNT ? lamp_outputs[index] : -1;
+    else if (name == "lamps_on") value = std::count_if(std::begin(lamp_outputs), std::end(lamp_outputs), [](int32_t v) { return v != 0; });
+    else if (name == "flasher") value = index >= 0 && index < FLASHER_COUNT ? flasher_requests[index] : -1;
+    else if (name == "coil_active") value = index >= 0 && index < COIL_COUNT ? (coil_is_active(static_cast<int32_t>(index)) ? 1 : 0) : -1;
+    else if (name == "gi") value = gi_level;
     else return false;
     return true;
 }
@@ -561,6 +598,8 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
                 fail("set what = value?");
             } else if (name == "adjustment" && index >= 0 && index < ADJUSTMENT_COUNT) {
                 game_data.adjustments[index] = static_cast<int32_t>(value);
+            } else if (name == "audit" && index >= 0 && index < AUDIT_COUNT) {
+                game_data.audits[index] = static_cast<int32_t>(value);
             } else if (name == "credits") {
                 game_data.credits = static_cast<int32_t>(value);
             } else if (player_word(name, index)) {
@@ -580,6 +619,13 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
                 if (b == "LEFT_FLIPPER" || b == "LEFT FLIPPER") return static_cast<int32_t>(CABINET_LEFT_FLIPPER);
                 if (b == "RIGHT_FLIPPER" || b == "RIGHT FLIPPER") return static_cast<int32_t>(CABINET_RIGHT_FLIPPER);
                 if (b == "MAGNO_SAVE" || b == "MAGNO SAVE") return static_cast<int32_t>(CABINET_MAGNO_SAVE);
+                if (b == "MENU_NEXT" || b == "MENU NEXT") return static_cast<int32_t>(CABINET_MENU_NEXT);
+                if (b == "MENU_PREVIOUS" || b == "MENU PREVIOUS") return static_cast<int32_t>(CABINET_MENU_PREVIOUS);
+                if (b == "MENU_SELECT" || b == "MENU SELECT") return static_cast<int32_t>(CABINET_MENU_SELECT);
+                if (b == "MENU_CANCEL" || b == "MENU CANCEL") return static_cast<int32_t>(CABINET_MENU_CANCEL);
+                if (b == "MENU_LEAVE" || b == "MENU LEAVE") return OPMENU_BUTTON_LEAVE;
+                if (b == "BOTH_FLIPPERS" || b == "BOTH FLIPPERS")
+                    return static_cast<int32_t>(CABINET_LEFT_FLIPPER | CABINET_RIGHT_FLIPPER);
                 return 0;
             }();
             if (bits == 0) {
@@ -702,7 +748,7 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
             int64_t points = 0;
             if (!parse_int(rest, points) || points < 0 || points > INT32_MAX) fail("score a number of points");
             else rules_add_points(static_cast<int32_t>(points));
-        } else if (command == "expect" && rest.rfind("display ", 0) == 0) {
+        } else if (command == "expect" && (rest.rfind("display shows ", 0) == 0 || rest.rfind("display lacks ", 0) == 0)) {
             bool shows = true;
             std::string wanted;
             if (!parse_display_condition(trim(rest.substr(8)), shows, wanted))
@@ -713,6 +759,21 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
             // For a script's author: what the display shows now, with the hash to expect.
             report += "line " + std::to_string(line_number) + ": the display shows (display_hash = " +
                       std::to_string(display_hash()) + "):\n" + display_description();
+        } else if (command == "expect" && rest.rfind("display", 0) == 0) {
+            // expect display "TEXT" / expect display not "TEXT"
+            std::string what = trim(rest.substr(7));
+            const bool negated = what.rfind("not ", 0) == 0;
+            if (negated) what = trim(what.substr(4));
+            if (what.size() < 2 || what.front() != '"' || what.back() != '"') {
+                fail("expect display \"TEXT\"?");
+                continue;
+            }
+            what = what.substr(1, what.size() - 2);
+            if (display_shows(what) == negated) {
+                std::string shown;
+                for (const std::string& text : display_items()) shown += (shown.empty() ? "" : " | ") + text;
+                fail(std::string(negated ? "did not expect" : "expected") + " display \"" + what + "\", shown: " + shown);
+            }
         } else if (command == "expect") {
             std::string name;
             int64_t index = 0, want = 0, have = 0;

@@ -44,6 +44,10 @@
 //   expect display shows "GAME OVER"   one of the texts the display was last asked to draw
 //                               contains it ("lacks" for none); also "wait until display shows ..."
 //   show display                the display's list and its display_hash, into the report
+//   set audit 1 = 50            an audit counter
+//   tap MENU_NEXT               also MENU_PREVIOUS, MENU_SELECT, MENU_CANCEL, MENU_LEAVE, BOTH_FLIPPERS
+//   expect display "TEXT"       a text the last machine tick put on the display (a menu line, a
+//   expect display not "TEXT"   marker, a prompt); exactly
 #include <cstdint>
 #include <string>
 
@@ -56,6 +60,7 @@
 // count, before it is added to the audits at the game's end), bonus_step, bonus_count,
 // display_hash (the display list of the last machine tick, 32 bits), and the player words and rule
 // globals a script may set.
+// adjustment N, menu_level, lamp N, lamps_on, flasher N, coil_active N, gi.
 // Runs a script on a fresh machine started on the table layout in `data_root`; false when a line
 // is wrong or an expectation fails, with every failure named by its line in `report`.
 bool rules_rig_run(const std::string& script, const std::string& data_root, std::string& report);
