@@ -13,6 +13,7 @@
 #include "game/rules/fast_rules.h"
 #include "game/rules/rules_awards.h"
 #include "game/rules/rules_game_flow.h"
+#include "game/rules/rules_scoops.h"
 #include "game/rules/rules_time_travel.h"
 
 int32_t& left_orbit_shot = machine_world.rules.ball_in_play.left_orbit_shot;
@@ -138,6 +139,11 @@ void ball_in_play_tick() {
     }
     if (top_ramp_guard < 0) top_ramp_guard = std::min(0, top_ramp_guard + 2);
     else if (top_ramp_guard > 0) top_ramp_guard = std::max(0, top_ramp_guard - 2);
+
+    // The scoops and the running quickshot.
+    rules_top_scoop();
+    rules_centre_scoop_tick();
+    rules_quickshot_tick();
 
     if (launch_charge > 0 && (launch_charge = std::max(0, launch_charge - 2)) == 0) secret_skill_shot = 0;
     if (novice_selection != 1) rules_flow.novice_timer = 0;

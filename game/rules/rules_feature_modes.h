@@ -57,14 +57,38 @@ extern int32_t& ramp_rampage_decay;
 extern int32_t& ultra_spinner_timer;
 extern int32_t& ultra_spinner_count;
 
-void rules_midnight_madness_tick();
-void rules_reverse_frenzy_tick();
-void rules_super_spinner_tick();
-void rules_ramp_rampage_tick();
+// The exploration record's shots the REVERSE FRENZY lights (its index order: top ramp, left ramp,
+// right ramp, middle ramp, left orbit, right orbit, spinner, centre scoop).
+enum EXPLORATION_SHOT : int32_t {
+    SHOT_TOP_RAMP = 0,
+    SHOT_LEFT_RAMP = 1,
+    SHOT_RIGHT_RAMP = 2,
+    SHOT_MIDDLE_RAMP = 3,
+    SHOT_LEFT_ORBIT = 4,
+    SHOT_RIGHT_ORBIT = 5,
+    SHOT_SPINNER = 6,
+    SHOT_CENTRE = 7
+};
+
+// No mode outlives its ball: the ball start stops them all.
+void rules_feature_modes_ball_start();
+
+// Starts; a start while the mode runs starts it afresh.
+void rules_reverse_frenzy_start();
+void rules_midnight_madness_start();
 void rules_quickshot_mania_start();
+void rules_ramp_rampage_start();
 void rules_super_spinner_start();
 void rules_ultra_spinner_start();
 void rules_ultra_jets_start();
-void rules_midnight_madness_start();
-void rules_ramp_rampage_start();
+
+// Ticks, once per machine tick of a ball in play while the mode runs (RAMP RAMPAGE's every tick).
+void rules_reverse_frenzy_tick();
+void rules_midnight_madness_tick();
+void rules_quickshot_mania_tick();
+void rules_ramp_rampage_tick();
+void rules_super_spinner_tick();
+void rules_ultra_spinner_tick();
+
+// RAMP RAMPAGE's award for n ways at value millions a way.
 void rules_ramp_rampage_ways(int32_t n, int32_t value);

@@ -240,7 +240,6 @@ void rules_random_shot_tick() {}
 void rules_ramp_shots() {}
 void rules_diverter_tick() {}
 void rules_ways_award() {}
-void rules_paradox_award() {}
 
 void rules_jets_slings_spinner_tick() {
     PLAYER_STATE& p = player();
