@@ -27,6 +27,7 @@ protected:
         ASSERT_EQ(rules_game_state, GAME_STATE_BALL_IN_PLAY);
         machine_buttons = {0, 0, 0};
         for (int32_t& e : switch_edges) e = 0;
+        ball_hold_timer = 0;
         clear_effect();
     }
 
