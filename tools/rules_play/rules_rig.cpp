@@ -20,7 +20,9 @@
 #include "game/machine/switch_matrix.h"
 #include "game/rules/dmd_effects.h"
 #include "game/rules/fast_rules.h"
+#include "game/rules/rules_ball_in_play.h"
 #include "game/rules/rules_game_flow.h"
+#include "game/rules/rules_scoops.h"
 
 namespace {
 
@@ -308,6 +310,18 @@ int32_t* player_word(const std::string& name, int64_t index) {
     if (name == "continents") return &p.continents_explored;
     if (name == "bonus_multiplier") return &p.bonus_multiplier;
     if (name == "extra_pending") return &p.extra_balls_pending;
+    if (name == "extra_lit") return &p.extra_balls_lit;
+    if (name == "video_mode_lit") return &p.video_mode_lit;
+    if (name == "scan_state") return &p.scan_state;
+    return nullptr;
+}
+
+// The rule globals a script may set and read, as the mode flags and scoops keep them.
+int32_t* rule_word(const std::string& name) {
+    if (name == "awards_allowed") return &awards_allowed;
+    if (name == "centre_stage") return &centre_stage;
+    if (name == "scoop_eject_delay") return &scoop_eject_delay;
+    if (name == "middle_scoop_held") return &fast_rules.middle_scoop_held;
     return nullptr;
 }
 
@@ -339,6 +353,8 @@ bool observe(const RIG& rig, const std::string& name, int64_t index, int64_t& va
     else if (name == "effect") value = dmd_effect_state.id;
     else if (name == "bonus_step") value = rules_flow.bonus_step;
     else if (name == "bonus_count") value = rules_flow.bonus_count;
+    else if (rule_word(name)) value = *rule_word(name);
+    else if (player_word(name, index)) value = *player_word(name, index);
     else return false;
     return true;
 }
@@ -398,6 +414,8 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
                 game_data.credits = static_cast<int32_t>(value);
             } else if (player_word(name, index)) {
                 *player_word(name, index) = static_cast<int32_t>(value);
+            } else if (rule_word(name)) {
+                *rule_word(name) = static_cast<int32_t>(value);
             } else if (name == "replay_level") {
                 game_data.audits[AUDIT_REPLAY_LEVEL] = static_cast<int32_t>(value / 10);
             } else {

@@ -21,7 +21,10 @@
 //                               zone lock alpha..delta); the coils that eject it send it back
 //   score 1000000               points to the player up, as a playfield award would give them
 //   set scanners 1 = 3          a player word the shots and awards keep (scanners, ramp_ways,
-//                               souvenirs, continents, bonus_multiplier, extra_pending, score_units)
+//                               souvenirs, continents, bonus_multiplier, extra_pending, score_units,
+//                               extra_lit, video_mode_lit, scan_state)
+//   set awards_allowed = 1      a rule word (awards_allowed, centre_stage, scoop_eject_delay,
+//                               middle_scoop_held); both kinds can be expected too
 //   expect score 1 = 1000000    see the observed names below
 #include <cstdint>
 #include <string>

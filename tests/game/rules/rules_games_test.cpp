@@ -34,7 +34,8 @@ TEST_P(RulesGames, PlaysAsScripted) {
 
 INSTANTIATE_TEST_SUITE_P(Games, RulesGames,
                          ::testing::Values("one_player_three_balls", "two_players", "shoot_again", "buy_in",
-                                           "tilt_skips_bonus", "ball_search", "replay", "score_carry", "scoop_eject"),
+                                           "tilt_skips_bonus", "ball_search", "replay", "score_carry", "scoop_eject",
+                                           "scoops_nothing_lit", "scoops_extra_ball_then_video_mode"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(RulesRig, AFailedExpectationAndAnUnknownCommandAreReportedByLine) {
