@@ -6,6 +6,7 @@
 #include "game/machine/coils_mechanisms.h"
 #include "game/machine/game_data.h"
 #include "game/machine/lamps.h"
+#include "game/machine/machine_clock.h"
 #include "game/machine/machine_ids.h"
 #include "game/machine/machine_random.h"
 #include "game/machine/machine_sound.h"
@@ -118,6 +119,12 @@ void mania_quickshot(int32_t multiplier, int32_t& level, int32_t& lit, int32_t p
     }
 }
 }  // namespace
+
+void rules_midnight_watch() {
+    if (midnight_ready) return;
+    const MACHINE_DATE now = date_unpack(game_data.stamps[STAMP_CURRENT_TIME]);
+    if (now.hour == 0 && now.minute == 0 && game_data.clock_stamp_seconds == 0) midnight_ready = 1;
+}
 
 void rules_feature_modes_ball_start() {
     reverse_frenzy_running = 0;

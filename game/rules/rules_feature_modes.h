@@ -70,6 +70,10 @@ enum EXPLORATION_SHOT : int32_t {
     SHOT_CENTRE = 7
 };
 
+// Once per rules tick of a game: MIDNIGHT MADNESS may be offered from the start of the midnight
+// minute of the machine's current-time stamp on, until a SUPER SCANNER offers it.
+void rules_midnight_watch();
+
 // No mode outlives its ball: the ball start stops them all.
 void rules_feature_modes_ball_start();
 

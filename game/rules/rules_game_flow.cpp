@@ -422,6 +422,7 @@ void rules_tick() {
     if (start_button_mode == START_BUTTON_ADD_PLAYER && (pressed() & CABINET_START) && !(held() & CABINET_FIRE))
         rules_add_player();
     current_player = player_up;
+    rules_midnight_watch();
     switch (rules_game_state) {
         case GAME_STATE_START_BALL:
             rules_start_ball();

@@ -1,4 +1,5 @@
 // The feature modes: each started, scored, run out and completed.
+#include "game/machine/machine_clock.h"
 #include "game/machine/machine_ids.h"
 #include "game/rules/fast_rules.h"
 #include "game/rules/rules_awards.h"
@@ -253,6 +254,21 @@ TEST_F(FeatureModes, UltraJetsStartAMinuteOfJets) {
     rules_ultra_jets_start();
     EXPECT_EQ(ultra_jets_timer, 6000);
     EXPECT_EQ(ultra_jets_count, 0);
+}
+
+TEST_F(FeatureModes, MidnightMadnessIsReadyFromTheStartOfTheMidnightMinute) {
+    midnight_ready = 0;
+    game_data.stamps[STAMP_CURRENT_TIME] = date_pack(2026, 12, 15, 23, 59);
+    game_data.clock_stamp_seconds = 59;
+    rules_midnight_watch();
+    EXPECT_EQ(midnight_ready, 0);
+    game_data.stamps[STAMP_CURRENT_TIME] = date_pack(2026, 12, 16, 0, 0);
+    game_data.clock_stamp_seconds = 1;
+    rules_midnight_watch();
+    EXPECT_EQ(midnight_ready, 0);
+    game_data.clock_stamp_seconds = 0;
+    rules_midnight_watch();
+    EXPECT_EQ(midnight_ready, 1);
 }
 
 TEST_F(FeatureModes, NoModeOutlivesItsBall) {

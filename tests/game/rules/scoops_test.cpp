@@ -144,6 +144,52 @@ TEST_F(Scoops, TheRightFlipperTakesTheRightOfferOnceTheOffersShow) {
     EXPECT_EQ(centre_timer, 100);
 }
 
+TEST_F(Scoops, AHeldFragmentIsLockedInItsZoneWhenTheBallReachesTheLock) {
+    PLAYER_STATE& p = player();
+    p.scan_state = 0;
+    p.time_zone = 4;  // the prehistoric age locks in ALPHA
+    p.fragment_collected[4] = 1;
+    p.fragment_locked[1] = p.fragment_locked[3] = p.fragment_locked[5] = 1;
+    p.fragments_extra_ball_given = 0;
+    fragment_held = 1;
+    ball_lands_in_centre_scoop();
+    EXPECT_EQ(centre_stage, CENTRE_FRAGMENT_LOCK);
+    int32_t ticks = 0;
+    while (centre_step < 5 && ticks < 1000) {
+        rules_centre_scoop_tick();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, (500 + 400) / 2);
+    EXPECT_EQ(scored(rules_centre_scoop_tick), 0);  // waiting for the lock
+    fragment_held = 0;
+    EXPECT_EQ(scored([] { with_edges({SWITCH_TIME_ZONE_LOCK_ALPHA}, rules_centre_scoop_tick); }), 50000000);
+    EXPECT_EQ(p.fragment_locked[4], 1);
+    EXPECT_EQ(p.fragment_collected[4], 0);
+    EXPECT_EQ(fast_rules.time_zone_flags[0], 1);
+    EXPECT_EQ(extra_ball_delay, 250);  // all four zones locked: the extra ball, once
+    EXPECT_EQ(p.fragments_extra_ball_given, 1);
+    EXPECT_EQ(centre_stage, CENTRE_IDLE);
+}
+
+TEST_F(Scoops, FireCutsTheFragmentLockShowShort) {
+    PLAYER_STATE& p = player();
+    p.scan_state = 0;
+    p.time_zone = 3;
+    fragment_held = 1;
+    ball_lands_in_centre_scoop();
+    rules_centre_scoop_tick();
+    machine_buttons.pressed = CABINET_FIRE;
+    rules_centre_scoop_tick();
+    machine_buttons.pressed = 0;
+    EXPECT_EQ(centre_step, 3);
+    EXPECT_EQ(centre_timer, 50);
+    for (int32_t tick = 0; tick < 25; ++tick) rules_centre_scoop_tick();
+    EXPECT_EQ(centre_step, 5);
+    for (int32_t tick = 0; tick < 600; ++tick) rules_centre_scoop_tick();  // no lock: locked all the same
+    EXPECT_EQ(p.fragment_locked[3], 1);
+    EXPECT_EQ(centre_stage, CENTRE_IDLE);
+}
+
 // ---- The scanner's choice.
 
 TEST_F(Scoops, QueuedSouvenirAwardsComeInTheirOrderAndSomeWaitForATimeTravel) {
