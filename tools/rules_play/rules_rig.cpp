@@ -316,12 +316,19 @@ int32_t* player_word(const std::string& name, int64_t index) {
     return nullptr;
 }
 
-// The rule globals a script may set and read, as the mode flags and scoops keep them.
-int32_t* rule_word(const std::string& name) {
-    if (name == "awards_allowed") return &awards_allowed;
-    if (name == "centre_stage") return &centre_stage;
-    if (name == "scoop_eject_delay") return &scoop_eject_delay;
-    if (name == "middle_scoop_held") return &fast_rules.middle_scoop_held;
+// The rule globals a script may set or read: "set awards_allowed = 1", "expect centre_stage = 3".
+int32_t* rule_global(const std::string& name) {
+    static const struct {
+        const char* name;
+        int32_t* word;
+    } globals[] = {
+        {"awards_allowed", &awards_allowed},
+        {"centre_stage", &centre_stage},
+        {"scoop_eject_delay", &scoop_eject_delay},
+        {"middle_scoop_held", &fast_rules.middle_scoop_held},
+    };
+    for (const auto& g : globals)
+        if (name == g.name) return g.word;
     return nullptr;
 }
 
@@ -353,8 +360,8 @@ bool observe(const RIG& rig, const std::string& name, int64_t index, int64_t& va
     else if (name == "effect") value = dmd_effect_state.id;
     else if (name == "bonus_step") value = rules_flow.bonus_step;
     else if (name == "bonus_count") value = rules_flow.bonus_count;
-    else if (rule_word(name)) value = *rule_word(name);
-    else if (player_word(name, index)) value = *player_word(name, index);
+    else if (const int32_t* word = player_word(name, index)) value = *word;
+    else if (int32_t* global = rule_global(name)) value = *global;
     else return false;
     return true;
 }
@@ -414,8 +421,8 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
                 game_data.credits = static_cast<int32_t>(value);
             } else if (player_word(name, index)) {
                 *player_word(name, index) = static_cast<int32_t>(value);
-            } else if (rule_word(name)) {
-                *rule_word(name) = static_cast<int32_t>(value);
+            } else if (rule_global(name)) {
+                *rule_global(name) = static_cast<int32_t>(value);
             } else if (name == "replay_level") {
                 game_data.audits[AUDIT_REPLAY_LEVEL] = static_cast<int32_t>(value / 10);
             } else {
