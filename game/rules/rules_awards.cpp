@@ -27,11 +27,11 @@ int32_t& ball_saver_timer = machine_world.rules.awards.ball_saver_timer;
 const int32_t common_award_list[COMMON_AWARDS] = {1, 2, 3, 4, 5, 6, 9, 10, 8, 7, 15, 12, 13, 21, 16, 18, 19};
 
 const SOUVENIR_PAIR souvenir_pairs[SOUVENIR_PAIRS] = {
-    {0, 3, AWARD_ULTRA_BONUS_BOOST, 159},  {1, 8, AWARD_ULTRA_SPINNER, 163},
-    {2, 14, AWARD_FIND_THE_COW, 170},      {4, 16, AWARD_SECRET_VIDEO_MODE, 160},
-    {5, 17, AWARD_ULTRA_JETS, 164},        {6, 10, AWARD_ULTRA_MAGNOSAVE, 162},
-    {7, 9, AWARD_ULTRA_BALL_SAVER, 161},   {15, 19, AWARD_SPECIAL, 166},
-    {18, 11, AWARD_EXTRA_BALL_QUICKSHOT, 167}, {12, 13, AWARD_VERY_BIG_POINTS, 165},
+    {0, 3, AWARD_TYPE_ULTRA_BONUS_BOOST, 159},  {1, 8, AWARD_TYPE_ULTRA_SPINNER, 163},
+    {2, 14, AWARD_TYPE_FIND_THE_COW, 170},      {4, 16, AWARD_TYPE_SECRET_VIDEO_MODE, 160},
+    {5, 17, AWARD_TYPE_ULTRA_JETS, 164},        {6, 10, AWARD_TYPE_ULTRA_MAGNOSAVE, 162},
+    {7, 9, AWARD_TYPE_ULTRA_BALL_SAVER, 161},   {15, 19, AWARD_TYPE_SPECIAL, 166},
+    {18, 11, AWARD_TYPE_EXTRA_BALL_QUICKSHOT, 167}, {12, 13, AWARD_TYPE_VERY_BIG_POINTS, 165},
 };
 
 namespace {
@@ -122,79 +122,79 @@ void rules_award_dispatch() {
     PLAYER_STATE& p = player();
     p.scan_state = 0;
     switch (award_type) {
-    case AWARD_ADVANCE_QUICKSHOT: rules_advance_quickshot(); break;
-    case AWARD_ADVANCE_AWARDS: rules_advance_awards(); break;
-    case AWARD_LIGHT_LOCK: rules_light_locks(lock_one_at_a_time ? 1 : 3); break;
-    case AWARD_LIGHT_MAGNOSAVE: rules_light_magnosave(); break;
-    case AWARD_START_EXPLORATION: rules_award_start_exploration(); break;
-    case AWARD_BOOST_MULTIPLIERS: rules_boost_multipliers(award_amount(2, 5)); break;
-    case AWARD_SMALL_POINTS: rules_small_points(); break;
-    case AWARD_BALL_SAVER: ball_saver_award(3000, 30); break;
-    case AWARD_SPOT_WARP_LETTER:
+    case AWARD_TYPE_ADVANCE_QUICKSHOT: rules_advance_quickshot(); break;
+    case AWARD_TYPE_ADVANCE_AWARDS: rules_advance_awards(); break;
+    case AWARD_TYPE_LIGHT_LOCK: rules_light_locks(lock_one_at_a_time ? 1 : 3); break;
+    case AWARD_TYPE_LIGHT_MAGNOSAVE: rules_light_magnosave(); break;
+    case AWARD_TYPE_START_EXPLORATION: rules_award_start_exploration(); break;
+    case AWARD_TYPE_BOOST_MULTIPLIERS: rules_boost_multipliers(award_amount(2, 5)); break;
+    case AWARD_TYPE_SMALL_POINTS: rules_small_points(); break;
+    case AWARD_TYPE_BALL_SAVER: ball_saver_award(3000, 30); break;
+    case AWARD_TYPE_SPOT_WARP_LETTER:
         rules_spot_warp_letter();
         award_warp_hold = 1;
         break;
-    case AWARD_ADVANCE_TIME_DRIVE: rules_advance_time_drive(); break;
-    case AWARD_LIGHT_EXTRA_BALL: rules_light_extra_ball(); break;
-    case AWARD_ULTRA_SPINNER:
+    case AWARD_TYPE_ADVANCE_TIME_DRIVE: rules_advance_time_drive(); break;
+    case AWARD_TYPE_LIGHT_EXTRA_BALL: rules_light_extra_ball(); break;
+    case AWARD_TYPE_ULTRA_SPINNER:
         audit_count(98);
         rules_ultra_spinner_start();
         break;
-    case AWARD_ULTRA_JETS:
+    case AWARD_TYPE_ULTRA_JETS:
         audit_count(101);
         rules_ultra_jets_start();
         break;
-    case AWARD_ULTRA_MAGNOSAVE:
+    case AWARD_TYPE_ULTRA_MAGNOSAVE:
         audit_count(102);
         rules_ultra_magnosave();
         break;
-    case AWARD_EXTRA_BALL_QUICKSHOT:
+    case AWARD_TYPE_EXTRA_BALL_QUICKSHOT:
         audit_count(105);
         rules_extra_ball_quickshot();
         break;
-    case AWARD_VERY_BIG_POINTS:
+    case AWARD_TYPE_VERY_BIG_POINTS:
         audit_count(106);
         rules_very_big_points();
         break;
-    case AWARD_ULTRA_BONUS_BOOST:
+    case AWARD_TYPE_ULTRA_BONUS_BOOST:
         audit_count(97);
         rules_boost_multipliers(award_amount(10, 20));
         break;
-    case AWARD_ULTRA_BALL_SAVER:
+    case AWARD_TYPE_ULTRA_BALL_SAVER:
         audit_count(103);
         ball_saver_award(9000, 90);
         break;
-    case AWARD_SPECIAL:
+    case AWARD_TYPE_SPECIAL:
         audit_count(104);
         rules_special();
         break;
-    case AWARD_SECRET_VIDEO_MODE: secret_video_mode(); break;
-    case AWARD_FIND_THE_COW: find_the_cow(); break;
-    case AWARD_LIGHT_ALL_QUICKSHOTS: rules_light_all_quickshots(); break;
-    case AWARD_LIGHT_ALL_AWARDS: rules_light_all_awards(); break;
-    case AWARD_LIGHT_ALL_LOCKS: rules_light_locks(3); break;
-    case AWARD_SUPER_BONUS_BOOST: rules_boost_multipliers(award_amount(5, 10)); break;
-    case AWARD_BIG_POINTS:
+    case AWARD_TYPE_SECRET_VIDEO_MODE: secret_video_mode(); break;
+    case AWARD_TYPE_FIND_THE_COW: find_the_cow(); break;
+    case AWARD_TYPE_LIGHT_ALL_QUICKSHOTS: rules_light_all_quickshots(); break;
+    case AWARD_TYPE_LIGHT_ALL_AWARDS: rules_light_all_awards(); break;
+    case AWARD_TYPE_LIGHT_ALL_LOCKS: rules_light_locks(3); break;
+    case AWARD_TYPE_SUPER_BONUS_BOOST: rules_boost_multipliers(award_amount(5, 10)); break;
+    case AWARD_TYPE_BIG_POINTS:
         sound_speech(3);
         rules_big_points();
         break;
-    case AWARD_SUPER_BALL_SAVER: ball_saver_award(6000, 60); break;
-    case AWARD_SUPER_SPINNER: rules_super_spinner_start(); break;
-    case AWARD_SUPER_JETS: rules_super_jets(); break;
-    case AWARD_SUPER_MAGNOSAVE: rules_super_magnosave(); break;
-    case AWARD_LIGHT_TIME_WARP:
+    case AWARD_TYPE_SUPER_BALL_SAVER: ball_saver_award(6000, 60); break;
+    case AWARD_TYPE_SUPER_SPINNER: rules_super_spinner_start(); break;
+    case AWARD_TYPE_SUPER_JETS: rules_super_jets(); break;
+    case AWARD_TYPE_SUPER_MAGNOSAVE: rules_super_magnosave(); break;
+    case AWARD_TYPE_LIGHT_TIME_WARP:
         rules_light_time_warp();
         award_warp_hold = 1;
         break;
-    case AWARD_ENABLE_TIME_DRIVE: rules_enable_time_drive(); break;
-    case AWARD_SPOT_EMPTY_CONTINENTS:
-        rules_spot_empty_continents();
+    case AWARD_TYPE_ENABLE_TIME_DRIVE: rules_enable_time_drive(); break;
+    case AWARD_TYPE_SPOT_EMPTY_CONTINENTS:
+        rules_spot_empty_continents(1);
         rules_flash_continents();
         break;
-    case AWARD_MIDNIGHT_MADNESS: rules_midnight_madness_start(); break;
-    case AWARD_RAMP_RAMPAGE: rules_ramp_rampage_start(); break;
-    case AWARD_EXTRA_BALL: rules_extra_ball(); break;
-    case AWARD_LIGHT_VIDEO_MODE: rules_light_video_mode(); break;
+    case AWARD_TYPE_MIDNIGHT_MADNESS: rules_midnight_madness_start(); break;
+    case AWARD_TYPE_RAMP_RAMPAGE: rules_ramp_rampage_start(); break;
+    case AWARD_TYPE_EXTRA_BALL: rules_extra_ball(); break;
+    case AWARD_TYPE_LIGHT_VIDEO_MODE: rules_light_video_mode(); break;
     default: sound_speech(389); break;  // ULTRA SCANNER, ADVANCE QUORVEX and unknown types
     }
 }
@@ -345,7 +345,7 @@ void rules_light_extra_ball() {
 }
 
 // A number of one to six digits 1..9 followed by a zero.
-void rules_paradox_award() {
+void rules_paradox_award(int32_t direction) {
     int32_t amount = 99990;
     if (!tournament_game) {
         const int32_t digits = random_range(1, 6);
@@ -354,7 +354,8 @@ void rules_paradox_award() {
     }
     rules_add_points(amount);
     dmd_effect_request_value(18, 250, amount / 10);
-    sound(617, SOUND_GROUP_RULES_C, -64);
+    static constexpr int32_t PANS[5] = {-127, -64, 0, 64, 127};
+    sound(617, SOUND_GROUP_RULES_C, -64, PANS[std::clamp(direction, -2, 2) + 2]);
 }
 
 void rules_spot_warp_letter() {
@@ -405,7 +406,7 @@ int32_t rules_decoy_award() {
         const int32_t t = common_award_list[(start + i) % COMMON_AWARDS];
         if (!offered(t)) return t;
     }
-    return AWARD_SMALL_POINTS;
+    return AWARD_TYPE_SMALL_POINTS;
 }
 
 void rules_super_scanner_collect() {
@@ -420,11 +421,11 @@ void rules_super_scanner_collect() {
     scanner_awards[4] = rules_pick_mystery_award(1);
     if (midnight_ready && !tournament_game) {
         midnight_ready = 0;
-        scanner_awards[4] = AWARD_MIDNIGHT_MADNESS;
+        scanner_awards[4] = AWARD_TYPE_MIDNIGHT_MADNESS;
     }
     if (p.time_drive_by_ramps && time_travel_ready != 2) {
         p.time_drive_by_ramps = 0;
-        scanner_awards[3] = AWARD_RAMP_RAMPAGE;
+        scanner_awards[3] = AWARD_TYPE_RAMP_RAMPAGE;
     }
     dmd_effect_queue_value(8, -1, scanner_awards[3] + scanner_awards[4] * 256);
     sound(645, SOUND_GROUP_RULES_C, 16, -127);

@@ -10,7 +10,7 @@ void exploration_start_delay_tick() {}
 void exploration_for_continent() {}
 void rules_award_start_exploration() {}
 void exploration_prepare() {}
-void rules_spot_empty_continents() {}
+void rules_spot_empty_continents(int32_t counted) {}
 void rules_advance_lit_continent() {}
 void rules_zone_explored_count() {}
 void exploration_score(int32_t points) {}

@@ -49,7 +49,8 @@ void exploration_start_delay_tick();
 void exploration_for_continent();
 void rules_award_start_exploration();
 void exploration_prepare();
-void rules_spot_empty_continents();
+// Counted: each spotted continent counts (extra ball, big points) and the lit continent moves on.
+void rules_spot_empty_continents(int32_t counted = 0);
 void rules_advance_lit_continent();
 void rules_zone_explored_count();
 void exploration_score(int32_t points);

@@ -61,8 +61,9 @@ constexpr int32_t MANIA_FINAL_SHOT = 100000000;
 constexpr int32_t LEFT_BANK_LETTERS = 0x07;
 constexpr int32_t RIGHT_BANK_LETTERS = 0x38;
 
-constexpr int32_t FRENZY_SHOTS[7] = {SHOT_TOP_RAMP, SHOT_LEFT_ORBIT, SHOT_RIGHT_ORBIT, SHOT_LEFT_RAMP,
-                                     SHOT_RIGHT_RAMP, SHOT_SPINNER, SHOT_CENTRE};
+// The REVERSE FRENZY's seven shots in the exploration record (whose order is top ramp, left ramp,
+// right ramp, middle ramp, left orbit, right orbit, spinner, centre scoop): all but the middle ramp.
+constexpr int32_t FRENZY_SHOTS[7] = {0, 4, 5, 1, 2, 6, 7};
 
 int32_t adjustment(int32_t n) { return game_data_state.adjust_snapshot[n]; }
 void audit_count(int32_t audit) {

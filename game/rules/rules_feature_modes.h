@@ -57,19 +57,6 @@ extern int32_t& ramp_rampage_decay;
 extern int32_t& ultra_spinner_timer;
 extern int32_t& ultra_spinner_count;
 
-// The exploration record's shots the REVERSE FRENZY lights (its index order: top ramp, left ramp,
-// right ramp, middle ramp, left orbit, right orbit, spinner, centre scoop).
-enum EXPLORATION_SHOT : int32_t {
-    SHOT_TOP_RAMP = 0,
-    SHOT_LEFT_RAMP = 1,
-    SHOT_RIGHT_RAMP = 2,
-    SHOT_MIDDLE_RAMP = 3,
-    SHOT_LEFT_ORBIT = 4,
-    SHOT_RIGHT_ORBIT = 5,
-    SHOT_SPINNER = 6,
-    SHOT_CENTRE = 7
-};
-
 // Once per rules tick of a game: MIDNIGHT MADNESS may be offered from the start of the midnight
 // minute of the machine's current-time stamp on, until a SUPER SCANNER offers it.
 void rules_midnight_watch();

@@ -13,6 +13,5 @@ void rules_random_shot_tick();
 void rules_ramp_shots();
 void rules_diverter_tick();
 void rules_ways_award();
-void rules_paradox_award();
 // Jets, slingshots and spinner, once per tick of a ball in play.
 void rules_jets_slings_spinner_tick();

@@ -719,13 +719,13 @@ int32_t rules_scanner_collect() {
     if (award == 0 && tournament_game) {
         award = SCANNER_AWARDS[std::max(0, p.tournament_scan_index) % 8];
         p.tournament_scan_index += 1;
-        if (!scanner_award_available(award)) award = AWARD_SMALL_POINTS;
+        if (!scanner_award_available(award)) award = AWARD_TYPE_SMALL_POINTS;
     } else if (award == 0) {
         // Drawn again while unavailable; SMALL POINTS, always available, ends a long run of draws.
-        award = AWARD_SMALL_POINTS;
+        award = AWARD_TYPE_SMALL_POINTS;
         for (int32_t draw = 0; draw < DRAW_LIMIT; ++draw) {
             int32_t t = SCANNER_AWARDS[machine_rand() % 10];
-            if (machine_rand() & 1) t = AWARD_START_EXPLORATION;
+            if (machine_rand() & 1) t = AWARD_TYPE_START_EXPLORATION;
             if (scanner_award_available(t)) {
                 award = t;
                 break;
@@ -746,7 +746,7 @@ int32_t rules_pick_mystery_award(int32_t second) {
     if (tournament_game) {
         const int32_t position = second ? p.tournament_offer_right + 5 : p.tournament_offer_left;
         const int32_t type = MYSTERY_AWARDS[((position % 11) + 11) % 11];
-        if (!mystery_award_available(type)) award_type = AWARD_BIG_POINTS;
+        if (!mystery_award_available(type)) award_type = AWARD_TYPE_BIG_POINTS;
         return type;
     }
     int32_t candidates[12];
@@ -754,7 +754,7 @@ int32_t rules_pick_mystery_award(int32_t second) {
     for (int32_t type : MYSTERY_AWARDS)
         if (type != scanner_awards[3] && type != scanner_awards[4] && mystery_award_available(type))
             candidates[count++] = type;
-    if (count == 0) return AWARD_BIG_POINTS;
+    if (count == 0) return AWARD_TYPE_BIG_POINTS;
     return candidates[machine_rand() % count];
 }
 

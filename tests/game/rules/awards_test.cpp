@@ -51,13 +51,13 @@ TEST_P(TournamentAwards, GiveTheFixedAmountWhateverTheRandomNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixed, TournamentAwards,
-    ::testing::Values(TOURNAMENT_CASE{"BoostMultipliers", AWARD_BOOST_MULTIPLIERS, 0, 2},
-                      TOURNAMENT_CASE{"SuperBonusBoost", AWARD_SUPER_BONUS_BOOST, 0, 5},
-                      TOURNAMENT_CASE{"UltraBonusBoost", AWARD_ULTRA_BONUS_BOOST, 0, 10},
-                      TOURNAMENT_CASE{"SmallPoints", AWARD_SMALL_POINTS, 100000, 0},
-                      TOURNAMENT_CASE{"BigPoints", AWARD_BIG_POINTS, 25000000, 0},
-                      TOURNAMENT_CASE{"VeryBigPoints", AWARD_VERY_BIG_POINTS, 100000000, 0},
-                      TOURNAMENT_CASE{"ExtraBallIsBigPoints", AWARD_EXTRA_BALL, 25000000, 0},
+    ::testing::Values(TOURNAMENT_CASE{"BoostMultipliers", AWARD_TYPE_BOOST_MULTIPLIERS, 0, 2},
+                      TOURNAMENT_CASE{"SuperBonusBoost", AWARD_TYPE_SUPER_BONUS_BOOST, 0, 5},
+                      TOURNAMENT_CASE{"UltraBonusBoost", AWARD_TYPE_ULTRA_BONUS_BOOST, 0, 10},
+                      TOURNAMENT_CASE{"SmallPoints", AWARD_TYPE_SMALL_POINTS, 100000, 0},
+                      TOURNAMENT_CASE{"BigPoints", AWARD_TYPE_BIG_POINTS, 25000000, 0},
+                      TOURNAMENT_CASE{"VeryBigPoints", AWARD_TYPE_VERY_BIG_POINTS, 100000000, 0},
+                      TOURNAMENT_CASE{"ExtraBallIsBigPoints", AWARD_TYPE_EXTRA_BALL, 25000000, 0},
                       TOURNAMENT_CASE{"ParadoxAward", 0, 99990, 0},
                       TOURNAMENT_CASE{"VerySmallPoints", 0, 10, 0}),
     [](const ::testing::TestParamInfo<TOURNAMENT_CASE>& info) { return std::string(info.param.name); });
@@ -86,40 +86,40 @@ TEST_P(AwardDispatch, GivesItsAwardAndClearsTheScanner) {
 INSTANTIATE_TEST_SUITE_P(
     Table, AwardDispatch,
     ::testing::Values(
-        DISPATCH_CASE{"AdvanceQuickshot", AWARD_ADVANCE_QUICKSHOT, [] { return player().quickshots_lit == 2; }},
-        DISPATCH_CASE{"AdvanceAwards", AWARD_ADVANCE_AWARDS, [] { return player().orbit_awards_lit == 2; }},
-        DISPATCH_CASE{"LightMagnosave", AWARD_LIGHT_MAGNOSAVE, [] { return player().magnosave_state == 1; }},
-        DISPATCH_CASE{"BallSaver", AWARD_BALL_SAVER,
+        DISPATCH_CASE{"AdvanceQuickshot", AWARD_TYPE_ADVANCE_QUICKSHOT, [] { return player().quickshots_lit == 2; }},
+        DISPATCH_CASE{"AdvanceAwards", AWARD_TYPE_ADVANCE_AWARDS, [] { return player().orbit_awards_lit == 2; }},
+        DISPATCH_CASE{"LightMagnosave", AWARD_TYPE_LIGHT_MAGNOSAVE, [] { return player().magnosave_state == 1; }},
+        DISPATCH_CASE{"BallSaver", AWARD_TYPE_BALL_SAVER,
                       [] { return ball_saver_timer == 3000 && dmd_effect_state.id == 26 && dmd_effect_state.value == 30; }},
-        DISPATCH_CASE{"SpotWarpLetter", AWARD_SPOT_WARP_LETTER,
+        DISPATCH_CASE{"SpotWarpLetter", AWARD_TYPE_SPOT_WARP_LETTER,
                       [] { return player().warp_letters[0] == 1 && award_warp_hold == 1; }},
-        DISPATCH_CASE{"LightExtraBall", AWARD_LIGHT_EXTRA_BALL, [] { return player().extra_balls_lit == 1; }},
-        DISPATCH_CASE{"UltraSpinner", AWARD_ULTRA_SPINNER,
+        DISPATCH_CASE{"LightExtraBall", AWARD_TYPE_LIGHT_EXTRA_BALL, [] { return player().extra_balls_lit == 1; }},
+        DISPATCH_CASE{"UltraSpinner", AWARD_TYPE_ULTRA_SPINNER,
                       [] { return ultra_spinner_timer == 6000 && game_data_state.audit_game_increments[98] == 1; }},
-        DISPATCH_CASE{"UltraJets", AWARD_ULTRA_JETS, [] { return ultra_jets_timer == 6000; }},
-        DISPATCH_CASE{"UltraMagnosave", AWARD_ULTRA_MAGNOSAVE,
+        DISPATCH_CASE{"UltraJets", AWARD_TYPE_ULTRA_JETS, [] { return ultra_jets_timer == 6000; }},
+        DISPATCH_CASE{"UltraMagnosave", AWARD_TYPE_ULTRA_MAGNOSAVE,
                       [] { return player().magnosave_state == 3 && dmd_effect_state.next_id == 96; }},
-        DISPATCH_CASE{"ExtraBallQuickshot", AWARD_EXTRA_BALL_QUICKSHOT, [] { return extra_ball_quickshot_timer == 1600; }},
-        DISPATCH_CASE{"UltraBallSaver", AWARD_ULTRA_BALL_SAVER,
+        DISPATCH_CASE{"ExtraBallQuickshot", AWARD_TYPE_EXTRA_BALL_QUICKSHOT, [] { return extra_ball_quickshot_timer == 1600; }},
+        DISPATCH_CASE{"UltraBallSaver", AWARD_TYPE_ULTRA_BALL_SAVER,
                       [] { return ball_saver_timer == 9000 && dmd_effect_state.value == 90; }},
-        DISPATCH_CASE{"Special", AWARD_SPECIAL, [] { return game_data_state.audit_game_increments[104] == 1; }},
-        DISPATCH_CASE{"SecretVideoMode", AWARD_SECRET_VIDEO_MODE, [] { return centre_stage == 3 && centre_step == 1; }},
-        DISPATCH_CASE{"FindTheCow", AWARD_FIND_THE_COW,
+        DISPATCH_CASE{"Special", AWARD_TYPE_SPECIAL, [] { return game_data_state.audit_game_increments[104] == 1; }},
+        DISPATCH_CASE{"SecretVideoMode", AWARD_TYPE_SECRET_VIDEO_MODE, [] { return centre_stage == 3 && centre_step == 1; }},
+        DISPATCH_CASE{"FindTheCow", AWARD_TYPE_FIND_THE_COW,
                       [] { return random_shot >= 0 && random_shot <= 4 && random_shot_level == 0; }},
-        DISPATCH_CASE{"LightAllQuickshots", AWARD_LIGHT_ALL_QUICKSHOTS, [] { return player().quickshots_lit == 5; }},
-        DISPATCH_CASE{"LightAllAwards", AWARD_LIGHT_ALL_AWARDS, [] { return player().orbit_awards_lit == 5; }},
-        DISPATCH_CASE{"SuperBallSaver", AWARD_SUPER_BALL_SAVER, [] { return ball_saver_timer == 6000; }},
-        DISPATCH_CASE{"SuperSpinner", AWARD_SUPER_SPINNER,
+        DISPATCH_CASE{"LightAllQuickshots", AWARD_TYPE_LIGHT_ALL_QUICKSHOTS, [] { return player().quickshots_lit == 5; }},
+        DISPATCH_CASE{"LightAllAwards", AWARD_TYPE_LIGHT_ALL_AWARDS, [] { return player().orbit_awards_lit == 5; }},
+        DISPATCH_CASE{"SuperBallSaver", AWARD_TYPE_SUPER_BALL_SAVER, [] { return ball_saver_timer == 6000; }},
+        DISPATCH_CASE{"SuperSpinner", AWARD_TYPE_SUPER_SPINNER,
                       [] { return super_spinner_timer == game_data_state.adjust_snapshot[29] * 100; }},
-        DISPATCH_CASE{"SuperJets", AWARD_SUPER_JETS, [] { return player().super_jets_level == 1; }},
-        DISPATCH_CASE{"SuperMagnosave", AWARD_SUPER_MAGNOSAVE, [] { return player().magnosave_state == 2; }},
-        DISPATCH_CASE{"MidnightMadness", AWARD_MIDNIGHT_MADNESS,
+        DISPATCH_CASE{"SuperJets", AWARD_TYPE_SUPER_JETS, [] { return player().super_jets_level == 1; }},
+        DISPATCH_CASE{"SuperMagnosave", AWARD_TYPE_SUPER_MAGNOSAVE, [] { return player().magnosave_state == 2; }},
+        DISPATCH_CASE{"MidnightMadness", AWARD_TYPE_MIDNIGHT_MADNESS,
                       [] { return midnight_running == 1 && fast_rules.balls_wanted == 10; }},
-        DISPATCH_CASE{"RampRampage", AWARD_RAMP_RAMPAGE, [] { return ramp_rampage_timer == 6000; }},
-        DISPATCH_CASE{"ExtraBall", AWARD_EXTRA_BALL, [] { return player().extra_balls_pending == 1; }},
-        DISPATCH_CASE{"LightVideoMode", AWARD_LIGHT_VIDEO_MODE, [] { return player().video_mode_lit == 1; }},
-        DISPATCH_CASE{"UltraScannerHasNoEffect", AWARD_ULTRA_SCANNER, [] { return dmd_effect_state.id == 0; }},
-        DISPATCH_CASE{"AdvanceQuorvexHasNoEffect", AWARD_ADVANCE_QUORVEX, [] { return dmd_effect_state.id == 0; }},
+        DISPATCH_CASE{"RampRampage", AWARD_TYPE_RAMP_RAMPAGE, [] { return ramp_rampage_timer == 6000; }},
+        DISPATCH_CASE{"ExtraBall", AWARD_TYPE_EXTRA_BALL, [] { return player().extra_balls_pending == 1; }},
+        DISPATCH_CASE{"LightVideoMode", AWARD_TYPE_LIGHT_VIDEO_MODE, [] { return player().video_mode_lit == 1; }},
+        DISPATCH_CASE{"UltraScannerHasNoEffect", AWARD_TYPE_ULTRA_SCANNER, [] { return dmd_effect_state.id == 0; }},
+        DISPATCH_CASE{"AdvanceQuorvexHasNoEffect", AWARD_TYPE_ADVANCE_QUORVEX, [] { return dmd_effect_state.id == 0; }},
         DISPATCH_CASE{"UnknownTypeHasNoEffect", 40, [] { return dmd_effect_state.id == 0; }}),
     [](const ::testing::TestParamInfo<DISPATCH_CASE>& info) { return std::string(info.param.name); });
 
@@ -130,7 +130,7 @@ TEST_F(Awards, AnExtraBallOverTheLimitIsBigPointsAndStillCounted) {
     game_data_state.adjust_snapshot[3] = 2;
     p.extra_balls_awarded = 2;
     const int32_t counted = audit(26);
-    const int64_t got = scored([] { rules_award(AWARD_EXTRA_BALL); });
+    const int64_t got = scored([] { rules_award(AWARD_TYPE_EXTRA_BALL); });
     EXPECT_GE(got, 25000000);
     EXPECT_LE(got, 50000000);
     EXPECT_EQ(got % 5000000, 0);
@@ -138,7 +138,7 @@ TEST_F(Awards, AnExtraBallOverTheLimitIsBigPointsAndStillCounted) {
     EXPECT_EQ(audit(26), counted + 1);
 
     game_data_state.adjust_snapshot[3] = 11;  // unlimited
-    EXPECT_EQ(scored([] { rules_award(AWARD_EXTRA_BALL); }), 0);
+    EXPECT_EQ(scored([] { rules_award(AWARD_TYPE_EXTRA_BALL); }), 0);
     EXPECT_EQ(p.extra_balls_pending, 1);
     EXPECT_EQ(p.extra_balls_awarded, 3);
 }
@@ -235,11 +235,11 @@ TEST_F(Awards, VerySmallPointsOnlyWithinTheTwoSecondsAfterSmallPoints) {
 }
 
 TEST_F(Awards, SouvenirAwardsShowTheirTwoSouvenirsAndOthersNoPicture) {
-    EXPECT_EQ(rules_award_picture(AWARD_ULTRA_BONUS_BOOST), 1);
+    EXPECT_EQ(rules_award_picture(AWARD_TYPE_ULTRA_BONUS_BOOST), 1);
     EXPECT_EQ(dmd_effect_state.id, 17);
     EXPECT_EQ(dmd_effect_state.value, 3 * 256 + 0);
     clear_effect();
-    EXPECT_EQ(rules_award_picture(AWARD_SMALL_POINTS), 0);
+    EXPECT_EQ(rules_award_picture(AWARD_TYPE_SMALL_POINTS), 0);
     EXPECT_EQ(dmd_effect_state.id, 0);
 }
 
@@ -260,20 +260,20 @@ TEST_F(Awards, SuperScannerOffersRampRampageFirstAndMidnightMadnessSecond) {
     midnight_ready = 1;
     player().time_drive_by_ramps = 1;
     rules_super_scanner_collect();
-    EXPECT_EQ(scanner_awards[3], AWARD_RAMP_RAMPAGE);
-    EXPECT_EQ(scanner_awards[4], AWARD_MIDNIGHT_MADNESS);
+    EXPECT_EQ(scanner_awards[3], AWARD_TYPE_RAMP_RAMPAGE);
+    EXPECT_EQ(scanner_awards[4], AWARD_TYPE_MIDNIGHT_MADNESS);
     EXPECT_EQ(midnight_ready, 0);
     EXPECT_EQ(player().time_drive_by_ramps, 0);
     EXPECT_EQ(dmd_effect_state.id, 5);
     EXPECT_EQ(dmd_effect_state.next_id, 8);
-    EXPECT_EQ(dmd_effect_state.next_value, AWARD_RAMP_RAMPAGE + AWARD_MIDNIGHT_MADNESS * 256);
+    EXPECT_EQ(dmd_effect_state.next_value, AWARD_TYPE_RAMP_RAMPAGE + AWARD_TYPE_MIDNIGHT_MADNESS * 256);
 }
 
 TEST_F(Awards, TournamentSuperScannerOffersNoMidnightMadnessAndKeepsItReady) {
     tournament_game = 1;
     midnight_ready = 1;
     rules_super_scanner_collect();
-    EXPECT_NE(scanner_awards[4], AWARD_MIDNIGHT_MADNESS);
+    EXPECT_NE(scanner_awards[4], AWARD_TYPE_MIDNIGHT_MADNESS);
     EXPECT_EQ(midnight_ready, 1);
 }
 
@@ -298,13 +298,13 @@ TEST_F(Awards, TheOfferDrawEndsWhenOnlyOneOfferIsPossible) {
     for (uint32_t seed = 0; seed < 50; ++seed) {
         machine_srand(seed);
         rules_super_scanner_collect();
-        EXPECT_EQ(scanner_awards[3], AWARD_SUPER_JETS) << seed;
-        EXPECT_EQ(scanner_awards[4], AWARD_BIG_POINTS) << seed;
+        EXPECT_EQ(scanner_awards[3], AWARD_TYPE_SUPER_JETS) << seed;
+        EXPECT_EQ(scanner_awards[4], AWARD_TYPE_BIG_POINTS) << seed;
     }
     player().super_jets_level = 3;  // and with none at all both offers are BIG POINTS
     rules_super_scanner_collect();
-    EXPECT_EQ(scanner_awards[3], AWARD_BIG_POINTS);
-    EXPECT_EQ(scanner_awards[4], AWARD_BIG_POINTS);
+    EXPECT_EQ(scanner_awards[3], AWARD_TYPE_BIG_POINTS);
+    EXPECT_EQ(scanner_awards[4], AWARD_TYPE_BIG_POINTS);
 }
 
 TEST_F(Awards, TheTwoOffersDifferAndAreAvailable) {
@@ -328,7 +328,7 @@ TEST_F(Awards, TournamentOffersFollowTheirSequencesAndMarkUnavailableOnesBigPoin
     award_type = 0;
     p.tournament_offer_right = 0;
     EXPECT_EQ(rules_pick_mystery_award(1), 22);
-    EXPECT_EQ(award_type, AWARD_BIG_POINTS);
+    EXPECT_EQ(award_type, AWARD_TYPE_BIG_POINTS);
 }
 
 }  // namespace

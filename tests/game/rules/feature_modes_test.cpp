@@ -25,6 +25,10 @@ protected:
 
 // ---- REVERSE FRENZY.
 
+// The exploration record's shots.
+constexpr int32_t SHOT_TOP_RAMP = 0, SHOT_LEFT_RAMP = 1, SHOT_RIGHT_RAMP = 2, SHOT_LEFT_ORBIT = 4,
+                  SHOT_RIGHT_ORBIT = 5, SHOT_SPINNER = 6, SHOT_CENTRE = 7;
+
 // The shots of the frenzy made in one tick (the exploration record's made flags).
 void frenzy_shots(std::initializer_list<int32_t> shots) {
     for (int32_t shot : shots) exploration_state.shot_made[shot] = 1;

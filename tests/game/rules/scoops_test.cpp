@@ -99,7 +99,7 @@ TEST_F(Scoops, TheScannerRevealsItsAwardAndGivesIt) {
     p.scan_state = 1;
     souvenir_award_flag(p, 162) = 1;  // ULTRA MAGNOSAVE queued by a souvenir pair
     ball_lands_in_centre_scoop();
-    EXPECT_EQ(scanner_awards[SCANNER_REAL_SLOT], AWARD_ULTRA_MAGNOSAVE);
+    EXPECT_EQ(scanner_awards[SCANNER_REAL_SLOT], AWARD_TYPE_ULTRA_MAGNOSAVE);
     EXPECT_EQ(scanner_awards[SCANNER_SKIPPED], 0);  // an award with pictures shows every reveal
     EXPECT_EQ(p.magnosave_state, 0);
     const int32_t ticks = ticks_until_idle(2000);
@@ -197,12 +197,12 @@ TEST_F(Scoops, QueuedSouvenirAwardsComeInTheirOrderAndSomeWaitForATimeTravel) {
     for (int32_t word : {161, 164, 165}) souvenir_award_flag(p, word) = 1;
     time_travel_ready = 2;
     rules_scanner_collect();
-    EXPECT_EQ(award_type, AWARD_VERY_BIG_POINTS);  // 161 and 164 wait
+    EXPECT_EQ(award_type, AWARD_TYPE_VERY_BIG_POINTS);  // 161 and 164 wait
     time_travel_ready = 0;
     rules_scanner_collect();
-    EXPECT_EQ(award_type, AWARD_ULTRA_BALL_SAVER);
+    EXPECT_EQ(award_type, AWARD_TYPE_ULTRA_BALL_SAVER);
     rules_scanner_collect();
-    EXPECT_EQ(award_type, AWARD_ULTRA_JETS);
+    EXPECT_EQ(award_type, AWARD_TYPE_ULTRA_JETS);
     EXPECT_EQ(souvenir_award_flag(p, 164), 0);
 }
 
@@ -221,7 +221,7 @@ TEST_F(Scoops, TournamentScannerAwardsFollowTheFixedOrderWithSmallPointsForUnava
     p.lit_continent = 1;  // Europe holds the CHUNNEL in this zone
     p.tournament_scan_index = 4;
     rules_scanner_collect();
-    EXPECT_EQ(award_type, AWARD_START_EXPLORATION);
+    EXPECT_EQ(award_type, AWARD_TYPE_START_EXPLORATION);
 }
 
 TEST_F(Scoops, RandomScannerAwardsAreAlwaysAvailable) {
@@ -238,7 +238,7 @@ TEST_F(Scoops, RandomScannerAwardsAreAlwaysAvailable) {
         machine_srand(seed);
         p.time_warp_lit = 1;
         rules_scanner_collect();
-        EXPECT_EQ(award_type, AWARD_SMALL_POINTS) << seed;  // nothing else is available
+        EXPECT_EQ(award_type, AWARD_TYPE_SMALL_POINTS) << seed;  // nothing else is available
     }
 }
 
