@@ -57,16 +57,31 @@ extern int32_t& ramp_rampage_decay;
 extern int32_t& ultra_spinner_timer;
 extern int32_t& ultra_spinner_count;
 
-void rules_midnight_madness_tick();
-void rules_reverse_frenzy_tick();
-void rules_super_spinner_tick();
-void rules_ramp_rampage_tick();
+// Once per rules tick of a game: MIDNIGHT MADNESS may be offered from the start of the midnight
+// minute of the machine's current-time stamp on, until a SUPER SCANNER offers it.
+void rules_midnight_watch();
+
+// No mode outlives its ball: the ball start stops them all.
+void rules_feature_modes_ball_start();
+
+// Starts; a start while the mode runs starts it afresh.
+void rules_reverse_frenzy_start();
+void rules_midnight_madness_start();
 void rules_quickshot_mania_start();
+void rules_ramp_rampage_start();
 void rules_super_spinner_start();
 void rules_ultra_spinner_start();
 void rules_ultra_jets_start();
-void rules_midnight_madness_start();
-void rules_ramp_rampage_start();
+
+// Ticks, once per machine tick of a ball in play while the mode runs (RAMP RAMPAGE's every tick).
+void rules_reverse_frenzy_tick();
+void rules_midnight_madness_tick();
+void rules_quickshot_mania_tick();
+void rules_ramp_rampage_tick();
+void rules_super_spinner_tick();
+void rules_ultra_spinner_tick();
+
+// RAMP RAMPAGE's award for n ways at value millions a way.
 void rules_ramp_rampage_ways(int32_t n, int32_t value);
 // The steps of a running QUICKSHOT MANIA and ULTRA SPINNER, called by the ball in play.
 void rules_quickshot_mania_tick();

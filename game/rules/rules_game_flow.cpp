@@ -23,8 +23,10 @@
 #include "game/rules/rules_awards.h"
 #include "game/rules/rules_ball_in_play.h"
 #include "game/rules/rules_explorations.h"
+#include "game/rules/rules_feature_modes.h"
 #include "game/rules/rules_locks.h"
 #include "game/rules/rules_playfield_shots.h"
+#include "game/rules/rules_scoops.h"
 #include "game/rules/rules_time_travel.h"
 
 RULES_FLOW_STATE& rules_flow = machine_world.rules.flow;
@@ -420,6 +422,7 @@ void rules_tick() {
     if (start_button_mode == START_BUTTON_ADD_PLAYER && (pressed() & CABINET_START) && !(held() & CABINET_FIRE))
         rules_add_player();
     current_player = player_up;
+    rules_midnight_watch();
     switch (rules_game_state) {
         case GAME_STATE_START_BALL:
             rules_start_ball();
@@ -519,6 +522,10 @@ void rules_start_ball() {
     top_ramp_guard = 0;
     fast_rules.balls_wanted = 1;
     shoot_again = 0;
+    // The per-ball state of the scoops, awards and feature modes.
+    rules_scoops_ball_start();
+    rules_awards_ball_start();
+    rules_feature_modes_ball_start();
     rules_music_for_play();
     rules_ball_in_play_start();
 }

@@ -20,5 +20,5 @@ void rules_ramp_shots();
 void rules_diverter_tick();
 // A ramp made within the other ramp's window: ramp_run is then 2 or more.
 void rules_ways_award();
-// Jets, slingshots and spinner.
+// Jets, slingshots and spinner, once per tick of a ball in play.
 void rules_jets_slings_spinner_tick();

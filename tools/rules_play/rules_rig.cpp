@@ -28,6 +28,7 @@
 #include "game/rules/rules_feature_modes.h"
 #include "game/rules/opmenu.h"
 #include "game/rules/rules_game_flow.h"
+#include "game/rules/rules_scoops.h"
 #include "game/rules/rules_time_travel.h"
 
 namespace {
@@ -400,6 +401,9 @@ int32_t* player_word(const std::string& name, int64_t index) {
     static const char* const lanes[4] = {"scan_lane_s", "scan_lane_c", "scan_lane_a", "scan_lane_n"};
     for (int32_t i = 0; i < 4; ++i)
         if (name == lanes[i]) return &p.scan_lanes[i];
+    if (name == "extra_lit") return &p.extra_balls_lit;
+    if (name == "video_mode_lit") return &p.video_mode_lit;
+    if (name == "scan_state") return &p.scan_state;
     return nullptr;
 }
 
@@ -443,6 +447,10 @@ int32_t* rule_global(const std::string& name) {
         {"quickshot_diverted", &quickshot_diverted},
         {"diverter_hold", &diverter_hold},
         {"wizard_start_score", &wizard_start_score},
+        {"awards_allowed", &awards_allowed},
+        {"centre_stage", &centre_stage},
+        {"scoop_eject_delay", &scoop_eject_delay},
+        {"middle_scoop_held", &fast_rules.middle_scoop_held},
     };
     for (const auto& g : globals)
         if (name == g.name) return g.word;
@@ -453,6 +461,8 @@ bool lamp_flashing(int32_t lamp) {
     for (int32_t i = 0; i < LAMP_EVENT_COUNT; ++i)
         if (lamps_state.event_lamps[i] == lamp && lamps_state.event_timers[i] > 0) return true;
     return false;
+}
+
 // What the display was last asked to show: the texts of the display list the last machine tick
 // built, one a line, and the list described item by item.
 std::string display_texts() {
@@ -759,7 +769,7 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
             // For a script's author: what the display shows now, with the hash to expect.
             report += "line " + std::to_string(line_number) + ": the display shows (display_hash = " +
                       std::to_string(display_hash()) + "):\n" + display_description();
-        } else if (command == "expect" && rest.rfind("display", 0) == 0) {
+        } else if (command == "expect" && (rest.rfind("display \"", 0) == 0 || rest.rfind("display not ", 0) == 0)) {
             // expect display "TEXT" / expect display not "TEXT"
             std::string what = trim(rest.substr(7));
             const bool negated = what.rfind("not ", 0) == 0;

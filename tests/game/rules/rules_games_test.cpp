@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Games, RulesGames,
                                            "shots_ramps_combos", "shots_time_drive_one_side", "shots_lane_change",
                                            "shots_jets", "shots_lucky_escape_magnosave", "shots_drop_targets",
                                            "shots_ball_in_play", "shots_extra_ball_quickshot", "shots_victory",
-                                           "shots_diverter", "shots_end_of_time"),
+                                           "shots_diverter", "shots_end_of_time",
+                                           "scoops_nothing_lit", "scoops_extra_ball_then_video_mode"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(RulesRig, AFailedExpectationAndAnUnknownCommandAreReportedByLine) {
