@@ -11,8 +11,11 @@
 
 namespace tableart {
 
+// Linear RGB; single precision keeps the pictures' working sets small.
 struct COLOUR {
-    double r = 0, g = 0, b = 0;
+    float r = 0, g = 0, b = 0;
+    COLOUR() = default;
+    COLOUR(double r_, double g_, double b_) : r(float(r_)), g(float(g_)), b(float(b_)) {}
 };
 inline COLOUR operator+(COLOUR a, COLOUR b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
 inline COLOUR operator*(COLOUR a, double s) { return {a.r * s, a.g * s, a.b * s}; }

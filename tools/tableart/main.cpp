@@ -1,13 +1,14 @@
 // tableart: draws the table's pictures from its layout and artwork.
 //
 //   tableart --layout FILE --art FILE --out ROOT [--views low,medium,...|all] [--height H]
-//            [--supersample N] [--threads N] [--pictures DIR] [--shared] [--gi-levels G]
+//            [--supersample N] [--threads N] [--pictures DIR] [--pictures-only] [--shared] [--gi-levels G]
 //
 // ROOT is laid out as the game's installation folder: each view's pack goes to
 // ROOT/extra_data/vorlaskin/VIEW/RESOLUTION/ (with its "installed" marker), and --shared writes the
 // pictures every view shares (cube maps, speaker panel, backglass, interface images) to
 // ROOT/gfx/vorlaskin/. Review pictures (PNG) go to --pictures. The output depends only on the inputs.
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -32,7 +33,8 @@ bool read_text(const std::string& path, std::string& text) {
 int usage() {
     std::fprintf(stderr,
                  "usage: tableart --layout FILE --art FILE --out ROOT [--views NAME,...|all] [--height H]\n"
-                 "                [--supersample N] [--threads N] [--pictures DIR] [--shared] [--gi-levels G]\n");
+                 "                [--supersample N] [--threads N] [--pictures DIR] [--pictures-only] [--shared]\n"
+                 "                [--gi-levels G]\n");
     return 2;
 }
 
@@ -45,7 +47,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 int main(int argc, char** argv) {
     std::string layout_path, art_path, root, pictures, views = "low";
     int height = 1080, supersample = 2, threads = 2, gi_levels = tableart::GI_LEVELS;
-    bool shared = false;
+    bool shared = false, pictures_only = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&](std::string& out) {
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
         else if (a == "--threads") ok = next_int(threads, 1, 64);
         else if (a == "--gi-levels") ok = next_int(gi_levels, 1, 8);
         else if (a == "--shared") shared = true;
+        else if (a == "--pictures-only") pictures_only = true;
         else ok = false;
         if (!ok) return usage();
     }
@@ -103,6 +106,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tableart: %s\n", error.c_str());
         return 1;
     }
+    if (const char* probe = std::getenv("TABLEART_PROBE")) {
+        double px = 0, py = 0;
+        if (std::sscanf(probe, "%lf,%lf", &px, &py) == 2) {
+            const int cx = int((px - tableart::SCENE::X0) * tableart::SCENE::CELLS_PER_PIXEL);
+            const int cy = int((py - tableart::SCENE::Y0) * tableart::SCENE::CELLS_PER_PIXEL);
+            for (const tableart::SLAB& s : scene.cell(cx, cy)) std::printf("slab %.1f..%.1f material %d\n", s.z0, s.z1, s.material);
+        }
+    }
+    tableart::prepare_lighting(scene, threads);
     std::printf("tableart: scene ready in %.1f s\n", seconds_since(start));
 
     std::vector<const tableart::VIEW*> chosen;
@@ -125,8 +137,9 @@ int main(int argc, char** argv) {
         options.render.threads = threads;
         options.gi_levels = gi_levels;
         options.pictures = pictures;
+        options.pictures_only = pictures_only;
         if (!tableart::write_view_pack(scene, *view, options, error) ||
-            !table_art::write_file(options.folder + "/installed", {}, &error)) {
+            (!pictures_only && !table_art::write_file(options.folder + "/installed", {}, &error))) {
             std::fprintf(stderr, "tableart: %s\n", error.c_str());
             return 1;
         }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +31,17 @@ bool make_folders(const std::string& path) {
     return true;
 }
 
-std::uint8_t srgb8(double linear) { return std::uint8_t(std::lround(linear_to_srgb(linear) * 255.0)); }
+// Linear to 8-bit sRGB through a table fine enough for 8 bits.
+std::uint8_t srgb8(double linear) {
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> t(16385);
+        for (std::size_t i = 0; i < t.size(); ++i) t[i] = std::uint8_t(std::lround(linear_to_srgb(double(i) / 16384.0) * 255.0));
+        return t;
+    }();
+    if (!(linear > 0.0)) return 0;
+    if (linear >= 1.0) return 255;
+    return table[std::size_t(linear * 16384.0 + 0.5)];
+}
 
 std::uint16_t half_of(float value) {
     // IEEE half precision, rounded to nearest; values here are finite and small.
@@ -51,7 +63,7 @@ std::uint16_t half_of(float value) {
 
 std::uint32_t rgb9e5_of(COLOUR c) {
     const double max_value = 65408.0;
-    const double r = std::clamp(c.r, 0.0, max_value), g = std::clamp(c.g, 0.0, max_value), b = std::clamp(c.b, 0.0, max_value);
+    const double r = std::clamp(double(c.r), 0.0, max_value), g = std::clamp(double(c.g), 0.0, max_value), b = std::clamp(double(c.b), 0.0, max_value);
     const double largest = std::max({r, g, b});
     int exponent = std::max(-16, int(std::floor(std::log2(std::max(largest, 1e-30))))) + 1 + 15;
     exponent = std::clamp(exponent, 0, 31);
@@ -78,38 +90,49 @@ struct SHEET {
     int shelf_y = 0, shelf_h = 0, cursor_x = 0;
 };
 
-bool encode_sheet(const SHEET& s, bool hdr, BYTES& file, std::string& error) {
+// Encodes texels given by a function (linear colour and coverage per texel, rows top first).
+bool encode_texels(int width, int height, bool alpha, bool hdr, const std::function<COLOUR(int, int)>& colour,
+                   const std::function<float(int, int)>& cover, BYTES& file, std::string& error) {
     BYTES level;
-    const std::size_t n = std::size_t(s.width) * s.height;
+    const std::size_t n = std::size_t(width) * height;
     table_art::PVR3_FORMAT format = table_art::PVR3_RGB888;
     if (!hdr) {
-        format = s.alpha ? table_art::PVR3_RGBA8888 : table_art::PVR3_RGB888;
-        level.reserve(n * (s.alpha ? 4 : 3));
-        for (std::size_t i = 0; i < n; ++i) {
-            level.push_back(srgb8(s.colour[i].r));
-            level.push_back(srgb8(s.colour[i].g));
-            level.push_back(srgb8(s.colour[i].b));
-            if (s.alpha) level.push_back(std::uint8_t(std::lround(std::clamp(double(s.cover[i]), 0.0, 1.0) * 255.0)));
-        }
-    } else if (s.alpha) {
-        format = table_art::PVR3_RGBA16F;
-        for (std::size_t i = 0; i < n; ++i) {
-            const float values[4] = {float(s.colour[i].r), float(s.colour[i].g), float(s.colour[i].b), s.cover[i]};
-            for (float v : values) {
-                const std::uint16_t h = half_of(v);
-                level.push_back(std::uint8_t(h & 0xFF));
-                level.push_back(std::uint8_t(h >> 8));
+        format = alpha ? table_art::PVR3_RGBA8888 : table_art::PVR3_RGB888;
+        level.reserve(n * (alpha ? 4 : 3));
+    } else {
+        format = alpha ? table_art::PVR3_RGBA16F : table_art::PVR3_RGB9E5;
+        level.reserve(n * (alpha ? 8 : 4));
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const COLOUR c = colour(x, y);
+            const float a = alpha && cover ? cover(x, y) : 1.0f;
+            if (!hdr) {
+                level.push_back(srgb8(c.r));
+                level.push_back(srgb8(c.g));
+                level.push_back(srgb8(c.b));
+                if (alpha) level.push_back(std::uint8_t(std::lround(std::clamp(double(a), 0.0, 1.0) * 255.0)));
+            } else if (alpha) {
+                const float values[4] = {float(c.r), float(c.g), float(c.b), a};
+                for (float v : values) {
+                    const std::uint16_t h = half_of(v);
+                    level.push_back(std::uint8_t(h & 0xFF));
+                    level.push_back(std::uint8_t(h >> 8));
+                }
+            } else {
+                const std::uint32_t v = rgb9e5_of(c);
+                for (int b = 0; b < 4; ++b) level.push_back(std::uint8_t(v >> (8 * b)));
             }
         }
-    } else {
-        format = table_art::PVR3_RGB9E5;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t v = rgb9e5_of(s.colour[i]);
-            for (int b = 0; b < 4; ++b) level.push_back(std::uint8_t(v >> (8 * b)));
-        }
     }
-    file = table_art::pvr3_file(format, std::uint32_t(s.width), std::uint32_t(s.height), {level}, s.alpha, &error);
+    file = table_art::pvr3_file(format, std::uint32_t(width), std::uint32_t(height), {level}, alpha, &error);
     return !file.empty();
+}
+
+bool encode_sheet(const SHEET& s, bool hdr, BYTES& file, std::string& error) {
+    return encode_texels(
+        s.width, s.height, s.alpha, hdr, [&s](int x, int y) { return s.colour[std::size_t(y) * s.width + x]; },
+        [&s](int x, int y) { return s.cover[std::size_t(y) * s.width + x]; }, file, error);
 }
 
 // A sprite database being built: sprites, and the sheets their frames are cut from.
@@ -160,7 +183,7 @@ public:
             sheets.push_back(std::move(s));
             return PLACED{int(sheets.size() - 1), 0, 0};
         } else {
-            s.width = std::max(256, std::min(max_side, 1024));
+            s.width = std::max(256, std::min(max_side, 512));
             s.height = s.width;
             while (s.width < width + pad) s.width *= 2;
             while (s.height < height + pad) s.height *= 2;
@@ -174,40 +197,39 @@ public:
     }
 
     // Adds a sprite of frames (all the same rectangle); small pictures share sheets.
-    void add_sprite(const std::string& name, const std::vector<PICTURE>& frames, bool alpha, std::vector<float> values = {}) {
+    // The sprite's rectangle is the first frame's unless given; each frame lies where its own is.
+    void add_sprite(const std::string& name, const std::vector<PICTURE>& frames, bool alpha, std::vector<float> values = {},
+                    const PICTURE* rectangle = nullptr) {
         table_art::SPRITE_DESCRIPTION sprite;
         sprite.name = name;
-        const PICTURE& first = frames.front();
+        const PICTURE& first = rectangle != nullptr ? *rectangle : frames.front();
         sprite.left = std::uint32_t(first.left);
         sprite.top = std::uint32_t(first.top);
         sprite.width = std::uint32_t(first.width);
         sprite.height = std::uint32_t(first.height);
+        const double centre_x = first.left + first.width * 0.5, centre_y = first.top + first.height * 0.5;
         table_art::SPRITE_ACTION action;
         action.frames_per_direction = std::uint32_t(frames.size());
         sprite.actions = {action};
         for (std::size_t f = 0; f < frames.size(); ++f) {
             const PICTURE& p = frames[f];
-            const bool own = std::int64_t(p.width) * p.height > 512 * 512;
+            const bool own = std::int64_t(p.width) * p.height > 200 * 200;
             const PLACED at = place(std::max(1, p.width), std::max(1, p.height), alpha, own);
             SHEET& s = sheets[std::size_t(at.sheet)];
-            SHEET own_sheet;
-            SHEET& target = own ? own_sheet : s;
             if (own) {
-                own_sheet.name = s.name;
-                own_sheet.width = s.width;
-                own_sheet.height = s.height;
-                own_sheet.alpha = alpha;
-                own_sheet.colour.assign(std::size_t(s.width) * s.height, COLOUR{});
-                own_sheet.cover.assign(std::size_t(s.width) * s.height, 1.0f);
-            }
-            for (int y = 0; y < p.height; ++y) {
-                for (int x = 0; x < p.width; ++x) {
-                    const std::size_t i = std::size_t(at.y + y) * target.width + (at.x + x);
-                    target.colour[i] = p.colour(x, y);
-                    if (alpha) target.cover[i] = p.cover ? p.cover(x, y) : 1.0f;
+                BYTES file;
+                if (error.empty() && make_folders(folder) && encode_texels(s.width, s.height, alpha, hdr, p.colour, p.cover, file, error)) {
+                    table_art::write_file(folder + "/" + s.name + ".pvr", file, &error);
+                }
+            } else {
+                for (int y = 0; y < p.height; ++y) {
+                    for (int x = 0; x < p.width; ++x) {
+                        const std::size_t i = std::size_t(at.y + y) * s.width + (at.x + x);
+                        s.colour[i] = p.colour(x, y);
+                        if (alpha) s.cover[i] = p.cover ? p.cover(x, y) : 1.0f;
+                    }
                 }
             }
-            if (own) write_sheet(own_sheet);
             // The frame's sheet, as a position in the sprite's own list.
             const auto known = std::find(sprite.sheets.begin(), sprite.sheets.end(), std::uint32_t(at.sheet));
             const std::uint32_t position = std::uint32_t(known - sprite.sheets.begin());
@@ -217,12 +239,14 @@ public:
             frame.value = values.empty() ? 1.0f : values[f];
             const auto u = [&](int x) { return std::uint16_t(std::lround(double(x) / s.width * 65535.0)); };
             const auto v = [&](int y) { return std::uint16_t(std::lround(double(y) / s.height * 65535.0)); };
-            const auto hx = std::int16_t(p.width), hy = std::int16_t(p.height);  // half extents in half pixels
-            // Offsets of this frame's rectangle from the sprite's (frames share it here).
-            frame.vertices = {{std::int16_t(-hx), hy, u(at.x), v(at.y)},
-                              {hx, hy, u(at.x + p.width), v(at.y)},
-                              {std::int16_t(-hx), std::int16_t(-hy), u(at.x), v(at.y + p.height)},
-                              {hx, std::int16_t(-hy), u(at.x + p.width), v(at.y + p.height)}};
+            // Corners in half pixels from the sprite's centre, y up.
+            const auto hx = [&](double x) { return std::int16_t(std::lround(2.0 * (x - centre_x))); };
+            const auto hy = [&](double y) { return std::int16_t(std::lround(2.0 * (centre_y - y))); };
+            const double l = p.left, r = p.left + p.width, t = p.top, b = p.top + p.height;
+            frame.vertices = {{hx(l), hy(t), u(at.x), v(at.y)},
+                              {hx(r), hy(t), u(at.x + p.width), v(at.y)},
+                              {hx(l), hy(b), u(at.x), v(at.y + p.height)},
+                              {hx(r), hy(b), u(at.x + p.width), v(at.y + p.height)}};
             frame.indices = {0, 2, 1, 1, 2, 3};
             sprite.frames.push_back(frame);
         }
@@ -415,7 +439,16 @@ std::vector<unsigned char> to_rgba8(const IMAGE& image) {
 }
 
 // The review pictures: lamps off and on, at a few light levels, flashers.
-bool write_review_pictures(const VIEW& view, const VIEW_RENDER& r, const std::string& folder, std::string& error) {
+// A flipper at rest over the picture: its place, coverage and pictures in ambient light and GI.
+struct FLIPPER_OVERLAY {
+    int left, top, width;
+    const std::vector<float>* cover;
+    const IMAGE* ambient;
+    const IMAGE* gi;
+};
+
+bool write_review_pictures(const VIEW& view, const VIEW_RENDER& r, const std::vector<FLIPPER_OVERLAY>& flippers,
+                           const std::string& folder, std::string& error) {
     if (!make_folders(folder)) {
         error = "cannot create " + folder;
         return false;
@@ -444,6 +477,15 @@ bool write_review_pictures(const VIEW& view, const VIEW_RENDER& r, const std::st
             for (const LIGHT_IMAGE& l : r.lamps) add(l);
         if (look.flashers)
             for (const LIGHT_IMAGE& l : r.flashers) add(l);
+        for (const FLIPPER_OVERLAY& f : flippers) {
+            for (int y = 0; y < f.ambient->height; ++y) {
+                for (int x = 0; x < f.ambient->width; ++x) {
+                    const float a = (*f.cover)[std::size_t(y) * f.width + x];
+                    COLOUR& out = image.at(f.left + x, f.top + y);
+                    out = out * (1.0 - a) + f.ambient->at(x, y) * look.ambient + f.gi->at(x, y) * look.gi;
+                }
+            }
+        }
         const std::string path = folder + "/" + view.name + "_" + look.name + ".png";
         if (!write_png(path, r.width, r.height, to_rgba8(image), error)) return false;
     }
@@ -498,7 +540,13 @@ std::string resolution_name(const VIEW& view, int height) {
 
 bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& options, std::string& error) {
     VIEW_RENDER r;
+    const auto t0 = std::chrono::steady_clock::now();
+    auto stage = [&](const char* what) {
+        if (std::getenv("TABLEART_TIMES") != nullptr)
+            std::printf("  %s at %.2f s\n", what, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    };
     render_view(scene, view, options.render, r);
+    stage("picture");
     const int w = r.width, h = r.height;
     const int gi_levels = std::max(1, options.gi_levels);
 
@@ -530,6 +578,23 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         render_flipper(scene, view, options.render, f, refs, strokes, flippers[std::size_t(f)]);
     }
 
+    stage("flippers");
+    auto review = [&]() {
+        std::vector<FLIPPER_OVERLAY> overlays;
+        for (int fl = 0; fl < 3; ++fl) {
+            const FLIPPER_FRAMES& ff = flippers[std::size_t(fl)];
+            const IMAGE* ambient = nullptr;
+            const IMAGE* gi = nullptr;
+            for (std::size_t li = 0; li < flipper_lights[std::size_t(fl)].size(); ++li) {
+                const OBJECT_LIGHT_DESC& l = flipper_lights[std::size_t(fl)][li];
+                if (l.kind == 3) ambient = &ff.lights[li][0];
+                if (l.kind == 2 && l.index == 1) gi = &ff.lights[li][0];
+            }
+            if (ambient != nullptr && gi != nullptr && ff.width > 0) overlays.push_back({ff.left, ff.top, ff.width, &ff.coverage[0], ambient, gi});
+        }
+        return options.pictures.empty() || write_review_pictures(view, r, overlays, options.pictures, error);
+    };
+    if (options.pictures_only) return review();
     for (int range = 0; range < 2; ++range) {
         const bool hdr = range == 1;
         DATABASE db(hdr ? "hdr" : "ldr", hdr, 4096, options.folder + (hdr ? "/hdr/sprites" : "/ldr/sprites"));
@@ -601,24 +666,46 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         for (int fl = 0; fl < 3; ++fl) {
             const FLIPPER_FRAMES& ff = flippers[std::size_t(fl)];
             if (ff.width == 0 || ff.height == 0) continue;
+            // Each frame keeps only the rectangle the bat covers in it.
+            std::vector<std::array<int, 4>> boxes(16);
+            for (int frame = 0; frame < 16; ++frame) {
+                int x0 = ff.width, y0 = ff.height, x1 = 0, y1 = 0;
+                const std::vector<float>& cover = ff.coverage[std::size_t(frame)];
+                for (int y = 0; y < ff.height; ++y)
+                    for (int x = 0; x < ff.width; ++x)
+                        if (cover[std::size_t(y) * ff.width + x] > 0) {
+                            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+                        }
+                if (x1 <= x0) x0 = y0 = 0, x1 = y1 = 1;
+                boxes[std::size_t(frame)] = {x0, y0, x1 - x0, y1 - y0};
+            }
+            const DATABASE::PICTURE whole_rect{ff.left, ff.top, ff.width, ff.height, nullptr, nullptr};
             for (std::size_t li = 0; li < flipper_lights[std::size_t(fl)].size(); ++li) {
+                // A light that leaves the bat dark gets no picture (the renderer skips it).
+                double brightest = 0;
+                for (const IMAGE& img : ff.lights[li])
+                    for (const COLOUR& c : img.pixels) brightest = std::max(brightest, double(c.r + c.g + c.b));
+                if (flipper_lights[std::size_t(fl)][li].kind != 3 && brightest < 3.0 / 255.0) continue;
                 std::vector<DATABASE::PICTURE> frames;
                 std::vector<float> values;
                 for (int frame = 0; frame < 16; ++frame) {
                     const IMAGE& img = ff.lights[li][std::size_t(frame)];
                     const std::vector<float>& cover = ff.coverage[std::size_t(frame)];
+                    const std::array<int, 4> b = boxes[std::size_t(frame)];
                     frames.push_back(DATABASE::PICTURE{
-                        ff.left, ff.top, ff.width, ff.height, [&img](int x, int y) { return img.at(x, y); },
-                        [&cover, &ff](int x, int y) { return cover[std::size_t(y) * ff.width + x]; }});
+                        ff.left + b[0], ff.top + b[1], b[2], b[3], [&img, b](int x, int y) { return img.at(b[0] + x, b[1] + y); },
+                        [&cover, &ff, b](int x, int y) { return cover[std::size_t(b[1] + y) * ff.width + b[0] + x]; }});
                     values.push_back(frame / 16.0f);
                 }
-                db.add_sprite(object_light_sprite(flipper_prefix(fl), flipper_lights[std::size_t(fl)][li]), frames, true, values);
+                db.add_sprite(object_light_sprite(flipper_prefix(fl), flipper_lights[std::size_t(fl)][li]), frames, true, values,
+                              &whole_rect);
             }
         }
         (void)encode_range;
         if (!db.write(error)) return false;
     }
 
+    stage("sprites");
     // The depth image.
     const std::string textures = options.folder + "/textures";
     if (!make_folders(textures + "/playfield")) {
@@ -639,7 +726,8 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
     // The playfield lights images: the middle of the picture at the lights texture's aspect.
     const int crop_w = std::min(w, int(std::lround(h * view.lights_aspect)));
     const int x0 = (w - crop_w) / 2;
-    const int divisor = std::max(1, options.playfield_divisor);
+    // The ball reflects a blurred playfield: about 135 rows are plenty.
+    const int divisor = options.playfield_divisor > 0 ? options.playfield_divisor : std::max(1, h / 135);
     for (int range = 0; range < 2; ++range) {
         const bool hdr = range == 1;
         auto write_image = [&](const std::string& name, const std::function<COLOUR(int, int)>& source) {
@@ -668,7 +756,8 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
             if (!write_image(playfield_image(playfield_flasher_base(f), hdr), light_source(r.flashers[std::size_t(f)]))) return false;
         }
     }
-    if (!options.pictures.empty() && !write_review_pictures(view, r, options.pictures, error)) return false;
+    stage("playfield images");
+    if (!review()) return false;
     return true;
 }
 

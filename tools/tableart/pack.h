@@ -14,8 +14,9 @@ struct PACK_OPTIONS {
     std::string folder;  // the resolution folder: ldr/, hdr/, textures/ go in it
     RENDER_OPTIONS render;
     int gi_levels = GI_LEVELS_DEFAULT;
-    int playfield_divisor = 4;  // the playfield lights images are this much smaller than the picture
+    int playfield_divisor = 0;  // the playfield lights images are this much smaller (0: about 135 rows)
     std::string pictures;       // review pictures go here when not empty
+    bool pictures_only = false; // draw the review pictures and write no pack
     static constexpr int GI_LEVELS_DEFAULT = 2;
 };
 

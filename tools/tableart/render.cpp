@@ -315,7 +315,7 @@ COLOUR point_light(const POINT_LIGHT& light, const HIT& h, const SURFACE& s, VEC
 }
 
 // How open the sky is above a point: 1 in the open, less beside walls.
-double openness(const SCENE& scene, const HIT& h) {
+double measure_openness(const SCENE& scene, const HIT& h) {
     if (h.n.z < 0.5) return 0.8;
     double sum = 0;
     const int directions = 8;
@@ -347,6 +347,17 @@ double shadow(const SCENE& scene, const HIT& h, VEC3 light) {
     return blocker.material == MAT_CRYSTAL || blocker.material == MAT_FLASHER_DOME ? 0.7 : 0.15;
 }
 
+double openness(const SCENE& scene, const HIT& h) {
+    if (h.n.z < 0.5) return 0.8;
+    return scene.map_at(scene.openness_map, h.p.x, h.p.y);
+}
+
+// The share of a light that reaches a point on the playfield, from the scene's maps.
+double map_shadow(const SCENE& scene, const std::vector<float>& map, const HIT& h) {
+    if (map.empty() || h.material != MAT_PLAYFIELD || h.n.z < 0.5) return 1.0;
+    return scene.map_at(map, h.p.x, h.p.y);
+}
+
 struct SHADER {
     const SCENE& scene;
     bool backbox;
@@ -360,6 +371,7 @@ struct SHADER {
             }
             case LIGHT_GI: {
                 for (const POINT_LIGHT& bulb : scene.gi_lights) c = c + point_light(bulb, h, s, view_dir, 1.6);
+                c = c * map_shadow(scene, scene.gi_shadow_map, h);
                 c = c + s.albedo * COLOUR{0.10, 0.08, 0.05} * open;
                 break;
             }
@@ -395,7 +407,7 @@ struct SHADER {
         COLOUR c;
         if (s.glow_light == 100 + i) c = s.glow * 4.0;
         COLOUR lit = point_light(l, h, s, view_dir, 2.4);
-        if (shadows && (lit.r + lit.g + lit.b) > 1e-4) lit = lit * shadow(scene, h, l.position);
+        if (shadows && (lit.r + lit.g + lit.b) > 1e-4) lit = lit * map_shadow(scene, scene.flasher_shadow_maps[std::size_t(i)], h);
         return c + lit;
     }
 };
@@ -480,6 +492,61 @@ void parallel_rows(int rows, int threads, F&& work) {
 }
 
 }  // namespace
+
+float SCENE::map_at(const std::vector<float>& map, double x, double y) const {
+    if (map.empty()) return 1.0f;
+    const double fx = std::clamp(x - X0 - 0.5, 0.0, WIDTH_PX - 1.001), fy = std::clamp(y - Y0 - 0.5, 0.0, HEIGHT_PX - 1.001);
+    const int ix = int(fx), iy = int(fy);
+    const double ax = fx - ix, ay = fy - iy;
+    const float* r0 = &map[std::size_t(iy) * WIDTH_PX + ix];
+    const float* r1 = r0 + WIDTH_PX;
+    return float((r0[0] * (1 - ax) + r0[1] * ax) * (1 - ay) + (r1[0] * (1 - ax) + r1[1] * ax) * ay);
+}
+
+void prepare_lighting(SCENE& scene, int threads) {
+    const std::size_t n = std::size_t(SCENE::WIDTH_PX) * SCENE::HEIGHT_PX;
+    scene.openness_map.assign(n, 1.0f);
+    scene.gi_shadow_map.assign(n, 1.0f);
+    for (auto& m : scene.flasher_shadow_maps) m.assign(n, 1.0f);
+    parallel_rows(SCENE::HEIGHT_PX, threads, [&](int row) {
+        const double y = SCENE::Y0 + row + 0.5;
+        for (int col = 0; col < SCENE::WIDTH_PX; ++col) {
+            const double x = SCENE::X0 + col + 0.5;
+            const std::size_t i = std::size_t(row) * SCENE::WIDTH_PX + col;
+            // The highest surface here.
+            const int cx = int((x - SCENE::X0) * SCENE::CELLS_PER_PIXEL), cy = int((y - SCENE::Y0) * SCENE::CELLS_PER_PIXEL);
+            double top = -100;
+            for (const SLAB& s : scene.cell(cx, cy)) {
+                if (s.material != MAT_NONE && s.material != MAT_RAMP) top = std::max(top, double(s.z1));
+            }
+            if (top < -50) continue;
+            HIT h;
+            h.hit = true;
+            h.p = {x, y, top};
+            h.n = {0, 0, 1};
+            h.material = MAT_PLAYFIELD;
+            scene.openness_map[i] = float(measure_openness(scene, h));
+            if (std::fabs(top) > 0.01) continue;  // the maps below are for the playfield
+            double lit = 0, reached = 0;
+            for (const POINT_LIGHT& bulb : scene.gi_lights) {
+                const VEC3 to = bulb.position - h.p;
+                const double dist = std::sqrt(dot(to, to));
+                if (dist >= bulb.reach) continue;
+                const double f = 1.0 - (dist / bulb.reach) * (dist / bulb.reach);
+                const double w = f * f * std::max(0.0, to.z / dist);
+                lit += w;
+                reached += w * shadow(scene, h, bulb.position);
+            }
+            if (lit > 1e-9) scene.gi_shadow_map[i] = float(reached / lit);
+            for (int f = 0; f < 8; ++f) {
+                const POINT_LIGHT& l = scene.flashers[std::size_t(f)];
+                const VEC3 to = l.position - h.p;
+                if (dot(to, to) >= l.reach * l.reach) continue;
+                scene.flasher_shadow_maps[std::size_t(f)][i] = float(shadow(scene, h, l.position));
+            }
+        }
+    });
+}
 
 const VIEW* find_view(int index) {
     for (const VIEW& v : k_views) {

@@ -60,6 +60,9 @@ struct RENDER_OPTIONS {
     int threads = 2;
 };
 
+// Works out the scene's light maps (shadows of the GI bulbs and the flashers, openness).
+void prepare_lighting(SCENE& scene, int threads);
+
 // Sets the table camera for a view and a picture size (as the renderer will).
 void set_view_camera(const VIEW& view, int width, int screen_height);
 

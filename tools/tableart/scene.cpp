@@ -326,13 +326,13 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
     for (const auto& bulb : art.gi_bulbs) scene.gi_lights.push_back(POINT_LIGHT{{bulb[0], bulb[1], bulb[2]}, art.gi_colour, 110.0});
 
     // The cabinet round the playfield, and the backbox.
-    scene.boxes.push_back(BOX{{-26, -44, -30}, {0, 700, 58}, MAT_CABINET});
-    scene.boxes.push_back(BOX{{320, -44, -30}, {346, 700, 58}, MAT_CABINET});
-    scene.boxes.push_back(BOX{{-28, -44, 58}, {2, 700, 63}, MAT_SIDE_RAIL});
-    scene.boxes.push_back(BOX{{318, -44, 58}, {348, 700, 63}, MAT_SIDE_RAIL});
-    scene.boxes.push_back(BOX{{-26, -48, -30}, {346, -2, 40}, MAT_CABINET});
-    scene.boxes.push_back(BOX{{-28, -50, 40}, {348, -14, 46}, MAT_SIDE_RAIL});
-    scene.boxes.push_back(BOX{{-26, 648, -30}, {346, 720, 58}, MAT_CABINET});
+    scene.boxes.push_back(BOX{{-22, -44, -30}, {0, 700, 44}, MAT_CABINET});
+    scene.boxes.push_back(BOX{{320, -44, -30}, {342, 700, 44}, MAT_CABINET});
+    scene.boxes.push_back(BOX{{-24, -44, 44}, {-8, 700, 48}, MAT_SIDE_RAIL});
+    scene.boxes.push_back(BOX{{328, -44, 44}, {344, 700, 48}, MAT_SIDE_RAIL});
+    scene.boxes.push_back(BOX{{-22, -48, -30}, {342, -2, 36}, MAT_CABINET});
+    scene.boxes.push_back(BOX{{-24, -50, 36}, {344, -30, 42}, MAT_SIDE_RAIL});
+    scene.boxes.push_back(BOX{{-22, 648, -30}, {342, 720, 44}, MAT_CABINET});
     const VEC3 backbox_lo = to_pixels({-0.33, 0.885, 0.22}), backbox_hi = to_pixels({0.33, 1.15, 0.95});
     scene.boxes.push_back(BOX{backbox_lo, backbox_hi, MAT_BACKBOX});
 

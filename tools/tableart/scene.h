@@ -94,6 +94,13 @@ struct SCENE {
     // Lamps: the insert's centre (z 0) and colour; lamps without an insert have reach 0.
     std::array<POINT_LIGHT, 85> lamps{};
 
+    // Light maps over the grid at one value a pixel, made once for every view: how open the sky is
+    // above the highest surface, and how much of the GI bulbs' and each flasher's light reaches
+    // the playfield past what stands in the way.
+    std::vector<float> openness_map, gi_shadow_map;
+    std::array<std::vector<float>, 8> flasher_shadow_maps;
+    float map_at(const std::vector<float>& map, double x, double y) const;
+
     const std::array<SLAB, SLABS>& cell(int cx, int cy) const { return cells[std::size_t(cy) * NX + cx]; }
     std::array<SLAB, SLABS>& cell(int cx, int cy) { return cells[std::size_t(cy) * NX + cx]; }
 };
