@@ -9,7 +9,9 @@
 // 2 on bad arguments.
 #include <dirent.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -144,6 +146,11 @@ int main(int argc, char** argv) {
     if (root.empty() || view_name.empty()) {
         std::fprintf(stderr, "usage: tableart_check --root ROOT --view NAME [--resolution RES] [--quiet]\n");
         return 2;
+    }
+    // Search paths are taken from the program's folder unless absolute.
+    if (char* absolute = ::realpath(root.c_str(), nullptr)) {
+        root = absolute;
+        std::free(absolute);
     }
     const std::string table = root + "/gfx/vorlaskin";
     const std::string view_folder = root + "/extra_data/vorlaskin/" + view_name;

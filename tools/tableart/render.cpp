@@ -65,8 +65,17 @@ bool box_hit(const BOX& b, VEC3 o, VEC3 d, double t_max, double& t_out, VEC3& n_
     return true;
 }
 
+HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t_limit);
+
 // The first thing a ray meets in the scene (pixel space).
 HIT trace(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t_limit = 1e30) {
+    HIT best = trace_inside(scene, o, d, with_backbox, t_limit);
+    if (best.ramp && best.ramp_t >= best.t) best.ramp = false;
+    if (best.hit) best.p = o + d * best.t;
+    return best;
+}
+
+HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t_limit) {
     HIT best;
     for (const BOX& b : scene.boxes) {
         if (b.material == MAT_BACKBOX && !with_backbox) continue;
@@ -187,8 +196,6 @@ HIT trace(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t_limit 
             if (cy < 0 || cy >= SCENE::NY) break;
         }
     }
-    if (best.ramp && best.ramp_t >= best.t) best.ramp = false;
-    if (best.hit) best.p = o + d * best.t;
     return best;
 }
 
@@ -294,6 +301,24 @@ SURFACE surface_of(const SCENE& scene, const HIT& h) {
             s.glow_light = 200 + LIGHT_DMD;
             s.glow = COLOUR{0.06, 0.03, 0.0};
             break;
+        case MAT_SPEAKER_PANEL: {
+            // The speaker panel: grilles either side of the display, a gold trim, lit from inside the
+            // backbox.
+            const VEC3 w = to_world(h.p);
+            const double grille = std::min(std::hypot(w.x - 0.255, w.z - 0.327), std::hypot(w.x + 0.255, w.z - 0.327));
+            if (grille < 0.055) {
+                const double holes = std::sin(w.x * 900.0) * std::sin(w.z * 900.0);
+                s.albedo = holes > 0.3 ? COLOUR{0.01, 0.01, 0.01} : COLOUR{0.08, 0.08, 0.09};
+            } else if (grille < 0.062 || std::fabs(std::fabs(w.x) - 0.19) < 0.004 || std::fabs(w.z - 0.395) < 0.004) {
+                s.albedo = COLOUR{0.6, 0.42, 0.12};
+                s.shine = 0.8;
+            } else {
+                s.albedo = COLOUR{0.10, 0.03, 0.12};
+            }
+            s.glow_light = 200 + LIGHT_BACKBOX;
+            s.glow = s.albedo * 0.6;
+            break;
+        }
         default:
             break;
     }
@@ -398,7 +423,7 @@ struct SHADER {
     COLOUR lamp(int i, const HIT& h, const SURFACE& s, VEC3 view_dir, bool insert_only) const {
         const POINT_LIGHT& l = scene.lamps[std::size_t(i)];
         COLOUR c;
-        if (s.glow_light == i) c = s.glow * 2.4;
+        if (s.glow_light == i) c = s.glow * (l.position.z > 2 ? 1.3 : 2.4);
         if (!insert_only || l.position.z > 2) c = c + point_light(l, h, s, view_dir, insert_only ? 0.8 : 1.6);
         return c;
     }
@@ -646,7 +671,7 @@ void render_view(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& opt
                     // A clear ramp in front: part of its own colour and shine, the rest seen through it.
                     HIT ramp_hit;
                     SURFACE ramp_surface;
-                    const double clear = 0.55;
+                    const double clear = 0.7;
                     if (hit.ramp) {
                         ramp_hit.hit = true;
                         ramp_hit.t = hit.ramp_t;
