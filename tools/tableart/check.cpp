@@ -265,7 +265,20 @@ int main(int argc, char** argv) {
     }
     sprite_database_unload();
     sprite_database_unload_spritesheets();
-    for (const char* png : {"backglass.png", "sliderTrack.png", "sliderProgress.png", "sliderThumb.png"}) {
+    // The front end's images, by the names its scenes load.
+    static const char* const interface_images[] = {
+        "backglass.png", "sliderTrack.png", "sliderProgress.png", "sliderThumb.png", "ball_custom_1.png",
+        "ball_custom_2.png", "ball_custom_3.png", "ball_custom_4.png", "ball_gold.png", "ball_standard.png", "bg_01.jpg",
+        "black.png", "btn_bar_01.png", "btn_circle_01.png", "btn_circle_02.png", "btn_rect_01.png", "btn_rect_02.png",
+        "btn_rect_02_highlight.png", "btn_rect_02_pressed.png", "btn_rect_03.png", "btn_rect_03_highlight.png",
+        "icn_arrow.png", "icn_back.png", "icn_info.png", "icn_loading.png", "icn_pause.png", "icn_settings.png",
+        "img_bar.jpg", "img_pop_separator.png", "lb_list_item_bg.png", "lb_list_item_bg_high.png",
+        "mm_btn_info_small.png", "mm_img_qxlogo.png", "mm_img_vk.png", "mm_img_vklogo.png", "mm_land_bg_h_strip.jpg",
+        "mm_land_bg_v_strip.jpg", "mm_land_btn_start.png", "pop_img.png", "sa_img_slider.png", "sa_img_slider_bar.png",
+        "sa_img_slider_width.png", "txt_box_01.png", "txt_box_01_inactive.png", "vo_option_high.png",
+        "vo_option_high_box.png", "vo_option_highlight.png", "vo_option_low.png", "vo_option_medium.png",
+        "vo_option_medium_box.png"};
+    for (const char* png : interface_images) {
         const bool ok = q2d::CCFileUtils::sharedFileUtils()->isFileExist(q2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(png));
         report.line(ok ? "found" : "MISSING", png);
     }

@@ -944,7 +944,7 @@ bool write_cabinet_and_ui(const SCENE& scene, const std::string& folder, std::st
         for (COLOUR& c : image.pixels) c = ui.colour;
         if (!write_png(folder + "/ui/" + ui.name, ui.width, ui.height, to_rgba8(image), error)) return false;
     }
-    return true;
+    return write_ui_images(folder + "/ui", error);
 }
 
 }  // namespace tableart

@@ -32,6 +32,9 @@ bool write_shared_textures(const SCENE& scene, const std::string& folder, int gi
 // (gfx/vorlaskin).
 bool write_cabinet_and_ui(const SCENE& scene, const std::string& folder, std::string& error);
 
+// The front end's images (buttons, icons, frames, sliders, view and ball choices, backgrounds).
+bool write_ui_images(const std::string& folder, std::string& error);
+
 bool write_png(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba, std::string& error);
 
 }  // namespace tableart
