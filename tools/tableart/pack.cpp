@@ -326,9 +326,10 @@ COLOUR lit(const VIEW_RENDER& r, int x, int y, double ambient, double gi, double
 }
 
 // The light level a low-dynamic-range picture shows: ambient level i of 11 follows the square root
-// of the intensity, GI frame j of G is linear; each picture shows the top of its range.
+// of the intensity and shows the top of its range; GI frame j of G runs from off to full, so that
+// the machine switching its GI off shows a picture without it.
 double ambient_of_level(int level) { return std::pow((level + 1.0) / AMBIENT_LEVELS, 2.0); }
-double gi_of_level(int level, int levels) { return (level + 1.0) / levels; }
+double gi_of_level(int level, int levels) { return levels > 1 ? double(level) / (levels - 1) : 1.0; }
 
 // Default levels of a first run: the ambient factor 0.4, GI 1.
 constexpr double DEFAULT_AMBIENT = 0.4, DEFAULT_GI = 1.0;
@@ -695,7 +696,7 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
                     frames.push_back(DATABASE::PICTURE{
                         ff.left + b[0], ff.top + b[1], b[2], b[3], [&img, b](int x, int y) { return img.at(b[0] + x, b[1] + y); },
                         [&cover, &ff, b](int x, int y) { return cover[std::size_t(b[1] + y) * ff.width + b[0] + x]; }});
-                    values.push_back(frame / 16.0f);
+                    values.push_back(1.0f);  // each frame as bright as the bat is
                 }
                 db.add_sprite(object_light_sprite(flipper_prefix(fl), flipper_lights[std::size_t(fl)][li]), frames, true, values,
                               &whole_rect);
