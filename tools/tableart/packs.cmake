@@ -24,7 +24,9 @@ foreach(view ${views})
     endif()
     file(MAKE_DIRECTORY ${OUT}/${view})
     # Entries relative to the resolution folder, which the game unpacks into.
+    # The game writes the "installed" marker itself once a pack is whole.
     file(GLOB_RECURSE entries RELATIVE ${folder} ${folder}/*)
+    list(REMOVE_ITEM entries installed)
     list(SORT entries)
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${OUT}/${view}/${resolution}.zip --format=zip --mtime=2026-01-01 -- ${entries}
                     WORKING_DIRECTORY ${folder} RESULT_VARIABLE result)
