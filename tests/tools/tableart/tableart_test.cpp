@@ -131,3 +131,31 @@ TEST(TableArtPacks, TheSameInputsWriteTheSameBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mistake in the artwork's source names its line and is never drawn.
+TEST(TableArtSource, MistakesNameTheirLine) {
+    struct CASE {
+        const char* what;
+        const char* text;
+        const char* message;
+    };
+    const CASE cases[] = {
+        {"unknown colour", "fill rect 0 0 1 1 mauve\n", "art:1: no colour \"mauve\""},
+        {"bad number", "colour a #102030\nfill circle 1 x 3 a\n", "art:2: \"x\" is not a number"},
+        {"lamp out of range", "insert 85 circle 0 0 4 #ffffff\n", "art:1: a lamp is 0..84"},
+        {"lamp without a place", "insert 84 circle 0 0 4 #ffffff\n", "art:1: lamp 84 has no place"},
+        {"words left over", "gi 1 2 3 4\n", "art:1: unexpected words"},
+        {"unquoted text", "text 1 2 3 0 #ffffff TITLE\n", "art:1: text must be quoted"},
+        {"missing material", "colour a #102030\n", "the material \"playfield\" is missing"},
+    };
+    for (const CASE& c : cases) {
+        tableart::ARTWORK art;
+        std::string error;
+        EXPECT_FALSE(tableart::parse_artwork(c.text, "art", art, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+}  // namespace
