@@ -7,6 +7,7 @@
 // ROOT/extra_data/vorlaskin/VIEW/RESOLUTION/ (with its "installed" marker), and --shared writes the
 // pictures every view shares (cube maps, speaker panel, backglass, interface images) to
 // ROOT/gfx/vorlaskin/. Review pictures (PNG) go to --pictures. The output depends only on the inputs.
+// With TABLEART_TIMES set in the environment, each view's stages are timed.
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -105,14 +106,6 @@ int main(int argc, char** argv) {
     if (!tableart::build_scene(layout, art, scene, error)) {
         std::fprintf(stderr, "tableart: %s\n", error.c_str());
         return 1;
-    }
-    if (const char* probe = std::getenv("TABLEART_PROBE")) {
-        double px = 0, py = 0;
-        if (std::sscanf(probe, "%lf,%lf", &px, &py) == 2) {
-            const int cx = int((px - tableart::SCENE::X0) * tableart::SCENE::CELLS_PER_PIXEL);
-            const int cy = int((py - tableart::SCENE::Y0) * tableart::SCENE::CELLS_PER_PIXEL);
-            for (const tableart::SLAB& s : scene.cell(cx, cy)) std::printf("slab %.1f..%.1f material %d\n", s.z0, s.z1, s.material);
-        }
     }
     tableart::prepare_lighting(scene, threads);
     std::printf("tableart: scene ready in %.1f s\n", seconds_since(start));
