@@ -599,7 +599,6 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
     for (int range = 0; range < 2; ++range) {
         const bool hdr = range == 1;
         DATABASE db(hdr ? "hdr" : "ldr", hdr, 4096, options.folder + (hdr ? "/hdr/sprites" : "/ldr/sprites"));
-        auto encode_range = [&](COLOUR c) { return c; };
         const std::string screen = "vorlaskin_screen_lightgroup_";
         auto whole = [&](std::function<COLOUR(int, int)> f) { return DATABASE::PICTURE{0, 0, w, h, std::move(f), nullptr}; };
         if (!hdr) {
@@ -702,7 +701,6 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
                               &whole_rect);
             }
         }
-        (void)encode_range;
         if (!db.write(error)) return false;
     }
 
