@@ -1,0 +1,161 @@
+// The table-art generator: the names it promises the renderer, pictures that agree with the
+// camera the game uses, and output that depends only on its inputs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "game/app/maths/table_camera.h"
+#include "tests/support/TempDir.h"
+#include "tools/tableart/names.h"
+#include "tools/tableart/pack.h"
+
+namespace {
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The real table, built once for the whole program.
+const tableart::SCENE& table_scene() {
+    static tableart::SCENE scene;
+    static bool built = false;
+    if (!built) {
+        std::string error;
+        tablec::Layout layout;
+        const std::string layout_path = std::string(QUORVEX_SOURCE_DIR) + "/content/table/vorlaskin.layout";
+        const std::string art_path = std::string(QUORVEX_SOURCE_DIR) + "/content/table/art/vorlaskin.art";
+        EXPECT_TRUE(tablec::parse_layout(read_text(layout_path), layout_path, layout, error)) << error;
+        tableart::ARTWORK art;
+        EXPECT_TRUE(tableart::parse_artwork(read_text(art_path), art_path, art, error)) << error;
+        EXPECT_TRUE(tableart::paint_artwork(art, 2, error)) << error;
+        EXPECT_TRUE(tableart::build_scene(layout, art, scene, error)) << error;
+        tableart::prepare_lighting(scene, 2);
+        built = true;
+    }
+    return scene;
+}
+
+TEST(TableArtNames, EverySpriteNameOnceWithTheFramesTheRendererExpects) {
+    for (bool hdr : {false, true}) {
+        const std::vector<tableart::REQUESTED_SPRITE> wanted = tableart::requested_sprites(hdr, 3);
+        std::set<std::string> names;
+        int lamps_full = 0, lamps_small = 0;
+        for (const tableart::REQUESTED_SPRITE& s : wanted) {
+            EXPECT_TRUE(names.insert(s.name).second) << "twice: " << s.name;
+            if (s.name.rfind("vorlaskin_screen_lightgroup_", 0) == 0 && s.why == "lamp") ++lamps_full;
+            if (s.name.rfind("vorlaskin_screen_low_spec_lightgroup_", 0) == 0 && s.why == "lamp") ++lamps_small;
+        }
+        EXPECT_EQ(lamps_full, 84) << "lamp 84 has no name";
+        EXPECT_EQ(lamps_small, 83) << "small lights leave out the crystal's lamp";
+        EXPECT_EQ(names.count("vorlaskin_screen_low_spec_lightgroup_crystal_gi_0"), 0u);
+        EXPECT_EQ(names.count("vorlaskin_screen_low_spec_hdr_lightgroup_01_0"), hdr ? 0u : 1u);
+        EXPECT_EQ(names.count("vorlaskin_screen_lightgroup_ambient_gi_10_0"), hdr ? 0u : 1u);
+        EXPECT_EQ(names.count("vorlaskin_screen_lightgroup_ambient_gi_11_0"), 0u);
+        EXPECT_EQ(names.count("vorlaskin_screen_lightgroup_gi_0"), hdr ? 1u : 0u);
+        EXPECT_EQ(names.count("vorlaskin_screen_lightgroup_flasher_alpha_0"), 1u);
+        EXPECT_EQ(names.count("vorlaskin_flippers_flipper_top_lightgroup_ambient_0"), 1u);
+    }
+    EXPECT_EQ(tableart::flipper_light_list(2).size(), 49u);
+    EXPECT_EQ(tableart::flipper_light_list(0).size(), 16u);
+    EXPECT_EQ(tableart::playfield_combination(2, 1, false), "playfield/ambient_gi_2-000001_ldr.pvr");
+    EXPECT_EQ(tableart::playfield_image(tableart::playfield_lamp_base(79), true), "playfield/Crystal_GI-000000_hdr.pvr");
+    EXPECT_EQ(tableart::playfield_lamp_base(84), "");
+}
+
+TEST(TableArtViews, PictureSizesFollowTheCamerasAspect) {
+    struct CASE {
+        const char* view;
+        int width, screen_height;
+    };
+    const CASE cases[] = {{"low", 2100, 1080}, {"medium", 1430, 1080}, {"high", 928, 1080}, {"high_no_backbox", 1159, 1200}};
+    for (const CASE& c : cases) {
+        const tableart::VIEW* view = tableart::find_view(c.view);
+        ASSERT_NE(view, nullptr) << c.view;
+        int width = 0, screen = 0;
+        tableart::picture_size(*view, 1080, &width, &screen);
+        EXPECT_EQ(width, c.width) << c.view;
+        EXPECT_EQ(screen, c.screen_height) << c.view;
+    }
+    EXPECT_EQ(tableart::find_view(0), nullptr) << "view 0 has no camera of its own";
+    EXPECT_EQ(tableart::resolution_name(*tableart::find_view("low"), 1080), "1080_1080_4096");
+}
+
+// A point on the playfield shows where the game's camera puts it, at its own distance.
+TEST(TableArtViews, DepthAgreesWithTheGamesCamera) {
+    const tableart::SCENE& scene = table_scene();
+    for (const char* name : {"low", "high_no_backbox"}) {
+        const tableart::VIEW& view = *tableart::find_view(name);
+        tableart::RENDER_OPTIONS options;
+        options.height = 96;
+        options.supersample = 1;
+        tableart::VIEW_RENDER r;
+        tableart::render_view(scene, view, options, r);
+        // Open playfield by the continents' globe.
+        for (const tableart::VEC3 px : {tableart::VEC3{153, 240, 0}, tableart::VEC3{190, 250, 0}}) {
+            const tableart::VEC3 world = tableart::to_world(px);
+            tableart::set_view_camera(view, r.width, r.screen_height);
+            const VECTOR2D s = camera_project_to_screen(VECTOR3D(float(world.x), float(world.y), float(world.z)));
+            const int x = int(s.x), y = int(r.height - s.y);  // the picture is the screen's bottom part
+            ASSERT_TRUE(x >= 0 && x < r.width && y >= 0 && y < r.height) << name;
+            const double expected = std::sqrt(tableart::dot(world - view.eye, world - view.eye));
+            // One pixel covers a few millimetres at this size.
+            EXPECT_NEAR(r.depth[std::size_t(y) * r.width + x], expected, 0.03) << name << " at " << px.y;
+        }
+    }
+}
+
+TEST(TableArtPacks, TheSameInputsWriteTheSameBytes) {
+    const tableart::SCENE& scene = table_scene();
+    quorvex_test::TempDir a, b;
+    for (quorvex_test::TempDir* dir : {&a, &b}) {
+        tableart::PACK_OPTIONS options;
+        options.folder = dir->path();
+        options.render.height = 24;
+        options.render.supersample = 1;
+        options.render.threads = dir == &a ? 1 : 3;  // the split of the work must not show
+        std::string error;
+        ASSERT_TRUE(tableart::write_view_pack(scene, *tableart::find_view("high"), options, error)) << error;
+    }
+    for (const char* file : {"ldr/sprites/frame_data.bin", "ldr/sprites/ldr_sheet_0.pvr", "hdr/sprites/sprite_name.bin",
+                             "textures/z_buffer.bin", "textures/dmd_mask.bin", "textures/playfield/01-000000_ldr.pvr"}) {
+        const std::string left = read_text(a.file(file)), right = read_text(b.file(file));
+        EXPECT_FALSE(left.empty()) << file;
+        EXPECT_EQ(left, right) << file;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A mistake in the artwork's source names its line and is never drawn.
+TEST(TableArtSource, MistakesNameTheirLine) {
+    struct CASE {
+        const char* what;
+        const char* text;
+        const char* message;
+    };
+    const CASE cases[] = {
+        {"unknown colour", "fill rect 0 0 1 1 mauve\n", "art:1: no colour \"mauve\""},
+        {"bad number", "colour a #102030\nfill circle 1 x 3 a\n", "art:2: \"x\" is not a number"},
+        {"lamp out of range", "insert 85 circle 0 0 4 #ffffff\n", "art:1: a lamp is 0..84"},
+        {"lamp without a place", "insert 84 circle 0 0 4 #ffffff\n", "art:1: lamp 84 has no place"},
+        {"words left over", "gi 1 2 3 4\n", "art:1: unexpected words"},
+        {"unquoted text", "text 1 2 3 0 #ffffff TITLE\n", "art:1: text must be quoted"},
+        {"missing material", "colour a #102030\n", "the material \"playfield\" is missing"},
+    };
+    for (const CASE& c : cases) {
+        tableart::ARTWORK art;
+        std::string error;
+        EXPECT_FALSE(tableart::parse_artwork(c.text, "art", art, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+}  // namespace

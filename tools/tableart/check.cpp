@@ -1,0 +1,288 @@
+// tableart_check: loads a generated set through the game's own readers and lists every name the
+// table presentation asks for, as found, or optional and absent, or missing.
+//
+//   tableart_check --root ROOT --view NAME [--resolution RES] [--quiet]
+//
+// ROOT is laid out as the game's installation folder (extra_data/vorlaskin/VIEW/RES/ and
+// gfx/vorlaskin/). The search paths are the ones the game's asset set-up adds, rooted there.
+// Exit status: 0 when everything required is found, 1 when something is missing or malformed,
+// 2 on bad arguments.
+#include <dirent.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/files/CCFileUtils.h"
+#include "engine/rendering/CCTexturePVR.h"
+#include "game/presentation/sprite_database.h"
+#include "game/presentation/table_assets.h"
+#include "game/presentation/table_image_files.h"
+#include "tools/tableart/names.h"
+
+namespace {
+
+struct REPORT {
+    int found = 0, absent = 0, missing = 0;
+    bool quiet = false;
+    void line(const char* status, const std::string& what, const std::string& detail = "") {
+        if (std::strcmp(status, "MISSING") == 0) ++missing;
+        else if (std::strcmp(status, "found") == 0) ++found;
+        else ++absent;
+        if (!quiet || std::strcmp(status, "MISSING") == 0) {
+            std::printf("%-9s %s%s%s\n", status, what.c_str(), detail.empty() ? "" : "  ", detail.c_str());
+        }
+    }
+};
+
+std::vector<unsigned char> read_whole(const std::string& name) {
+    q2d::CCFileUtils* files = q2d::CCFileUtils::sharedFileUtils();
+    const std::string path = files->fullPathForFilename(name);
+    unsigned long size = 0;
+    unsigned char* data = files->getFileData(path.c_str(), "rb", &size);
+    std::vector<unsigned char> out;
+    if (data != nullptr) out.assign(data, data + size);
+    delete[] data;
+    return out;
+}
+
+// A PVR file found through the search paths, with a header the engine reads.
+bool pvr_readable(const std::string& name, unsigned char key, std::string* detail) {
+    q2d::CCFileUtils* files = q2d::CCFileUtils::sharedFileUtils();
+    const std::string path = files->fullPathForFilename(name);
+    if (!files->isFileExist(path)) return false;
+    if (key == 0) {
+        q2d::ccPVRHeaderInfo info{};
+        if (!q2d::CCTexturePVR::readHeaderInfo(path.c_str(), &info)) {
+            *detail = "header not readable";
+            return false;
+        }
+        *detail = std::to_string(info.width) + "x" + std::to_string(info.height);
+        return true;
+    }
+    std::vector<unsigned char> bytes = read_whole(name);
+    for (unsigned char& b : bytes) b ^= key;
+    const bool ok = bytes.size() > 52 && bytes[0] == 0x50 && bytes[1] == 0x56 && bytes[2] == 0x52 && bytes[3] == 0x03;
+    *detail = ok ? "scrambled" : "not a PVR after unscrambling";
+    return ok;
+}
+
+void check_pvr(REPORT& report, const std::string& name, unsigned char key = 0) {
+    std::string detail;
+    report.line(pvr_readable(name, key, &detail) ? "found" : "MISSING", name, detail);
+}
+
+// The sprites of one database, each with its frame count and its sheets' files.
+void check_sprites(REPORT& report, const std::vector<tableart::REQUESTED_SPRITE>& wanted, int picture_width) {
+    for (const tableart::REQUESTED_SPRITE& s : wanted) {
+        const int index = sprite_database_find_sprite(s.name.c_str());
+        if (index < 0) {
+            report.line(s.required ? "MISSING" : "absent", s.name, s.required ? s.why : s.why + " (optional)");
+            continue;
+        }
+        SPRITE_INFO* info = sprite_database_get_sprite_info(index);
+        if (info == nullptr) {
+            report.line("MISSING", s.name, "no sprite info");
+            continue;
+        }
+        if (s.frames > 0 && info->get_frame_count() != s.frames) {
+            report.line("MISSING", s.name, "has " + std::to_string(info->get_frame_count()) + " frames, not " + std::to_string(s.frames));
+            continue;
+        }
+        if (picture_width > 0 && info->left + info->width > float(picture_width) + 0.5f) {
+            report.line("MISSING", s.name, "lies outside the picture");
+            continue;
+        }
+        std::string bad;
+        for (int k = 0; k < info->get_sheet_count(); ++k) {
+            const char* sheet = sprite_database_get_spritesheet_filename(info->get_sheet(k));
+            std::string detail;
+            if (sheet == nullptr || !pvr_readable(std::string(sheet) + ".pvr", 0, &detail)) {
+                bad = sheet == nullptr ? "a sheet number has no name" : std::string(sheet) + ".pvr " + (detail.empty() ? "missing" : detail);
+                break;
+            }
+        }
+        if (!bad.empty()) report.line("MISSING", s.name, bad);
+        else report.line("found", s.name, std::to_string(info->get_frame_count()) + " frame(s)");
+    }
+}
+
+void set_paths(const std::vector<std::string>& paths) {
+    q2d::CCFileUtils* files = q2d::CCFileUtils::sharedFileUtils();
+    files->resetToDefaultPaths();
+    for (const std::string& p : paths) files->addSearchPath(p);
+}
+
+std::string only_resolution(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    std::string found;
+    if (dir == nullptr) return found;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] != '.' && table_resolution_height(e->d_name) > 0) found = found.empty() ? e->d_name : found;
+    }
+    closedir(dir);
+    return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string root, view_name, resolution;
+    REPORT report;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--root" && i + 1 < argc) root = argv[++i];
+        else if (a == "--view" && i + 1 < argc) view_name = argv[++i];
+        else if (a == "--resolution" && i + 1 < argc) resolution = argv[++i];
+        else if (a == "--quiet") report.quiet = true;
+        else {
+            std::fprintf(stderr, "usage: tableart_check --root ROOT --view NAME [--resolution RES] [--quiet]\n");
+            return 2;
+        }
+    }
+    if (root.empty() || view_name.empty()) {
+        std::fprintf(stderr, "usage: tableart_check --root ROOT --view NAME [--resolution RES] [--quiet]\n");
+        return 2;
+    }
+    // Search paths are taken from the program's folder unless absolute.
+    if (char* absolute = ::realpath(root.c_str(), nullptr)) {
+        root = absolute;
+        std::free(absolute);
+    }
+    const std::string table = root + "/gfx/vorlaskin";
+    const std::string view_folder = root + "/extra_data/vorlaskin/" + view_name;
+    if (resolution.empty()) resolution = only_resolution(view_folder);
+    const int height = table_resolution_height(resolution.c_str());
+    if (height <= 0) {
+        std::fprintf(stderr, "tableart_check: no resolution of the view \"%s\" under %s\n", view_name.c_str(), view_folder.c_str());
+        return 1;
+    }
+    const std::string pack = view_folder + "/" + resolution;
+    const bool backbox = view_name == "medium_with_backbox" || view_name == "high";
+    std::printf("checking %s (picture height %d)\n", pack.c_str(), height);
+    std::FILE* marker = std::fopen((pack + "/installed").c_str(), "rb");
+    report.line(marker ? "found" : "MISSING", "installed");
+    if (marker) std::fclose(marker);
+
+    int picture_width = 0;
+    for (int range = 0; range < 2; ++range) {
+        const bool hdr = range == 1;
+        // The same folders, in the same order, as the game's asset set-up.
+        set_paths({pack + (hdr ? "/hdr/sprites" : "/ldr/sprites"), pack + "/textures", table + "/textures",
+                   table + "/" + view_name + "/textures", table + "/ui"});
+        std::printf("-- %s sprites\n", hdr ? "hdr" : "ldr");
+        sprite_database_set_flip_height(height);
+        const bool loaded = sprite_database_load_spritesheets() && sprite_database_load();
+        report.line(loaded ? "found" : "MISSING", std::string(hdr ? "hdr" : "ldr") + " sprite database",
+                    loaded ? std::to_string(sprite_database_get_sprite_count()) + " sprites" : "not loaded");
+        if (loaded) {
+            // The low-dynamic-range pictures' frame count is the number of GI levels.
+            int gi_levels = 0;
+            if (!hdr) {
+                const int base = sprite_database_find_sprite("vorlaskin_screen_lightgroup_ambient_gi_0_0");
+                if (base >= 0 && sprite_database_get_sprite_info(base) != nullptr) {
+                    gi_levels = sprite_database_get_sprite_info(base)->get_frame_count();
+                    picture_width = int(sprite_database_get_sprite_info(base)->width);
+                }
+            }
+            check_sprites(report, tableart::requested_sprites(hdr, gi_levels), picture_width);
+            if (!hdr) {
+                std::printf("-- shared textures\n");
+                for (const std::string& face : tableart::environment_faces(false, gi_levels)) check_pvr(report, face);
+            }
+        }
+        if (hdr) {
+            for (const std::string& face : tableart::environment_faces(true, 0)) check_pvr(report, face);
+            for (int type = 1; type <= 5; ++type) {
+                (void)type;
+            }
+            for (const std::string& face : tableart::ball_faces()) {
+                unsigned char key = 0;
+                for (int type = 2; type <= 5; ++type) {
+                    const std::string prefix = "custom_" + std::to_string(type - 1) + "_";
+                    const bool right = face.find("_right_") != std::string::npos || face.find("normal_plus_x") != std::string::npos;
+                    if (face.rfind(prefix, 0) == 0 && !right) key = tableart::ball_face_key(type);
+                }
+                check_pvr(report, face, key);
+            }
+        }
+        sprite_database_unload();
+        sprite_database_unload_spritesheets();
+    }
+
+    std::printf("-- %s textures\n", view_name.c_str());
+    set_paths({pack + "/textures", table + "/textures"});
+    {
+        const std::vector<unsigned char> bytes = read_whole("z_buffer.bin");
+        TABLE_IMAGE_FILE z;
+        const bool ok = !bytes.empty() && read_z_buffer_file("z_buffer.bin", bytes.data(), bytes.size(), 16384, &z);
+        std::string detail = ok ? std::to_string(z.width) + "x" + std::to_string(z.height) : "not readable";
+        bool sized = ok && int(z.height) == height && (picture_width == 0 || int(z.width) == picture_width);
+        if (ok && !sized) detail += ", not the picture's size";
+        report.line(sized ? "found" : "MISSING", "z_buffer.bin", detail);
+    }
+    for (const char* mask : tableart::mask_names) {
+        const std::vector<unsigned char> bytes = read_whole(mask);
+        TABLE_IMAGE_FILE m;
+        const bool ok = !bytes.empty() && read_mask_file(mask, bytes.data(), bytes.size(), 16384, &m);
+        if (backbox) report.line(ok ? "found" : "MISSING", mask);
+        else report.line(ok ? "found" : "absent", mask, ok ? "" : "(only the backbox views have masks)");
+    }
+    for (int range = 0; range < 2; ++range) {
+        const bool hdr = range == 1;
+        for (int lamp = 0; lamp < 84; ++lamp) check_pvr(report, tableart::playfield_image(tableart::playfield_lamp_base(lamp), hdr));
+        for (int f = 0; f < 8; ++f) check_pvr(report, tableart::playfield_image(tableart::playfield_flasher_base(f), hdr));
+        for (int g = 0; g < 4; ++g) check_pvr(report, tableart::playfield_image(tableart::playfield_group_base(g), hdr));
+    }
+    {
+        // The combinations: as many GI levels as the pictures have.
+        for (int a = 0; a < tableart::AMBIENT_LEVELS; ++a) {
+            for (int g = 0;; ++g) {
+                std::string detail;
+                const std::string name = tableart::playfield_combination(a, g, false);
+                if (!pvr_readable(name, 0, &detail)) {
+                    if (g == 0) report.line("MISSING", name);
+                    break;
+                }
+                report.line("found", name, detail);
+            }
+        }
+    }
+
+    std::printf("-- slave windows and interface\n");
+    set_paths({table + "/speaker_panel/sprites", table + "/cabinet", table + "/ui"});
+    sprite_database_set_flip_height(314);
+    const bool panel = sprite_database_load_spritesheets() && sprite_database_load();
+    report.line(panel ? "found" : "MISSING", "speaker panel sprite database");
+    if (panel) {
+        std::vector<tableart::REQUESTED_SPRITE> wanted;
+        for (int g = 0; g < 4; ++g) wanted.push_back({"vorlaskin_screen_lightgroup_" + std::string(tableart::misc_light_name(g)) + "_0", true, 1, "panel light"});
+        for (int f = 0; f < 8; ++f) wanted.push_back({"vorlaskin_screen_lightgroup_" + std::string(tableart::flasher_light_name(f)) + "_0", true, 1, "panel flasher"});
+        check_sprites(report, wanted, 1080);
+    }
+    sprite_database_unload();
+    sprite_database_unload_spritesheets();
+    // The front end's images, by the names its scenes load.
+    static const char* const interface_images[] = {
+        "backglass.png", "sliderTrack.png", "sliderProgress.png", "sliderThumb.png", "ball_custom_1.png",
+        "ball_custom_2.png", "ball_custom_3.png", "ball_custom_4.png", "ball_gold.png", "ball_standard.png", "bg_01.jpg",
+        "black.png", "btn_bar_01.png", "btn_circle_01.png", "btn_circle_02.png", "btn_rect_01.png", "btn_rect_02.png",
+        "btn_rect_02_highlight.png", "btn_rect_02_pressed.png", "btn_rect_03.png", "btn_rect_03_highlight.png",
+        "icn_arrow.png", "icn_back.png", "icn_info.png", "icn_loading.png", "icn_pause.png", "icn_settings.png",
+        "img_bar.jpg", "img_pop_separator.png", "lb_list_item_bg.png", "lb_list_item_bg_high.png",
+        "mm_btn_info_small.png", "mm_img_qxlogo.png", "mm_img_vk.png", "mm_img_vklogo.png", "mm_land_bg_h_strip.jpg",
+        "mm_land_bg_v_strip.jpg", "mm_land_btn_start.png", "pop_img.png", "sa_img_slider.png", "sa_img_slider_bar.png",
+        "sa_img_slider_width.png", "txt_box_01.png", "txt_box_01_inactive.png", "vo_option_high.png",
+        "vo_option_high_box.png", "vo_option_highlight.png", "vo_option_low.png", "vo_option_medium.png",
+        "vo_option_medium_box.png"};
+    for (const char* png : interface_images) {
+        const bool ok = q2d::CCFileUtils::sharedFileUtils()->isFileExist(q2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(png));
+        report.line(ok ? "found" : "MISSING", png);
+    }
+
+    std::printf("%d found, %d optional and absent, %d missing\n", report.found, report.absent, report.missing);
+    return report.missing == 0 ? 0 : 1;
+}

@@ -1,0 +1,151 @@
+// tableart: draws the table's pictures from its layout and artwork.
+//
+//   tableart --layout FILE --art FILE --out ROOT [--views low,medium,...|all] [--height H]
+//            [--supersample N] [--threads N] [--pictures DIR] [--pictures-only] [--shared] [--gi-levels G]
+//
+// ROOT is laid out as the game's installation folder: each view's pack goes to
+// ROOT/extra_data/vorlaskin/VIEW/RESOLUTION/ (with its "installed" marker), and --shared writes the
+// pictures every view shares (cube maps, speaker panel, backglass, interface images) to
+// ROOT/gfx/vorlaskin/. Review pictures (PNG) go to --pictures. The output depends only on the inputs.
+// With TABLEART_TIMES set in the environment, each view's stages are timed.
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/presentation/writers/table_art_writers.h"
+#include "tools/tableart/names.h"
+#include "tools/tableart/pack.h"
+
+namespace {
+
+bool read_text(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: tableart --layout FILE --art FILE --out ROOT [--views NAME,...|all] [--height H]\n"
+                 "                [--supersample N] [--threads N] [--pictures DIR] [--pictures-only] [--shared]\n"
+                 "                [--gi-levels G]\n");
+    return 2;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string layout_path, art_path, root, pictures, views = "low";
+    int height = 1080, supersample = 2, threads = 2, gi_levels = tableart::GI_LEVELS;
+    bool shared = false, pictures_only = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        auto next_int = [&](int& out, int lo, int hi) {
+            std::string v;
+            if (!next(v)) return false;
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (end == v.c_str() || *end != '\0' || n < lo || n > hi) return false;
+            out = int(n);
+            return true;
+        };
+        bool ok = true;
+        if (a == "--layout") ok = next(layout_path);
+        else if (a == "--art") ok = next(art_path);
+        else if (a == "--out") ok = next(root);
+        else if (a == "--views") ok = next(views);
+        else if (a == "--pictures") ok = next(pictures);
+        else if (a == "--height") ok = next_int(height, 16, 4320);
+        else if (a == "--supersample") ok = next_int(supersample, 1, 4);
+        else if (a == "--threads") ok = next_int(threads, 1, 64);
+        else if (a == "--gi-levels") ok = next_int(gi_levels, 1, 8);
+        else if (a == "--shared") shared = true;
+        else if (a == "--pictures-only") pictures_only = true;
+        else ok = false;
+        if (!ok) return usage();
+    }
+    if (layout_path.empty() || art_path.empty() || root.empty()) return usage();
+
+    const auto start = std::chrono::steady_clock::now();
+    std::string text, error;
+    if (!read_text(layout_path, text)) {
+        std::fprintf(stderr, "tableart: cannot read %s\n", layout_path.c_str());
+        return 1;
+    }
+    tablec::Layout layout;
+    if (!tablec::parse_layout(text, layout_path, layout, error)) {
+        std::fprintf(stderr, "tableart: %s\n", error.c_str());
+        return 1;
+    }
+    if (!read_text(art_path, text)) {
+        std::fprintf(stderr, "tableart: cannot read %s\n", art_path.c_str());
+        return 1;
+    }
+    tableart::ARTWORK art;
+    if (!tableart::parse_artwork(text, art_path, art, error) || !tableart::paint_artwork(art, threads, error)) {
+        std::fprintf(stderr, "tableart: %s\n", error.c_str());
+        return 1;
+    }
+    tableart::SCENE scene;
+    if (!tableart::build_scene(layout, art, scene, error)) {
+        std::fprintf(stderr, "tableart: %s\n", error.c_str());
+        return 1;
+    }
+    tableart::prepare_lighting(scene, threads);
+    std::printf("tableart: scene ready in %.1f s\n", seconds_since(start));
+
+    std::vector<const tableart::VIEW*> chosen;
+    std::stringstream list(views == "all" ? "low,medium_with_backbox,medium,high,high_no_backbox" : views);
+    for (std::string name; std::getline(list, name, ',');) {
+        const tableart::VIEW* view = tableart::find_view(name);
+        if (view == nullptr) {
+            std::fprintf(stderr, "tableart: no view \"%s\"\n", name.c_str());
+            return 2;
+        }
+        chosen.push_back(view);
+    }
+    for (const tableart::VIEW* view : chosen) {
+        const auto view_start = std::chrono::steady_clock::now();
+        const std::string resolution = tableart::resolution_name(*view, height);
+        tableart::PACK_OPTIONS options;
+        options.folder = root + "/extra_data/vorlaskin/" + view->name + "/" + resolution;
+        options.render.height = height;
+        options.render.supersample = supersample;
+        options.render.threads = threads;
+        options.gi_levels = gi_levels;
+        options.pictures = pictures;
+        options.pictures_only = pictures_only;
+        if (!tableart::write_view_pack(scene, *view, options, error) ||
+            (!pictures_only && !table_art::write_file(options.folder + "/installed", {}, &error))) {
+            std::fprintf(stderr, "tableart: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("tableart: %s/%s in %.1f s\n", view->name, resolution.c_str(), seconds_since(view_start));
+    }
+    if (shared) {
+        if (!tableart::write_shared_textures(scene, root + "/gfx/vorlaskin/textures", gi_levels, error) ||
+            !tableart::write_cabinet_and_ui(scene, root + "/gfx/vorlaskin", error)) {
+            std::fprintf(stderr, "tableart: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("tableart: shared textures written\n");
+    }
+    std::printf("tableart: done in %.1f s\n", seconds_since(start));
+    return 0;
+}

@@ -1,0 +1,949 @@
+#include "tools/tableart/pack.h"
+
+#include <png.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include "game/presentation/writers/table_art_writers.h"
+#include "tools/tableart/names.h"
+
+namespace tableart {
+
+namespace {
+
+using table_art::BYTES;
+
+bool make_folders(const std::string& path) {
+    std::string partial;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (!partial.empty() && ::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        }
+        if (i < path.size()) partial += path[i];
+    }
+    return true;
+}
+
+// Linear to 8-bit sRGB through a table fine enough for 8 bits.
+std::uint8_t srgb8(double linear) {
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> t(16385);
+        for (std::size_t i = 0; i < t.size(); ++i) t[i] = std::uint8_t(std::lround(linear_to_srgb(double(i) / 16384.0) * 255.0));
+        return t;
+    }();
+    if (!(linear > 0.0)) return 0;
+    if (linear >= 1.0) return 255;
+    return table[std::size_t(linear * 16384.0 + 0.5)];
+}
+
+std::uint16_t half_of(float value) {
+    // IEEE half precision, rounded to nearest; values here are finite and small.
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    const std::uint32_t sign = (bits >> 16) & 0x8000u;
+    const int exponent = int((bits >> 23) & 0xFF) - 127 + 15;
+    std::uint32_t mantissa = bits & 0x7FFFFFu;
+    if (exponent <= 0) return std::uint16_t(sign);
+    if (exponent >= 31) return std::uint16_t(sign | 0x7BFFu);
+    mantissa += 0x1000u;
+    if (mantissa & 0x800000u) {
+        mantissa = 0;
+        if (exponent + 1 >= 31) return std::uint16_t(sign | 0x7BFFu);
+        return std::uint16_t(sign | std::uint32_t(exponent + 1) << 10);
+    }
+    return std::uint16_t(sign | std::uint32_t(exponent) << 10 | mantissa >> 13);
+}
+
+std::uint32_t rgb9e5_of(COLOUR c) {
+    const double max_value = 65408.0;
+    const double r = std::clamp(double(c.r), 0.0, max_value), g = std::clamp(double(c.g), 0.0, max_value), b = std::clamp(double(c.b), 0.0, max_value);
+    const double largest = std::max({r, g, b});
+    int exponent = std::max(-16, int(std::floor(std::log2(std::max(largest, 1e-30))))) + 1 + 15;
+    exponent = std::clamp(exponent, 0, 31);
+    double denominator = std::pow(2.0, exponent - 15 - 9);
+    if (int(std::floor(largest / denominator + 0.5)) == 512) {
+        denominator *= 2;
+        exponent += 1;
+    }
+    const std::uint32_t rm = std::uint32_t(std::floor(r / denominator + 0.5));
+    const std::uint32_t gm = std::uint32_t(std::floor(g / denominator + 0.5));
+    const std::uint32_t bm = std::uint32_t(std::floor(b / denominator + 0.5));
+    return std::min(rm, 511u) | std::min(gm, 511u) << 9 | std::min(bm, 511u) << 18 | std::uint32_t(std::min(exponent, 31)) << 27;
+}
+
+// A texture being filled: linear colour and coverage per texel, rows top first.
+struct SHEET {
+    std::string name;
+    int width = 0, height = 0;
+    bool alpha = false;  // premultiplied colour with coverage; otherwise opaque or additive
+    bool own = false;    // one picture's sheet, written as soon as it is drawn
+    std::vector<COLOUR> colour;
+    std::vector<float> cover;
+    // Shelf packing.
+    int shelf_y = 0, shelf_h = 0, cursor_x = 0;
+};
+
+// Encodes texels given by a function (linear colour and coverage per texel, rows top first).
+bool encode_texels(int width, int height, bool alpha, bool hdr, const std::function<COLOUR(int, int)>& colour,
+                   const std::function<float(int, int)>& cover, BYTES& file, std::string& error) {
+    BYTES level;
+    const std::size_t n = std::size_t(width) * height;
+    table_art::PVR3_FORMAT format = table_art::PVR3_RGB888;
+    if (!hdr) {
+        format = alpha ? table_art::PVR3_RGBA8888 : table_art::PVR3_RGB888;
+        level.reserve(n * (alpha ? 4 : 3));
+    } else {
+        format = alpha ? table_art::PVR3_RGBA16F : table_art::PVR3_RGB9E5;
+        level.reserve(n * (alpha ? 8 : 4));
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const COLOUR c = colour(x, y);
+            const float a = alpha && cover ? cover(x, y) : 1.0f;
+            if (!hdr) {
+                level.push_back(srgb8(c.r));
+                level.push_back(srgb8(c.g));
+                level.push_back(srgb8(c.b));
+                if (alpha) level.push_back(std::uint8_t(std::lround(std::clamp(double(a), 0.0, 1.0) * 255.0)));
+            } else if (alpha) {
+                const float values[4] = {float(c.r), float(c.g), float(c.b), a};
+                for (float v : values) {
+                    const std::uint16_t h = half_of(v);
+                    level.push_back(std::uint8_t(h & 0xFF));
+                    level.push_back(std::uint8_t(h >> 8));
+                }
+            } else {
+                const std::uint32_t v = rgb9e5_of(c);
+                for (int b = 0; b < 4; ++b) level.push_back(std::uint8_t(v >> (8 * b)));
+            }
+        }
+    }
+    file = table_art::pvr3_file(format, std::uint32_t(width), std::uint32_t(height), {level}, alpha, &error);
+    return !file.empty();
+}
+
+bool encode_sheet(const SHEET& s, bool hdr, BYTES& file, std::string& error) {
+    return encode_texels(
+        s.width, s.height, s.alpha, hdr, [&s](int x, int y) { return s.colour[std::size_t(y) * s.width + x]; },
+        [&s](int x, int y) { return s.cover[std::size_t(y) * s.width + x]; }, file, error);
+}
+
+// A sprite database being built: sprites, and the sheets their frames are cut from.
+class DATABASE {
+public:
+    DATABASE(std::string prefix, bool hdr, int max_side, std::string folder)
+        : prefix(std::move(prefix)), hdr(hdr), max_side(max_side), folder(std::move(folder)) {}
+    bool ok() const { return error.empty(); }
+    std::string error;
+
+    // A frame's picture: its rectangle on the table picture, its texels (and coverage when alpha).
+    struct PICTURE {
+        int left, top, width, height;
+        std::function<COLOUR(int, int)> colour;
+        std::function<float(int, int)> cover;  // null: opaque
+    };
+
+    struct PLACED {
+        int sheet, x, y;
+    };
+
+    PLACED place(int width, int height, bool alpha, bool own_sheet) {
+        const int pad = 1;
+        if (!own_sheet) {
+            for (std::size_t i = 0; i < sheets.size(); ++i) {
+                SHEET& s = sheets[i];
+                if (s.alpha != alpha || s.own) continue;
+                if (s.cursor_x + width + pad > s.width) {
+                    s.shelf_y += s.shelf_h + pad;
+                    s.shelf_h = 0;
+                    s.cursor_x = 0;
+                }
+                if (s.shelf_y + height + pad > s.height || width + pad > s.width) continue;
+                const PLACED p{int(i), s.cursor_x, s.shelf_y};
+                s.cursor_x += width + pad;
+                s.shelf_h = std::max(s.shelf_h, height);
+                return p;
+            }
+        }
+        SHEET s;
+        s.name = prefix + "_sheet_" + std::to_string(sheets.size());
+        s.alpha = alpha;
+        if (own_sheet) {
+            // A picture of its own sheet is written at once; only its name is kept.
+            s.width = width;
+            s.height = height;
+            s.own = true;
+            sheets.push_back(std::move(s));
+            return PLACED{int(sheets.size() - 1), 0, 0};
+        } else {
+            s.width = std::max(256, std::min(max_side, 512));
+            s.height = s.width;
+            while (s.width < width + pad) s.width *= 2;
+            while (s.height < height + pad) s.height *= 2;
+        }
+        s.colour.assign(std::size_t(s.width) * s.height, COLOUR{});
+        s.cover.assign(std::size_t(s.width) * s.height, alpha ? 0.0f : 1.0f);
+        s.cursor_x = own_sheet ? s.width : width + pad;
+        s.shelf_h = height;
+        sheets.push_back(std::move(s));
+        return PLACED{int(sheets.size() - 1), 0, 0};
+    }
+
+    // Adds a sprite of frames (all the same rectangle); small pictures share sheets.
+    // The sprite's rectangle is the first frame's unless given; each frame lies where its own is.
+    void add_sprite(const std::string& name, const std::vector<PICTURE>& frames, bool alpha, std::vector<float> values = {},
+                    const PICTURE* rectangle = nullptr) {
+        table_art::SPRITE_DESCRIPTION sprite;
+        sprite.name = name;
+        const PICTURE& first = rectangle != nullptr ? *rectangle : frames.front();
+        sprite.left = std::uint32_t(first.left);
+        sprite.top = std::uint32_t(first.top);
+        sprite.width = std::uint32_t(first.width);
+        sprite.height = std::uint32_t(first.height);
+        const double centre_x = first.left + first.width * 0.5, centre_y = first.top + first.height * 0.5;
+        table_art::SPRITE_ACTION action;
+        action.frames_per_direction = std::uint32_t(frames.size());
+        sprite.actions = {action};
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            const PICTURE& p = frames[f];
+            const bool own = std::int64_t(p.width) * p.height > 200 * 200;
+            const PLACED at = place(std::max(1, p.width), std::max(1, p.height), alpha, own);
+            SHEET& s = sheets[std::size_t(at.sheet)];
+            if (own) {
+                BYTES file;
+                if (error.empty() && make_folders(folder) && encode_texels(s.width, s.height, alpha, hdr, p.colour, p.cover, file, error)) {
+                    table_art::write_file(folder + "/" + s.name + ".pvr", file, &error);
+                }
+            } else {
+                for (int y = 0; y < p.height; ++y) {
+                    for (int x = 0; x < p.width; ++x) {
+                        const std::size_t i = std::size_t(at.y + y) * s.width + (at.x + x);
+                        s.colour[i] = p.colour(x, y);
+                        if (alpha) s.cover[i] = p.cover ? p.cover(x, y) : 1.0f;
+                    }
+                }
+            }
+            // The frame's sheet, as a position in the sprite's own list.
+            const auto known = std::find(sprite.sheets.begin(), sprite.sheets.end(), std::uint32_t(at.sheet));
+            const std::uint32_t position = std::uint32_t(known - sprite.sheets.begin());
+            if (known == sprite.sheets.end()) sprite.sheets.push_back(std::uint32_t(at.sheet));
+            table_art::SPRITE_FRAME frame;
+            frame.sheet = position;
+            frame.value = values.empty() ? 1.0f : values[f];
+            const auto u = [&](int x) { return std::uint16_t(std::lround(double(x) / s.width * 65535.0)); };
+            const auto v = [&](int y) { return std::uint16_t(std::lround(double(y) / s.height * 65535.0)); };
+            // Corners in half pixels from the sprite's centre, y up.
+            const auto hx = [&](double x) { return std::int16_t(std::lround(2.0 * (x - centre_x))); };
+            const auto hy = [&](double y) { return std::int16_t(std::lround(2.0 * (centre_y - y))); };
+            const double l = p.left, r = p.left + p.width, t = p.top, b = p.top + p.height;
+            frame.vertices = {{hx(l), hy(t), u(at.x), v(at.y)},
+                              {hx(r), hy(t), u(at.x + p.width), v(at.y)},
+                              {hx(l), hy(b), u(at.x), v(at.y + p.height)},
+                              {hx(r), hy(b), u(at.x + p.width), v(at.y + p.height)}};
+            frame.indices = {0, 2, 1, 1, 2, 3};
+            sprite.frames.push_back(frame);
+        }
+        description.sprites.push_back(std::move(sprite));
+    }
+
+    // A second name for an existing sprite (the same frames and sheets).
+    void alias(const std::string& name, const std::string& of) {
+        for (const table_art::SPRITE_DESCRIPTION& s : description.sprites) {
+            if (s.name != of) continue;
+            table_art::SPRITE_DESCRIPTION copy = s;
+            copy.name = name;
+            description.sprites.push_back(copy);
+            return;
+        }
+    }
+
+    void write_sheet(const SHEET& s) {
+        if (!error.empty()) return;
+        if (!make_folders(folder)) {
+            error = "cannot create " + folder;
+            return;
+        }
+        BYTES file;
+        if (!encode_sheet(s, hdr, file, error)) return;
+        table_art::write_file(folder + "/" + s.name + ".pvr", file, &error);
+    }
+
+    bool write(std::string& out_error) {
+        description.sheet_names.clear();
+        description.sheet_pixel_formats.clear();
+        for (const SHEET& s : sheets) {
+            if (!s.colour.empty()) write_sheet(s);
+            description.sheet_names.push_back(s.name);
+            description.sheet_pixel_formats.push_back(s.alpha ? 1u : 0u);
+        }
+        if (!error.empty() || !make_folders(folder)) {
+            out_error = error.empty() ? "cannot create " + folder : error;
+            return false;
+        }
+        return table_art::write_sprite_database(folder, description, &out_error);
+    }
+
+    int largest_side() const {
+        int side = 0;
+        for (const SHEET& s : sheets) side = std::max({side, s.width, s.height});
+        return side;
+    }
+
+private:
+    std::string prefix;
+    bool hdr;
+    int max_side;
+    std::string folder;
+    std::vector<SHEET> sheets;
+    table_art::SPRITE_DATABASE_DESCRIPTION description;
+};
+
+bool write_pvr(const std::string& path, const IMAGE& image, bool hdr, std::string& error, unsigned char key = 0) {
+    SHEET s;
+    s.width = image.width;
+    s.height = image.height;
+    s.colour = image.pixels;
+    s.cover.assign(image.pixels.size(), 1.0f);
+    BYTES file;
+    if (!encode_sheet(s, hdr, file, error)) return false;
+    if (key != 0) {
+        for (std::uint8_t& b : file) b ^= key;
+    }
+    return table_art::write_file(path, file, &error);
+}
+
+// The picture at an ambient and GI level (and any extra light), linear.
+COLOUR lit(const VIEW_RENDER& r, int x, int y, double ambient, double gi, double dmd, double backbox) {
+    return r.groups[0].at(x, y) * ambient + r.groups[1].at(x, y) * gi + r.groups[2].at(x, y) * dmd +
+           r.groups[3].at(x, y) * backbox;
+}
+
+// The light level a low-dynamic-range picture shows: ambient level i of 11 follows the square root
+// of the intensity and shows the top of its range; GI frame j of G runs from off to full, so that
+// the machine switching its GI off shows a picture without it.
+double ambient_of_level(int level) { return std::pow((level + 1.0) / AMBIENT_LEVELS, 2.0); }
+double gi_of_level(int level, int levels) { return levels > 1 ? double(level) / (levels - 1) : 1.0; }
+
+// Default levels of a first run: the ambient factor 0.4, GI 1.
+constexpr double DEFAULT_AMBIENT = 0.4, DEFAULT_GI = 1.0;
+
+IMAGE crop_and_shrink(const std::function<COLOUR(int, int)>& source, int width, int height, int x0, int crop_w, int divisor) {
+    const int w = std::max(1, crop_w / divisor), h = std::max(1, height / divisor);
+    IMAGE out(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            COLOUR sum;
+            int n = 0;
+            for (int dy = 0; dy < divisor; ++dy) {
+                for (int dx = 0; dx < divisor; ++dx) {
+                    const int sx = x0 + x * divisor + dx, sy = y * divisor + dy;
+                    if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
+                    sum = sum + source(sx, sy);
+                    ++n;
+                }
+            }
+            out.at(x, y) = n ? sum * (1.0 / n) : COLOUR{};
+        }
+    }
+    return out;
+}
+
+// Where the display's quad (or its reflection in the glass) lies on the picture, with its values.
+bool write_masks(const VIEW& view, const VIEW_RENDER& r, const std::string& folder, std::string& error) {
+    // The display's place in the backbox: a 1.28 by 0.32 quad through the backbox matrix.
+    const VEC3 ax{0.281346, 0, 0}, ay{0, 0.0415855, 0.278256}, origin{0, 0.885478, 0.327402};
+    const VEC3 glass0{-0.300069, 0.81666, 0.219436}, glass1{0.300069, 0.81666, 0.219436}, glass2{0.300069, -0.284113, 0.102941};
+    const VEC3 gu = normalised(glass1 - glass0), gv = normalised(glass2 - glass0);
+    const VEC3 gn = normalised({gu.y * gv.z - gu.z * gv.y, gu.z * gv.x - gu.x * gv.z, gu.x * gv.y - gu.y * gv.x});
+    auto mirror = [&](VEC3 p) { return p - gn * (2.0 * dot(p - glass0, gn)); };
+    set_view_camera(view, r.width, r.screen_height);
+    for (int reflection = 0; reflection < 2; ++reflection) {
+        auto world_of = [&](double lx, double ly) {
+            const VEC3 p = origin + ax * lx + ay * ly;
+            return reflection ? mirror(p) : p;
+        };
+        // The quad's corners on the picture bound the mask.
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (int c = 0; c < 4; ++c) {
+            double px = 0, py = 0;
+            if (!project_to_picture(view, r.width, r.height, r.screen_height, world_of((c & 1) ? 0.64 : -0.64, (c & 2) ? 0.16 : -0.16), &px, &py)) continue;
+            x0 = std::min(x0, px);
+            y0 = std::min(y0, py);
+            x1 = std::max(x1, px);
+            y1 = std::max(y1, py);
+        }
+        const int left = std::clamp(int(std::floor(x0)), 0, r.width - 1), top = std::clamp(int(std::floor(y0)), 0, r.height - 1);
+        const int right = std::clamp(int(std::ceil(x1)), left + 1, r.width), bottom = std::clamp(int(std::ceil(y1)), top + 1, r.height);
+        const int w = right - left, h = bottom - top;
+        // Back from each mask texel to the display's own coordinates: the quad's projection is
+        // near enough affine over its few pixels to invert by its corners.
+        double cx[4], cy[4];
+        for (int c = 0; c < 4; ++c) project_to_picture(view, r.width, r.height, r.screen_height, world_of((c & 1) ? 0.64 : -0.64, (c & 2) ? 0.16 : -0.16), &cx[c], &cy[c]);
+        std::vector<std::uint8_t> dots(std::size_t(w) * h), plain(std::size_t(w) * h);
+        const double strength = reflection ? 0.22 : 1.0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                int inside = 0;
+                double dot_sum = 0;
+                for (int s = 0; s < 16; ++s) {
+                    const double px = left + x + (s % 4 + 0.5) / 4.0, py = top + y + (s / 4 + 0.5) / 4.0;
+                    // Solve p = c0 + (c1 - c0) u + (c2 - c0) v for u, v in 0..1 (bilinear by two steps).
+                    double u = 0.5, v = 0.5;
+                    for (int it = 0; it < 8; ++it) {
+                        const double qx = cx[0] * (1 - u) * (1 - v) + cx[1] * u * (1 - v) + cx[2] * (1 - u) * v + cx[3] * u * v;
+                        const double qy = cy[0] * (1 - u) * (1 - v) + cy[1] * u * (1 - v) + cy[2] * (1 - u) * v + cy[3] * u * v;
+                        const double dxu = (cx[1] - cx[0]) * (1 - v) + (cx[3] - cx[2]) * v, dyu = (cy[1] - cy[0]) * (1 - v) + (cy[3] - cy[2]) * v;
+                        const double dxv = (cx[2] - cx[0]) * (1 - u) + (cx[3] - cx[1]) * u, dyv = (cy[2] - cy[0]) * (1 - u) + (cy[3] - cy[1]) * u;
+                        const double det = dxu * dyv - dxv * dyu;
+                        if (std::fabs(det) < 1e-12) break;
+                        const double ex = px - qx, ey = py - qy;
+                        u += (ex * dyv - ey * dxv) / det;
+                        v += (dxu * ey - dyu * ex) / det;
+                    }
+                    if (u < 0 || u > 1 || v < 0 || v > 1) continue;
+                    ++inside;
+                    const double gx = u * 128.0, gy = v * 32.0;
+                    const double fx = gx - std::floor(gx) - 0.5, fy = gy - std::floor(gy) - 0.5;
+                    dot_sum += (fx * fx + fy * fy) < 0.16 ? 1.0 : 0.0;
+                }
+                plain[std::size_t(y) * w + x] = std::uint8_t(std::lround(255.0 * strength * inside / 16.0));
+                dots[std::size_t(y) * w + x] = std::uint8_t(std::lround(255.0 * strength * dot_sum / 16.0));
+            }
+        }
+        const std::string with = folder + "/" + mask_names[reflection * 2];
+        const std::string without = folder + "/" + mask_names[reflection * 2 + 1];
+        if (!table_art::write_file(with, table_art::mask_file(std::uint32_t(left), std::uint32_t(top), std::uint32_t(w), std::uint32_t(h), dots), &error) ||
+            !table_art::write_file(without, table_art::mask_file(std::uint32_t(left), std::uint32_t(top), std::uint32_t(w), std::uint32_t(h), plain), &error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<unsigned char> to_rgba8(const IMAGE& image) {
+    std::vector<unsigned char> out;
+    out.reserve(image.pixels.size() * 4);
+    for (const COLOUR& c : image.pixels) {
+        out.push_back(srgb8(c.r));
+        out.push_back(srgb8(c.g));
+        out.push_back(srgb8(c.b));
+        out.push_back(255);
+    }
+    return out;
+}
+
+// The review pictures: lamps off and on, at a few light levels, flashers.
+// A flipper at rest over the picture: its place, coverage and pictures in ambient light and GI.
+struct FLIPPER_OVERLAY {
+    int left, top, width;
+    const std::vector<float>* cover;
+    const IMAGE* ambient;
+    const IMAGE* gi;
+};
+
+bool write_review_pictures(const VIEW& view, const VIEW_RENDER& r, const std::vector<FLIPPER_OVERLAY>& flippers,
+                           const std::string& folder, std::string& error) {
+    if (!make_folders(folder)) {
+        error = "cannot create " + folder;
+        return false;
+    }
+    struct LOOK {
+        const char* name;
+        double ambient, gi;
+        bool lamps, flashers;
+    };
+    const LOOK looks[] = {{"lamps_off", DEFAULT_AMBIENT, DEFAULT_GI, false, false},
+                          {"lamps_on", DEFAULT_AMBIENT, DEFAULT_GI, true, false},
+                          {"flashers_on", DEFAULT_AMBIENT, DEFAULT_GI, false, true},
+                          {"dark_lamps_on", 0.1, 0.25, true, false},
+                          {"gi_off", DEFAULT_AMBIENT, 0.0, false, false},
+                          {"bright", 1.0, 1.0, true, false}};
+    for (const LOOK& look : looks) {
+        IMAGE image(r.width, r.height);
+        const double extra = view.backbox ? 1.0 : 0.0;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x) image.at(x, y) = lit(r, x, y, look.ambient, look.gi, extra, extra);
+        auto add = [&](const LIGHT_IMAGE& l) {
+            for (int y = 0; y < l.image.height; ++y)
+                for (int x = 0; x < l.image.width; ++x) image.at(l.left + x, l.top + y) = image.at(l.left + x, l.top + y) + l.image.at(x, y);
+        };
+        if (look.lamps)
+            for (const LIGHT_IMAGE& l : r.lamps) add(l);
+        if (look.flashers)
+            for (const LIGHT_IMAGE& l : r.flashers) add(l);
+        for (const FLIPPER_OVERLAY& f : flippers) {
+            for (int y = 0; y < f.ambient->height; ++y) {
+                for (int x = 0; x < f.ambient->width; ++x) {
+                    const float a = (*f.cover)[std::size_t(y) * f.width + x];
+                    COLOUR& out = image.at(f.left + x, f.top + y);
+                    out = out * (1.0 - a) + f.ambient->at(x, y) * look.ambient + f.gi->at(x, y) * look.gi;
+                }
+            }
+        }
+        const std::string path = folder + "/" + view.name + "_" + look.name + ".png";
+        if (!write_png(path, r.width, r.height, to_rgba8(image), error)) return false;
+    }
+    IMAGE depth(r.width, r.height);
+    for (int i = 0; i < r.width * r.height; ++i) {
+        const double d = (r.depth[std::size_t(i)] - r.depth_min) / (r.depth_max - r.depth_min);
+        depth.pixels[std::size_t(i)] = COLOUR{1 - d, 1 - d, 1 - d};
+    }
+    return write_png(folder + "/" + view.name + "_depth.png", r.width, r.height, to_rgba8(depth), error);
+}
+
+}  // namespace
+
+bool write_png(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba, std::string& error) {
+    const std::string temporary = path + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot create " + temporary;
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        std::remove(temporary.c_str());
+        error = "cannot write " + path;
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) png_write_row(png, rgba.data() + std::size_t(y) * width * 4);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+std::string resolution_name(const VIEW& view, int height) {
+    int width = 0, screen = 0;
+    picture_size(view, height, &width, &screen);
+    int texture = 256;
+    while (texture < std::max(width, height)) texture *= 2;
+    return std::to_string(height) + "_" + std::to_string(height) + "_" + std::to_string(texture);
+}
+
+bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& options, std::string& error) {
+    VIEW_RENDER r;
+    const auto t0 = std::chrono::steady_clock::now();
+    auto stage = [&](const char* what) {
+        if (std::getenv("TABLEART_TIMES") != nullptr)
+            std::printf("  %s at %.2f s\n", what, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    };
+    render_view(scene, view, options.render, r);
+    stage("picture");
+    const int w = r.width, h = r.height;
+    const int gi_levels = std::max(1, options.gi_levels);
+
+    // Flippers: 16 frames each, at the middle of the positions each frame stands for.
+    std::vector<double> strokes(16, 0.0);
+    {
+        std::vector<double> sum(16, 0.0);
+        std::vector<int> count(16, 0);
+        for (int p = 0; p <= 255; ++p) {
+            int frame = p >= 227 ? (2 * p - 439) / 30 + 13 : p >= 10 ? (11 * p - 2) / 217 + 2 : (2 * p + 5) / 10;
+            frame = std::clamp(frame, 0, 15);
+            sum[std::size_t(frame)] += p / 255.0;
+            ++count[std::size_t(frame)];
+        }
+        for (int f = 0; f < 16; ++f) strokes[std::size_t(f)] = count[std::size_t(f)] ? sum[std::size_t(f)] / count[std::size_t(f)] : f / 15.0;
+    }
+    std::vector<FLIPPER_FRAMES> flippers(3);
+    std::vector<std::vector<OBJECT_LIGHT_DESC>> flipper_lights(3);
+    for (int f = 0; f < 3; ++f) {
+        std::vector<LIGHT_REF> refs;
+        for (const OBJECT_LIGHT_DESC& l : flipper_light_list(f)) {
+            if (l.kind == 0 && scene.lamps[std::size_t(l.index)].reach <= 0) continue;
+            refs.push_back(l.kind == 0 ? LIGHT_REF{LIGHT_LAMP, l.index}
+                           : l.kind == 1 ? LIGHT_REF{LIGHT_FLASHER, l.index}
+                           : l.kind == 3 ? LIGHT_REF{LIGHT_AMBIENT, 0}
+                                         : LIGHT_REF{l.index, 0});
+            flipper_lights[std::size_t(f)].push_back(l);
+        }
+        render_flipper(scene, view, options.render, f, refs, strokes, flippers[std::size_t(f)]);
+    }
+
+    stage("flippers");
+    auto review = [&]() {
+        std::vector<FLIPPER_OVERLAY> overlays;
+        for (int fl = 0; fl < 3; ++fl) {
+            const FLIPPER_FRAMES& ff = flippers[std::size_t(fl)];
+            const IMAGE* ambient = nullptr;
+            const IMAGE* gi = nullptr;
+            for (std::size_t li = 0; li < flipper_lights[std::size_t(fl)].size(); ++li) {
+                const OBJECT_LIGHT_DESC& l = flipper_lights[std::size_t(fl)][li];
+                if (l.kind == 3) ambient = &ff.lights[li][0];
+                if (l.kind == 2 && l.index == 1) gi = &ff.lights[li][0];
+            }
+            if (ambient != nullptr && gi != nullptr && ff.width > 0) overlays.push_back({ff.left, ff.top, ff.width, &ff.coverage[0], ambient, gi});
+        }
+        return options.pictures.empty() || write_review_pictures(view, r, overlays, options.pictures, error);
+    };
+    if (options.pictures_only) return review();
+    for (int range = 0; range < 2; ++range) {
+        const bool hdr = range == 1;
+        DATABASE db(hdr ? "hdr" : "ldr", hdr, 4096, options.folder + (hdr ? "/hdr/sprites" : "/ldr/sprites"));
+        const std::string screen = "vorlaskin_screen_lightgroup_";
+        auto whole = [&](std::function<COLOUR(int, int)> f) { return DATABASE::PICTURE{0, 0, w, h, std::move(f), nullptr}; };
+        if (!hdr) {
+            for (int level = 0; level < AMBIENT_LEVELS; ++level) {
+                std::vector<DATABASE::PICTURE> frames;
+                const double a = ambient_of_level(level);
+                for (int g = 0; g < gi_levels; ++g) {
+                    const double gi = gi_of_level(g, gi_levels);
+                    frames.push_back(whole([&r, a, gi](int x, int y) { return lit(r, x, y, a, gi, 0, 0); }));
+                }
+                db.add_sprite(screen + "ambient_gi_" + std::to_string(level) + "_0", frames, false);
+            }
+        } else {
+            db.add_sprite(screen + "ambient_0", {whole([&](int x, int y) { return r.groups[0].at(x, y); })}, false);
+            db.add_sprite(screen + "gi_0", {whole([&](int x, int y) { return r.groups[1].at(x, y); })}, false);
+        }
+        // The display's and the backbox's light: only where they add something.
+        for (int g = 2; g < 4; ++g) {
+            const IMAGE& image = r.groups[std::size_t(g)];
+            int x0 = w, y0 = h, x1 = 0, y1 = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const COLOUR& c = image.at(x, y);
+                    if (c.r + c.g + c.b > 1e-3) {
+                        x0 = std::min(x0, x);
+                        y0 = std::min(y0, y);
+                        x1 = std::max(x1, x + 1);
+                        y1 = std::max(y1, y + 1);
+                    }
+                }
+            if (x1 <= x0) x0 = y0 = 0, x1 = y1 = 1;
+            db.add_sprite(screen + misc_light_name(g) + "_0",
+                          {DATABASE::PICTURE{x0, y0, x1 - x0, y1 - y0, [&image, x0, y0](int x, int y) { return image.at(x0 + x, y0 + y); }, nullptr}},
+                          false);
+        }
+        // Lamps: full-size lights with their glow, small lights the lens alone.
+        for (int lamp = 0; lamp < 85; ++lamp) {
+            if (*lamp_light_name(lamp) == '\0') continue;
+            const LIGHT_IMAGE& l = r.lamps[std::size_t(lamp)];
+            const bool empty = l.image.width == 0 || l.image.height == 0;
+            const int lw = empty ? 1 : l.image.width, lh = empty ? 1 : l.image.height;
+            db.add_sprite("vorlaskin_screen_lightgroup_" + std::string(lamp_light_name(lamp)) + "_0",
+                          {DATABASE::PICTURE{l.left, l.top, lw, lh,
+                                             [&l, empty](int x, int y) { return empty ? COLOUR{} : l.image.at(x, y); }, nullptr}},
+                          false);
+            if (lamp == 79) continue;
+            const std::string small = "vorlaskin_screen_low_spec_lightgroup_" + std::string(lamp_light_name(lamp)) + "_0";
+            db.add_sprite(small,
+                          {DATABASE::PICTURE{l.left, l.top, lw, lh,
+                                             [&l, empty](int x, int y) { return empty ? COLOUR{} : l.insert_only.at(x, y); }, nullptr}},
+                          false);
+            if (!hdr) db.alias("vorlaskin_screen_low_spec_hdr_lightgroup_" + std::string(lamp_light_name(lamp)) + "_0", small);
+        }
+        for (int f = 0; f < 8; ++f) {
+            const LIGHT_IMAGE& l = r.flashers[std::size_t(f)];
+            const bool empty = l.image.width == 0 || l.image.height == 0;
+            const std::string full = "vorlaskin_screen_lightgroup_" + std::string(flasher_light_name(f)) + "_0";
+            db.add_sprite(full,
+                          {DATABASE::PICTURE{l.left, l.top, empty ? 1 : l.image.width, empty ? 1 : l.image.height,
+                                             [&l, empty](int x, int y) { return empty ? COLOUR{} : l.image.at(x, y) * 0.8; }, nullptr}},
+                          false);
+            db.alias("vorlaskin_screen_low_spec_lightgroup_" + std::string(flasher_light_name(f)) + "_0", full);
+        }
+        // The flippers: the bat in each light, 16 frames, premultiplied with its coverage.
+        for (int fl = 0; fl < 3; ++fl) {
+            const FLIPPER_FRAMES& ff = flippers[std::size_t(fl)];
+            if (ff.width == 0 || ff.height == 0) continue;
+            // Each frame keeps only the rectangle the bat covers in it.
+            std::vector<std::array<int, 4>> boxes(16);
+            for (int frame = 0; frame < 16; ++frame) {
+                int x0 = ff.width, y0 = ff.height, x1 = 0, y1 = 0;
+                const std::vector<float>& cover = ff.coverage[std::size_t(frame)];
+                for (int y = 0; y < ff.height; ++y)
+                    for (int x = 0; x < ff.width; ++x)
+                        if (cover[std::size_t(y) * ff.width + x] > 0) {
+                            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+                        }
+                if (x1 <= x0) x0 = y0 = 0, x1 = y1 = 1;
+                boxes[std::size_t(frame)] = {x0, y0, x1 - x0, y1 - y0};
+            }
+            const DATABASE::PICTURE whole_rect{ff.left, ff.top, ff.width, ff.height, nullptr, nullptr};
+            for (std::size_t li = 0; li < flipper_lights[std::size_t(fl)].size(); ++li) {
+                // A light that leaves the bat dark gets no picture (the renderer skips it).
+                double brightest = 0;
+                for (const IMAGE& img : ff.lights[li])
+                    for (const COLOUR& c : img.pixels) brightest = std::max(brightest, double(c.r + c.g + c.b));
+                if (flipper_lights[std::size_t(fl)][li].kind != 3 && brightest < 3.0 / 255.0) continue;
+                std::vector<DATABASE::PICTURE> frames;
+                std::vector<float> values;
+                for (int frame = 0; frame < 16; ++frame) {
+                    const IMAGE& img = ff.lights[li][std::size_t(frame)];
+                    const std::vector<float>& cover = ff.coverage[std::size_t(frame)];
+                    const std::array<int, 4> b = boxes[std::size_t(frame)];
+                    frames.push_back(DATABASE::PICTURE{
+                        ff.left + b[0], ff.top + b[1], b[2], b[3], [&img, b](int x, int y) { return img.at(b[0] + x, b[1] + y); },
+                        [&cover, &ff, b](int x, int y) { return cover[std::size_t(b[1] + y) * ff.width + b[0] + x]; }});
+                    values.push_back(1.0f);  // each frame as bright as the bat is
+                }
+                db.add_sprite(object_light_sprite(flipper_prefix(fl), flipper_lights[std::size_t(fl)][li]), frames, true, values,
+                              &whole_rect);
+            }
+        }
+        if (!db.write(error)) return false;
+    }
+
+    stage("sprites");
+    // The depth image.
+    const std::string textures = options.folder + "/textures";
+    if (!make_folders(textures + "/playfield")) {
+        error = "cannot create " + textures;
+        return false;
+    }
+    std::vector<std::uint8_t> texels(std::size_t(w) * h);
+    for (std::size_t i = 0; i < texels.size(); ++i) {
+        const double d = (r.depth[i] - r.depth_min) / (r.depth_max - r.depth_min);
+        texels[i] = std::uint8_t(std::lround(std::clamp(d, 0.0, 1.0) * 255.0));
+    }
+    if (!table_art::write_file(textures + "/z_buffer.bin",
+                               table_art::z_buffer_file(std::uint32_t(w), std::uint32_t(h), r.depth_min, r.depth_max, texels), &error)) {
+        return false;
+    }
+    if (view.backbox && !write_masks(view, r, textures, error)) return false;
+
+    // The playfield lights images: the middle of the picture at the lights texture's aspect.
+    const int crop_w = std::min(w, int(std::lround(h * view.lights_aspect)));
+    const int x0 = (w - crop_w) / 2;
+    // The ball reflects a blurred playfield: about 135 rows are plenty.
+    const int divisor = options.playfield_divisor > 0 ? options.playfield_divisor : std::max(1, h / 135);
+    for (int range = 0; range < 2; ++range) {
+        const bool hdr = range == 1;
+        auto write_image = [&](const std::string& name, const std::function<COLOUR(int, int)>& source) {
+            return write_pvr(textures + "/" + name, crop_and_shrink(source, w, h, x0, crop_w, divisor), hdr, error);
+        };
+        for (int a = 0; a < AMBIENT_LEVELS && !hdr; ++a) {
+            for (int g = 0; g < gi_levels; ++g) {
+                const double av = ambient_of_level(a), gv = gi_of_level(g, gi_levels);
+                if (!write_image(playfield_combination(a, g, hdr), [&](int x, int y) { return lit(r, x, y, av, gv, 0, 0); })) return false;
+            }
+        }
+        for (int g = 0; g < 4; ++g) {
+            if (!write_image(playfield_image(playfield_group_base(g), hdr), [&](int x, int y) { return r.groups[std::size_t(g)].at(x, y); })) return false;
+        }
+        auto light_source = [](const LIGHT_IMAGE& l) {
+            return [&l](int x, int y) {
+                const int lx = x - l.left, ly = y - l.top;
+                if (lx < 0 || ly < 0 || lx >= l.image.width || ly >= l.image.height) return COLOUR{};
+                return l.image.at(lx, ly);
+            };
+        };
+        for (int lamp = 0; lamp < 84; ++lamp) {
+            if (!write_image(playfield_image(playfield_lamp_base(lamp), hdr), light_source(r.lamps[std::size_t(lamp)]))) return false;
+        }
+        for (int f = 0; f < 8; ++f) {
+            if (!write_image(playfield_image(playfield_flasher_base(f), hdr), light_source(r.flashers[std::size_t(f)]))) return false;
+        }
+    }
+    stage("playfield images");
+    if (!review()) return false;
+    return true;
+}
+
+bool write_shared_textures(const SCENE& scene, const std::string& folder, int gi_levels, std::string& error) {
+    if (!make_folders(folder)) {
+        error = "cannot create " + folder;
+        return false;
+    }
+    const int size = 32;
+    std::array<std::array<IMAGE, 6>, 4> groups;
+    for (int g = 0; g < 4; ++g) render_environment(scene, size, g, groups[std::size_t(g)]);
+    static const char* const faces[6] = {"right", "left", "front", "back", "top", "bottom"};
+    // The playfield under the ball: its own light comes from the lights texture; a dim floor here.
+    IMAGE bottom(size, size);
+    for (COLOUR& c : bottom.pixels) c = COLOUR{0.02, 0.02, 0.03};
+    for (int k = 0; k < AMBIENT_LEVELS * gi_levels; ++k) {
+        const double a = ambient_of_level(k / gi_levels), gi = gi_of_level(k % gi_levels, gi_levels);
+        for (int f = 0; f < 5; ++f) {
+            IMAGE face(size, size);
+            for (std::size_t i = 0; i < face.pixels.size(); ++i) {
+                face.pixels[i] = groups[0][std::size_t(f)].pixels[i] * a + groups[1][std::size_t(f)].pixels[i] * gi;
+            }
+            if (!write_pvr(folder + "/combined_" + faces[f] + "-" + std::to_string(k) + "_ldr.pvr", face, false, error)) return false;
+        }
+    }
+    if (!write_pvr(folder + "/cube_bottom_ldr.pvr", bottom, false, error)) return false;
+    if (!write_pvr(folder + "/cube_bottom_hdr.pvr", bottom, true, error)) return false;
+    static const char* const group_names[4] = {"ambient", "gi", "dmd", "backbox"};
+    for (const char* prefix : {"", "white_"}) {
+        for (int g = 0; g < 4; ++g) {
+            for (int f = 0; f < 6; ++f) {
+                if (f == 5 && g >= 2) continue;  // their bottom is the shared one
+                const std::string name = std::string(prefix) + group_names[g] + "_" + faces[f] + "_hdr.pvr";
+                if (!write_pvr(folder + "/" + name, groups[std::size_t(g)][std::size_t(f)], true, error)) return false;
+            }
+        }
+    }
+    // The balls' surfaces: colour and normal cube maps per ball type (2..5 scrambled).
+    static const double axes[6][3][3] = {
+        {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, -1, 0}}};
+    static const char* const normal_names[6] = {"normal_plus_x", "normal_minus_x", "normal_plus_y",
+                                                "normal_minus_y", "normal_plus_z", "normal_minus_z"};
+    const int ball = 64;
+    for (int type = 1; type <= 5; ++type) {
+        const std::string prefix = type == 1 ? "surface_" : "custom_" + std::to_string(type - 1) + "_";
+        const std::string normal_prefix = type == 1 ? "" : "custom_" + std::to_string(type - 1) + "_";
+        const unsigned char key = type == 1 ? 0 : ball_face_key(type);
+        // Types 3 and 4 (custom_2 and custom_3) hold top and bottom on the Y sides, back and front on Z.
+        const bool swapped = type == 3 || type == 4;
+        static const char* const order_plain[6] = {"right", "left", "front", "back", "top", "bottom"};
+        static const char* const order_swapped[6] = {"right", "left", "top", "bottom", "back", "front"};
+        for (int f = 0; f < 6; ++f) {
+            IMAGE colour(ball, ball), normal(ball, ball);
+            for (int y = 0; y < ball; ++y) {
+                for (int x = 0; x < ball; ++x) {
+                    const double s = 2.0 * (x + 0.5) / ball - 1.0, t = 2.0 * (y + 0.5) / ball - 1.0;
+                    const VEC3 d = normalised({axes[f][0][0] + s * axes[f][1][0] + t * axes[f][2][0],
+                                               axes[f][0][1] + s * axes[f][1][1] + t * axes[f][2][1],
+                                               axes[f][0][2] + s * axes[f][1][2] + t * axes[f][2][2]});
+                    COLOUR c{0.85, 0.85, 0.88};
+                    const double lat = std::asin(std::clamp(d.z, -1.0, 1.0)), lon = std::atan2(d.y, d.x);
+                    switch (type) {
+                        case 2: c = std::fabs(lat) < 0.35 ? COLOUR{0.75, 0.05, 0.04} : COLOUR{0.92, 0.9, 0.85}; break;
+                        case 3: c = mix(COLOUR{0.05, 0.12, 0.5}, COLOUR{0.9, 0.7, 0.2}, 0.5 + 0.5 * std::sin(lon * 3 + std::sin(lat * 5) * 2)); break;
+                        case 4: {
+                            const double hour = std::fmod(lon / (2 * M_PI) * 12.0 + 12.0, 1.0);
+                            c = (std::fabs(lat) < 0.25 && std::fabs(hour - 0.5) < 0.12) ? COLOUR{0.95, 0.75, 0.2} : COLOUR{0.04, 0.04, 0.05};
+                            break;
+                        }
+                        case 5: c = ((int(std::floor(lon * 4 / M_PI)) + int(std::floor(lat * 4 / M_PI))) & 1) ? COLOUR{0.1, 0.5, 0.2} : COLOUR{0.9, 0.9, 0.9}; break;
+                        default: {
+                            // Chrome: faint scratches.
+                            const double scratch = std::sin(lon * 40 + lat * 13) * std::sin(lat * 37);
+                            c = c * (1.0 - 0.04 * std::max(0.0, scratch));
+                            break;
+                        }
+                    }
+                    colour.at(x, y) = c;
+                    normal.at(x, y) = COLOUR{d.x * 0.5 + 0.5, d.y * 0.5 + 0.5, d.z * 0.5 + 0.5};
+                }
+            }
+            const char* face_name = swapped ? order_swapped[f] : order_plain[f];
+            // The right face of a cube is never scrambled.
+            if (!write_pvr(folder + "/" + prefix + face_name + "_hdr.pvr", colour, true, error, f == 0 ? 0 : key)) return false;
+            if (!write_pvr(folder + "/" + normal_prefix + normal_names[f] + "_hdr.pvr", normal, true, error, f == 0 ? 0 : key)) return false;
+        }
+    }
+    return true;
+}
+
+bool write_cabinet_and_ui(const SCENE& scene, const std::string& folder, std::string& error) {
+    (void)scene;
+    if (!make_folders(folder + "/cabinet") || !make_folders(folder + "/speaker_panel/sprites") || !make_folders(folder + "/ui")) {
+        error = "cannot create the folders under " + folder;
+        return false;
+    }
+    // The backglass: a time vortex over a starry sky with a clock ring.
+    const int bw = 1024, bh = 768;
+    IMAGE glass(bw, bh);
+    for (int y = 0; y < bh; ++y) {
+        for (int x = 0; x < bw; ++x) {
+            const double u = (x - bw * 0.5) / (bh * 0.5), v = (y - bh * 0.45) / (bh * 0.5);
+            const double r = std::hypot(u, v), a = std::atan2(v, u);
+            const double swirl = 0.5 + 0.5 * std::sin(a * 4.0 + r * 16.0);
+            COLOUR c = mix(COLOUR{0.01, 0.01, 0.06}, COLOUR{0.9, 0.45, 0.08}, swirl * std::exp(-r * 1.8));
+            if (std::fabs(r - 0.75) < 0.02) c = COLOUR{0.85, 0.65, 0.25};
+            for (int hmark = 0; hmark < 12; ++hmark) {
+                const double ha = hmark * M_PI / 6;
+                if (std::hypot(u - 0.75 * std::cos(ha), v - 0.75 * std::sin(ha)) < 0.035) c = COLOUR{1.0, 0.85, 0.4};
+            }
+            const std::uint32_t hsh = std::uint32_t(x * 73856093u ^ y * 19349663u) % 997u;
+            if (hsh == 0) c = c + COLOUR{0.7, 0.7, 0.8};
+            glass.at(x, y) = c;
+        }
+    }
+    if (!write_png(folder + "/cabinet/backglass.png", bw, bh, to_rgba8(glass), error)) return false;
+
+    // The speaker panel: 1080 x 314, two speaker grilles and the display's window between them.
+    const int pw = 1080, ph = 314;
+    DATABASE db("speaker_panel", false, 2048, folder + "/speaker_panel/sprites");
+    auto panel = [&](int x, int y, double ambient) {
+        const double gx = x < 260 ? 130 : x > 820 ? 950 : -1;
+        COLOUR c{0.04, 0.04, 0.05};
+        if (gx > 0) {
+            const double d = std::hypot(x - gx, y - 157.0);
+            if (d < 110) c = ((x / 6 + y / 6) % 2) ? COLOUR{0.02, 0.02, 0.02} : COLOUR{0.12, 0.12, 0.13};
+            if (std::fabs(d - 112) < 4) c = COLOUR{0.7, 0.6, 0.35};
+        } else if (y > 60 && y < 254) {
+            c = COLOUR{0.0, 0.0, 0.0};
+        }
+        return c * ambient;
+    };
+    db.add_sprite("vorlaskin_screen_lightgroup_ambient_0", {DATABASE::PICTURE{0, 0, pw, ph, [&](int x, int y) { return panel(x, y, 1.0); }, nullptr}}, false);
+    db.add_sprite("vorlaskin_screen_lightgroup_gi_0", {DATABASE::PICTURE{0, 0, pw, ph, [&](int x, int y) { return panel(x, y, 0.6) * COLOUR{1.0, 0.8, 0.55}; }, nullptr}}, false);
+    db.add_sprite("vorlaskin_screen_lightgroup_dmd_0", {DATABASE::PICTURE{260, 40, 560, 234, [&](int x, int y) {
+                      const double d = std::min({x, y, 559 - x, 233 - y}) / 20.0;
+                      return COLOUR{0.5, 0.25, 0.0} * std::max(0.0, 1.0 - d);
+                  }, nullptr}}, false);
+    db.add_sprite("vorlaskin_screen_lightgroup_backbox_0", {DATABASE::PICTURE{0, 0, pw, ph, [&](int x, int y) { return panel(x, y, 0.3); }, nullptr}}, false);
+    // Lamps of the panel: a ring of small lights round each grille (lamps the panel shows).
+    auto shown = [](int lamp) {
+        return !((lamp >= 14 && lamp <= 16) || (lamp >= 29 && lamp <= 31) || (lamp >= 45 && lamp <= 52) || lamp == 65 ||
+                 (lamp >= 76 && lamp <= 79) || lamp == 84);
+    };
+    int slot = 0;
+    for (int lamp = 0; lamp < 84; ++lamp) {
+        if (!shown(lamp)) continue;
+        const int count = 64;
+        const double a = (slot % (count / 2)) * 2 * M_PI / (count / 2);
+        const double cx = (slot < count / 2 ? 130 : 950) + 122 * std::cos(a), cy = 157 + 122 * std::sin(a);
+        ++slot;
+        const int left = std::clamp(int(cx) - 8, 0, pw - 16), top = std::clamp(int(cy) - 8, 0, ph - 16);
+        const COLOUR colour = (lamp % 3 == 0) ? COLOUR{1.0, 0.3, 0.1} : (lamp % 3 == 1) ? COLOUR{0.2, 0.5, 1.0} : COLOUR{1.0, 0.8, 0.2};
+        db.add_sprite("vorlaskin_screen_lightgroup_" + std::string(lamp_light_name(lamp)) + "_0",
+                      {DATABASE::PICTURE{left, top, 16, 16, [colour](int x, int y) {
+                           const double d = std::hypot(x - 7.5, y - 7.5) / 8.0;
+                           return colour * std::max(0.0, 1.0 - d * d);
+                       }, nullptr}},
+                      false);
+    }
+    for (int f = 0; f < 8; ++f) {
+        const int left = 20 + f * 130;
+        db.add_sprite("vorlaskin_screen_lightgroup_" + std::string(flasher_light_name(f)) + "_0",
+                      {DATABASE::PICTURE{left, 0, 128, 40, [](int x, int y) {
+                           const double d = std::hypot((x - 63.5) / 64.0, y / 40.0);
+                           return COLOUR{1.0, 0.9, 0.7} * std::max(0.0, 1.0 - d);
+                       }, nullptr}},
+                      false);
+    }
+    if (!db.write(error)) return false;
+
+    // The hidden sliders' images.
+    struct UI_IMAGE {
+        const char* name;
+        int width, height;
+        COLOUR colour;
+    };
+    const UI_IMAGE images[] = {{"sliderTrack.png", 256, 16, {0.2, 0.2, 0.25}},
+                               {"sliderProgress.png", 256, 16, {0.9, 0.55, 0.1}},
+                               {"sliderThumb.png", 32, 32, {0.95, 0.95, 0.95}}};
+    for (const UI_IMAGE& ui : images) {
+        IMAGE image(ui.width, ui.height);
+        for (COLOUR& c : image.pixels) c = ui.colour;
+        if (!write_png(folder + "/ui/" + ui.name, ui.width, ui.height, to_rgba8(image), error)) return false;
+    }
+    return write_ui_images(folder + "/ui", error);
+}
+
+}  // namespace tableart

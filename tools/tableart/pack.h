@@ -1,0 +1,40 @@
+#pragma once
+// Turns rendered pictures into the files of a pack: the sprite databases of both dynamic ranges
+// with their sheets, "z_buffer.bin", the display masks, the playfield lights images; and the
+// shared textures (environment and ball cube maps), the speaker panel, the backglass and the
+// interface images. Review pictures (PNG) for a person to look at.
+#include <string>
+#include <vector>
+
+#include "tools/tableart/render.h"
+
+namespace tableart {
+
+struct PACK_OPTIONS {
+    std::string folder;  // the resolution folder: ldr/, hdr/, textures/ go in it
+    RENDER_OPTIONS render;
+    int gi_levels = GI_LEVELS_DEFAULT;
+    int playfield_divisor = 0;  // the playfield lights images are this much smaller (0: about 135 rows)
+    std::string pictures;       // review pictures go here when not empty
+    bool pictures_only = false; // draw the review pictures and write no pack
+    static constexpr int GI_LEVELS_DEFAULT = 2;
+};
+
+// Everything of one view at one resolution; the resolution folder's name is the caller's.
+bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& options, std::string& error);
+// The name a resolution folder gets: "<height>_<height>_<texture size>".
+std::string resolution_name(const VIEW& view, int height);
+
+// The shared textures: environment and ball cube maps into folder (gfx/vorlaskin/textures).
+bool write_shared_textures(const SCENE& scene, const std::string& folder, int gi_levels, std::string& error);
+// The slave windows' pictures: "cabinet/backglass.png" and the speaker panel's sprite database and
+// sheets ("speaker_panel/sprites/"), and the interface images ("ui/"), under folder
+// (gfx/vorlaskin).
+bool write_cabinet_and_ui(const SCENE& scene, const std::string& folder, std::string& error);
+
+// The front end's images (buttons, icons, frames, sliders, view and ball choices, backgrounds).
+bool write_ui_images(const std::string& folder, std::string& error);
+
+bool write_png(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba, std::string& error);
+
+}  // namespace tableart

@@ -1,0 +1,48 @@
+# Draws every table view at each height and packs each resolution folder as VIEW/RESOLUTION.zip,
+# the layout the game's downloads expect, plus "resolution_data3.json" listing them.
+#   cmake -DTABLEART=... -DLAYOUT=... -DART=... -DOUT=... -DHEIGHTS="720;1080" -P packs.cmake
+set(views low medium_with_backbox medium high high_no_backbox)
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+string(REPLACE "," ";" HEIGHTS "${HEIGHTS}")
+foreach(height ${HEIGHTS})
+  execute_process(COMMAND ${TABLEART} --layout ${LAYOUT} --art ${ART} --out ${OUT}/root --views all
+                          --height ${height} --supersample 2 --threads 2
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "tableart failed for height ${height}")
+  endif()
+endforeach()
+set(json_views "")
+foreach(view ${views})
+  file(GLOB resolutions RELATIVE ${OUT}/root/extra_data/vorlaskin/${view} ${OUT}/root/extra_data/vorlaskin/${view}/*)
+  set(json_resolutions "")
+  foreach(resolution ${resolutions})
+    set(folder ${OUT}/root/extra_data/vorlaskin/${view}/${resolution})
+    if(NOT IS_DIRECTORY ${folder})
+      continue()
+    endif()
+    file(MAKE_DIRECTORY ${OUT}/${view})
+    # Entries relative to the resolution folder, which the game unpacks into.
+    # The game writes the "installed" marker itself once a pack is whole.
+    file(GLOB_RECURSE entries RELATIVE ${folder} ${folder}/*)
+    list(REMOVE_ITEM entries installed)
+    list(SORT entries)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${OUT}/${view}/${resolution}.zip --format=zip --mtime=2026-01-01 -- ${entries}
+                    WORKING_DIRECTORY ${folder} RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "cannot pack ${folder}")
+    endif()
+    if(json_resolutions)
+      string(APPEND json_resolutions ", ")
+    endif()
+    string(APPEND json_resolutions "{\"name\": \"${resolution}\"}")
+  endforeach()
+  if(json_views)
+    string(APPEND json_views ",\n    ")
+  endif()
+  string(APPEND json_views "{\"name\": \"${view}\", \"resolutions\": [${json_resolutions}]}")
+endforeach()
+file(WRITE ${OUT}/resolution_data3.json "{\n  \"base_url\": \"BASE_URL\",\n  \"views\": [\n    ${json_views}\n  ]\n}\n")
+file(REMOVE_RECURSE ${OUT}/root)
+message(STATUS "Table packs in ${OUT}")

@@ -1,0 +1,850 @@
+#include "tools/tableart/render.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "game/app/maths/table_camera.h"
+
+namespace tableart {
+
+namespace {
+
+const VIEW k_views[] = {
+    {1, "low", {0, -0.806093, 0.5427}, {0, -0.805191, 0.542269}, 53.4866, 1.9444444, 1.0, 1.3333334, false},
+    {2, "medium_with_backbox", {0, -0.747151, 0.78505}, {0, -0.74635, 0.784452}, 44.25, 0.90736043, 1.0, 0.90625, true},
+    {3, "medium", {0, -0.747151, 0.78505}, {0, -0.74635, 0.784452}, 44.25, 1.324074, 1.0, 1.0, false},
+    {4, "high", {0, -0.46383, 0.858227}, {0, -0.463147, 0.857497}, 52.0, 0.859375, 1.0, 0.5625, true},
+    {5, "high_no_backbox", {0, -0.46383, 0.858227}, {0, -0.463147, 0.857497}, 48.67078, 0.96590906, 1.1115789,
+     0.7890625, false},
+};
+
+// One ray's first hit.
+struct HIT {
+    bool hit = false;
+    double t = 1e30;  // pixels along the ray
+    VEC3 p, n;        // pixels
+    std::uint8_t material = MAT_NONE;
+    std::uint8_t light = 0xFF;
+    std::uint16_t tint = 0;
+    // A clear ramp crossed before the hit.
+    bool ramp = false;
+    double ramp_t = 0;
+};
+
+bool box_hit(const BOX& b, VEC3 o, VEC3 d, double t_max, double& t_out, VEC3& n_out) {
+    double t0 = 0, t1 = t_max;
+    int axis = -1;
+    double sign = 0;
+    const double lo[3] = {b.lo.x, b.lo.y, b.lo.z}, hi[3] = {b.hi.x, b.hi.y, b.hi.z};
+    const double oo[3] = {o.x, o.y, o.z}, dd[3] = {d.x, d.y, d.z};
+    for (int a = 0; a < 3; ++a) {
+        if (std::fabs(dd[a]) < 1e-12) {
+            if (oo[a] < lo[a] || oo[a] > hi[a]) return false;
+            continue;
+        }
+        double ta = (lo[a] - oo[a]) / dd[a], tb = (hi[a] - oo[a]) / dd[a];
+        double s = -1;
+        if (ta > tb) {
+            std::swap(ta, tb);
+            s = 1;
+        }
+        if (ta > t0) {
+            t0 = ta;
+            axis = a;
+            sign = s;
+        }
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    if (axis < 0) return false;
+    t_out = t0;
+    n_out = {axis == 0 ? sign : 0.0, axis == 1 ? sign : 0.0, axis == 2 ? sign : 0.0};
+    return true;
+}
+
+HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t_limit);
+
+// The first thing a ray meets in the scene (pixel space).
+HIT trace(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t_limit = 1e30) {
+    HIT best = trace_inside(scene, o, d, with_backbox, t_limit);
+    if (best.ramp && best.ramp_t >= best.t) best.ramp = false;
+    if (best.hit) best.p = o + d * best.t;
+    return best;
+}
+
+HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t_limit) {
+    HIT best;
+    for (const BOX& b : scene.boxes) {
+        if (b.material == MAT_BACKBOX && !with_backbox) continue;
+        double t = 0;
+        VEC3 n;
+        if (box_hit(b, o, d, std::min(best.t, t_limit), t, n) && t < best.t) {
+            best.hit = true;
+            best.t = t;
+            best.n = n;
+            best.material = b.material;
+        }
+    }
+    // The grid: from where the ray comes down to the highest slab to where it leaves.
+    const double k = SCENE::CELLS_PER_PIXEL;
+    double t_start = 0, t_end = std::min(best.t, t_limit);
+    if (d.z < 0) {
+        if (o.z > SCENE::TOP) t_start = (SCENE::TOP - o.z) / d.z;
+        t_end = std::min(t_end, (-42.0 - o.z) / d.z);
+    } else if (o.z > SCENE::TOP) {
+        return best;
+    }
+    // Clip to the grid's rectangle.
+    const double gx0 = SCENE::X0, gy0 = SCENE::Y0, gx1 = SCENE::X0 + SCENE::WIDTH_PX, gy1 = SCENE::Y0 + SCENE::HEIGHT_PX;
+    auto clip = [&](double oa, double da, double lo, double hi) {
+        if (std::fabs(da) < 1e-12) {
+            if (oa < lo || oa > hi) t_end = -1;
+            return;
+        }
+        double ta = (lo - oa) / da, tb = (hi - oa) / da;
+        if (ta > tb) std::swap(ta, tb);
+        t_start = std::max(t_start, ta);
+        t_end = std::min(t_end, tb);
+    };
+    clip(o.x, d.x, gx0 + 1e-6, gx1 - 1e-6);
+    clip(o.y, d.y, gy0 + 1e-6, gy1 - 1e-6);
+    if (t_start >= t_end) return best;
+
+    VEC3 p = o + d * t_start;
+    int cx = std::clamp(int((p.x - gx0) * k), 0, SCENE::NX - 1);
+    int cy = std::clamp(int((p.y - gy0) * k), 0, SCENE::NY - 1);
+    const int step_x = d.x > 0 ? 1 : -1, step_y = d.y > 0 ? 1 : -1;
+    const double cell = 1.0 / k;
+    auto next_boundary = [&](int c, double origin0, int step) { return origin0 + (c + (step > 0 ? 1 : 0)) * cell; };
+    double t_max_x = std::fabs(d.x) < 1e-12 ? 1e30 : (next_boundary(cx, gx0, step_x) - o.x) / d.x;
+    double t_max_y = std::fabs(d.y) < 1e-12 ? 1e30 : (next_boundary(cy, gy0, step_y) - o.y) / d.y;
+    const double t_delta_x = std::fabs(d.x) < 1e-12 ? 1e30 : cell / std::fabs(d.x);
+    const double t_delta_y = std::fabs(d.y) < 1e-12 ? 1e30 : cell / std::fabs(d.y);
+    double t_in = t_start;
+    int last_axis = -1;
+    while (t_in < t_end) {
+        const double t_out = std::min({t_max_x, t_max_y, t_end});
+        const double z_in = o.z + d.z * t_in, z_out = o.z + d.z * t_out;
+        const double z_lo = std::min(z_in, z_out), z_hi = std::max(z_in, z_out);
+        const std::array<SLAB, SCENE::SLABS>& slabs = scene.cell(cx, cy);
+        double cell_t = 1e30;
+        const SLAB* cell_slab = nullptr;
+        bool side = false;
+        for (const SLAB& s : slabs) {
+            if (s.material == MAT_NONE || s.z1 < z_lo || s.z0 > z_hi) continue;
+            double t;
+            bool s_side;
+            if (z_in >= s.z0 && z_in <= s.z1) {
+                t = t_in;
+                s_side = true;
+            } else if (d.z < 0 && z_in > s.z1) {
+                t = (s.z1 - o.z) / d.z;
+                s_side = false;
+            } else {
+                continue;  // from below
+            }
+            if (s.material == MAT_RAMP) {
+                if (!best.ramp && t < best.t) {
+                    best.ramp = true;
+                    best.ramp_t = t;
+                }
+                continue;
+            }
+            if (t < cell_t) {
+                cell_t = t;
+                cell_slab = &s;
+                side = s_side;
+            }
+        }
+        if (cell_slab != nullptr) {
+            if (cell_t < best.t) {
+                best.hit = true;
+                best.t = cell_t;
+                best.material = cell_slab->material;
+                best.light = cell_slab->light;
+                best.tint = cell_slab->tint;
+                if (!side) {
+                    best.n = {0, 0, 1};
+                } else {
+                    const std::array<float, 2>& sn = scene.side_normals[std::size_t(cy) * SCENE::NX + cx];
+                    if (sn[0] != 0.0f || sn[1] != 0.0f) {
+                        best.n = {sn[0], sn[1], 0.0};
+                    } else if (last_axis == 0) {
+                        best.n = {double(-step_x), 0, 0};
+                    } else {
+                        best.n = {0, double(-step_y), 0};
+                    }
+                }
+            }
+            break;
+        }
+        if (t_out >= t_end) break;
+        if (t_max_x < t_max_y) {
+            cx += step_x;
+            t_in = t_max_x;
+            t_max_x += t_delta_x;
+            last_axis = 0;
+            if (cx < 0 || cx >= SCENE::NX) break;
+        } else {
+            cy += step_y;
+            t_in = t_max_y;
+            t_max_y += t_delta_y;
+            last_axis = 1;
+            if (cy < 0 || cy >= SCENE::NY) break;
+        }
+    }
+    return best;
+}
+
+// The room the table stands in, as a ball or chrome sees it: a dim room, a bright ceiling.
+COLOUR room(VEC3 dir, int group) {
+    const double up = std::clamp(dir.z, -1.0, 1.0);
+    switch (group) {
+        case LIGHT_AMBIENT: {
+            COLOUR c = mix(COLOUR{0.02, 0.02, 0.025}, COLOUR{0.10, 0.10, 0.12}, 0.5 + 0.5 * up);
+            if (up > 0.6) c = c + COLOUR{0.9, 0.9, 1.0} * std::pow((up - 0.6) / 0.4, 6.0);  // ceiling lights
+            return c;
+        }
+        case LIGHT_GI: {
+            const double low = std::exp(-std::fabs(up - 0.1) * 6.0);
+            return COLOUR{0.35, 0.27, 0.16} * low;
+        }
+        case LIGHT_DMD:
+            return COLOUR{0.35, 0.15, 0.0} * std::pow(std::max(0.0, dir.y * 0.8 + up * 0.3), 4.0);
+        case LIGHT_BACKBOX:
+            return COLOUR{0.30, 0.32, 0.40} * std::pow(std::max(0.0, dir.y * 0.7 + up * 0.5), 3.0);
+        default:
+            return {};
+    }
+}
+
+struct SURFACE {
+    COLOUR albedo;
+    double shine = 0.1, gloss = 20, metal = 0;
+    int glow_light = -1;  // lamp 0..84, or 100 + flasher: the surface lights up with it
+    COLOUR glow;           // its colour when lit
+};
+
+const MATERIAL_DESC& material_of(const SCENE& scene, const char* name) { return scene.art.materials.at(name); }
+
+SURFACE surface_of(const SCENE& scene, const HIT& h) {
+    static const char* const names[MAT_COUNT] = {
+        "playfield", "playfield", "hole", "wall", "rubber", "metal", "ramp", "apron", "cabinet", "side_rail", "post",
+        "jet_body", "jet_cap", "target", "crystal", "flasher_dome", "sling_plastic", "backbox", "backglass",
+        "speaker_panel", "dmd_glass", "flipper", "flipper_rubber"};
+    SURFACE s;
+    std::uint8_t material = h.material;
+    if (material == MAT_BACKBOX) {
+        // The backbox's front: the speaker panel with the display's window below, the backglass above.
+        const VEC3 w = to_world(h.p);
+        if (h.n.y < -0.5) {
+            if (w.z < 0.40) {
+                material = (std::fabs(w.x) < 0.19 && std::fabs(w.z - 0.327) < 0.05) ? MAT_DMD_GLASS : MAT_SPEAKER_PANEL;
+            } else {
+                material = MAT_BACKGLASS;
+            }
+        }
+    }
+    const MATERIAL_DESC& m = material_of(scene, names[material]);
+    s.albedo = m.colour;
+    s.shine = m.shine;
+    s.gloss = m.gloss;
+    s.metal = m.metal;
+    const ARTWORK& art = scene.art;
+    switch (material) {
+        case MAT_PLAYFIELD: {
+            s.albedo = art.sample(h.p.x, h.p.y);
+            const int lamp = art.insert_at(h.p.x, h.p.y);
+            if (lamp >= 0) {
+                s.glow_light = lamp;
+                s.glow = scene.lamps[std::size_t(lamp)].colour;
+                s.shine = 0.5;
+                s.gloss = 60;
+            }
+            break;
+        }
+        case MAT_TARGET: {
+            const auto found = art.palette.find(h.tint == 0 ? "target_left" : "target_right");
+            if (found != art.palette.end()) s.albedo = found->second;
+            break;
+        }
+        case MAT_JET_CAP:
+        case MAT_JET_BODY:
+        case MAT_CRYSTAL:
+            if (h.light != 0xFF) {
+                s.glow_light = h.light;
+                s.glow = scene.lamps[h.light].colour * (material == MAT_JET_BODY ? 0.3 : 1.0);
+            }
+            break;
+        case MAT_FLASHER_DOME:
+            if (h.light != 0xFF) {
+                s.glow_light = h.light;
+                s.glow = scene.flashers[std::size_t(h.light - 100)].colour;
+                s.albedo = s.glow * 0.35;
+            }
+            break;
+        case MAT_BACKGLASS: {
+            // A backglass: a time vortex in the backbox's lights.
+            const VEC3 w = to_world(h.p);
+            const double u = w.x / 0.33, v = (w.z - 0.68) / 0.27;
+            const double r = std::hypot(u, v), a = std::atan2(v, u);
+            const double swirl = 0.5 + 0.5 * std::sin(a * 3.0 + r * 14.0);
+            s.albedo = mix(COLOUR{0.05, 0.04, 0.20}, COLOUR{0.9, 0.55, 0.15}, swirl * std::exp(-r * 1.6));
+            s.glow_light = 200 + LIGHT_BACKBOX;
+            s.glow = s.albedo * 2.0 + COLOUR{0.1, 0.1, 0.15};
+            break;
+        }
+        case MAT_DMD_GLASS:
+            s.glow_light = 200 + LIGHT_DMD;
+            s.glow = COLOUR{0.06, 0.03, 0.0};
+            break;
+        case MAT_SPEAKER_PANEL: {
+            // The speaker panel: grilles either side of the display, a gold trim, lit from inside the
+            // backbox.
+            const VEC3 w = to_world(h.p);
+            const double grille = std::min(std::hypot(w.x - 0.255, w.z - 0.327), std::hypot(w.x + 0.255, w.z - 0.327));
+            if (grille < 0.055) {
+                const double holes = std::sin(w.x * 900.0) * std::sin(w.z * 900.0);
+                s.albedo = holes > 0.3 ? COLOUR{0.01, 0.01, 0.01} : COLOUR{0.08, 0.08, 0.09};
+            } else if (grille < 0.062 || std::fabs(std::fabs(w.x) - 0.19) < 0.004 || std::fabs(w.z - 0.395) < 0.004) {
+                s.albedo = COLOUR{0.6, 0.42, 0.12};
+                s.shine = 0.8;
+            } else {
+                s.albedo = COLOUR{0.10, 0.03, 0.12};
+            }
+            s.glow_light = 200 + LIGHT_BACKBOX;
+            s.glow = s.albedo * 0.6;
+            break;
+        }
+        default:
+            break;
+    }
+    return s;
+}
+
+// Light from a point source onto a surface, without shadows.
+COLOUR point_light(const POINT_LIGHT& light, const HIT& h, const SURFACE& s, VEC3 view_dir, double scale) {
+    const VEC3 to = light.position - h.p;
+    const double dist = std::sqrt(dot(to, to));
+    if (dist >= light.reach || dist < 1e-6) return {};
+    const VEC3 l = to * (1.0 / dist);
+    const double f = 1.0 - (dist / light.reach) * (dist / light.reach);
+    const double falloff = f * f;
+    const double diffuse = std::max(0.0, dot(h.n, l));
+    const VEC3 half = normalised(l - view_dir);
+    const double spec = s.shine * std::pow(std::max(0.0, dot(h.n, half)), s.gloss);
+    return light.colour * (falloff * scale) * (s.albedo * diffuse + COLOUR{1, 1, 1} * (spec * diffuse > 0 ? spec : 0.0));
+}
+
+// How open the sky is above a point: 1 in the open, less beside walls.
+double measure_openness(const SCENE& scene, const HIT& h) {
+    if (h.n.z < 0.5) return 0.8;
+    double sum = 0;
+    const int directions = 8;
+    for (int i = 0; i < directions; ++i) {
+        const double a = (i + 0.5) * 2 * M_PI / directions;
+        const double dx = std::cos(a), dy = std::sin(a);
+        double highest = 0;
+        for (double r = 1.5; r <= 24; r *= 1.45) {
+            const double x = h.p.x + dx * r, y = h.p.y + dy * r;
+            const int cx = int((x - SCENE::X0) * SCENE::CELLS_PER_PIXEL), cy = int((y - SCENE::Y0) * SCENE::CELLS_PER_PIXEL);
+            if (cx < 0 || cy < 0 || cx >= SCENE::NX || cy >= SCENE::NY) continue;
+            for (const SLAB& s : scene.cell(cx, cy)) {
+                if (s.material == MAT_NONE || s.material == MAT_RAMP) continue;
+                highest = std::max(highest, (s.z1 - h.p.z) / r);
+            }
+        }
+        sum += 1.0 - std::atan(highest) / (M_PI / 2);
+    }
+    return 0.35 + 0.65 * sum / directions;
+}
+
+// Whether anything stands between a point and a light (for the lights that cast shadows).
+double shadow(const SCENE& scene, const HIT& h, VEC3 light) {
+    const VEC3 o = h.p + h.n * 0.3;
+    const VEC3 to = light - o;
+    const double dist = std::sqrt(dot(to, to));
+    const HIT blocker = trace(scene, o, to * (1.0 / dist), false, dist - 1.0);
+    if (!blocker.hit) return blocker.ramp ? 0.75 : 1.0;
+    return blocker.material == MAT_CRYSTAL || blocker.material == MAT_FLASHER_DOME ? 0.7 : 0.15;
+}
+
+double openness(const SCENE& scene, const HIT& h) {
+    if (h.n.z < 0.5) return 0.8;
+    return scene.map_at(scene.openness_map, h.p.x, h.p.y);
+}
+
+// The share of a light that reaches a point on the playfield, from the scene's maps.
+double map_shadow(const SCENE& scene, const std::vector<float>& map, const HIT& h) {
+    if (map.empty() || h.material != MAT_PLAYFIELD || h.n.z < 0.5) return 1.0;
+    return scene.map_at(map, h.p.x, h.p.y);
+}
+
+struct SHADER {
+    const SCENE& scene;
+    bool backbox;
+    COLOUR group(int g, const HIT& h, const SURFACE& s, VEC3 view_dir, double open) const {
+        COLOUR c;
+        switch (g) {
+            case LIGHT_AMBIENT: {
+                const double sky = open * (0.55 + 0.45 * std::max(0.0, h.n.z));
+                c = s.albedo * (sky * 0.9);
+                break;
+            }
+            case LIGHT_GI: {
+                for (const POINT_LIGHT& bulb : scene.gi_lights) c = c + point_light(bulb, h, s, view_dir, 1.6);
+                c = c * map_shadow(scene, scene.gi_shadow_map, h);
+                c = c + s.albedo * COLOUR{0.10, 0.08, 0.05} * open;
+                break;
+            }
+            case LIGHT_DMD: {
+                const POINT_LIGHT dmd{to_pixels({0, 0.885, 0.327}), {0.9, 0.45, 0.05}, 700};
+                c = point_light(dmd, h, s, view_dir, 0.35);
+                break;
+            }
+            case LIGHT_BACKBOX: {
+                const POINT_LIGHT glass{to_pixels({0, 0.9, 0.65}), {0.7, 0.75, 1.0}, 900};
+                c = point_light(glass, h, s, view_dir, 0.25);
+                break;
+            }
+            default:
+                break;
+        }
+        if (s.metal > 0) {
+            const VEC3 r = view_dir - h.n * (2 * dot(view_dir, h.n));
+            c = c + room(r, g) * s.metal;
+        }
+        if (s.glow_light == 200 + g) c = c + s.glow;
+        return c;
+    }
+    COLOUR lamp(int i, const HIT& h, const SURFACE& s, VEC3 view_dir, bool insert_only) const {
+        const POINT_LIGHT& l = scene.lamps[std::size_t(i)];
+        COLOUR c;
+        if (s.glow_light == i) c = s.glow * (l.position.z > 2 ? 1.3 : 2.4);
+        if (!insert_only || l.position.z > 2) c = c + point_light(l, h, s, view_dir, insert_only ? 0.8 : 1.6);
+        return c;
+    }
+    COLOUR flasher(int i, const HIT& h, const SURFACE& s, VEC3 view_dir, bool shadows) const {
+        const POINT_LIGHT& l = scene.flashers[std::size_t(i)];
+        COLOUR c;
+        if (s.glow_light == 100 + i) c = s.glow * 4.0;
+        COLOUR lit = point_light(l, h, s, view_dir, 2.4);
+        if (shadows && (lit.r + lit.g + lit.b) > 1e-4) lit = lit * map_shadow(scene, scene.flasher_shadow_maps[std::size_t(i)], h);
+        return c + lit;
+    }
+};
+
+struct RECT {
+    int x0, y0, x1, y1;  // inclusive-exclusive
+    bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+// The picture rectangle a light's reach covers.
+RECT light_rect(const VIEW& view, int w, int h, int hs, const POINT_LIGHT& l, int margin) {
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (int i = 0; i < 8; ++i) {
+        const VEC3 corner{l.position.x + ((i & 1) ? l.reach : -l.reach), l.position.y + ((i & 2) ? l.reach : -l.reach),
+                          (i & 4) ? std::max(l.position.z + 24.0, 40.0) : -2.0};
+        double px = 0, py = 0;
+        if (!project_to_picture(view, w, h, hs, to_world(corner), &px, &py)) continue;
+        x0 = std::min(x0, px);
+        y0 = std::min(y0, py);
+        x1 = std::max(x1, px);
+        y1 = std::max(y1, py);
+    }
+    RECT r{std::max(0, int(x0) - margin), std::max(0, int(y0) - margin), std::min(w, int(x1) + margin + 1),
+           std::min(h, int(y1) + margin + 1)};
+    if (r.x1 <= r.x0 || r.y1 <= r.y0) r = {0, 0, 0, 0};
+    return r;
+}
+
+// A soft glow around the bright parts of a light's picture.
+void add_bloom(IMAGE& image, double radius, double strength) {
+    if (image.width == 0 || image.height == 0) return;
+    const int r = std::max(1, int(radius));
+    std::vector<double> kernel(std::size_t(2 * r + 1));
+    double sum = 0;
+    for (int i = -r; i <= r; ++i) sum += kernel[std::size_t(i + r)] = std::exp(-(i * i) / (0.5 * r * r));
+    for (double& k : kernel) k /= sum;
+    IMAGE a(image.width, image.height), b(image.width, image.height);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            COLOUR c;
+            for (int i = -r; i <= r; ++i) {
+                const int xx = x + i;
+                if (xx >= 0 && xx < image.width) c = c + image.at(xx, y) * kernel[std::size_t(i + r)];
+            }
+            a.at(x, y) = c;
+        }
+    }
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            COLOUR c;
+            for (int i = -r; i <= r; ++i) {
+                const int yy = y + i;
+                if (yy >= 0 && yy < image.height) c = c + a.at(x, yy) * kernel[std::size_t(i + r)];
+            }
+            b.at(x, y) = c;
+        }
+    }
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = image.pixels[i] + b.pixels[i] * strength;
+}
+
+VECTOR3D vf(VEC3 v) { return VECTOR3D(float(v.x), float(v.y), float(v.z)); }
+
+// The eye ray through a picture position (pixels from the top-left), in playfield pixels.
+// The picture is the bottom part of the camera's screen when the view's screen is taller.
+void picture_ray(int picture_height, double x, double y, VEC3* origin, VEC3* direction) {
+    RAY ray;
+    camera_screen_ray(&ray, float(x), float(picture_height - y));
+    *origin = to_pixels({ray.origin.x, ray.origin.y, ray.origin.z});
+    *direction = normalised({ray.direction.x, ray.direction.y, ray.direction.z});
+}
+
+template <typename F>
+void parallel_rows(int rows, int threads, F&& work) {
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < std::max(1, threads); ++t) {
+        workers.emplace_back([&] {
+            for (int row = next++; row < rows; row = next++) work(row);
+        });
+    }
+    for (std::thread& w : workers) w.join();
+}
+
+}  // namespace
+
+float SCENE::map_at(const std::vector<float>& map, double x, double y) const {
+    if (map.empty()) return 1.0f;
+    const double fx = std::clamp(x - X0 - 0.5, 0.0, WIDTH_PX - 1.001), fy = std::clamp(y - Y0 - 0.5, 0.0, HEIGHT_PX - 1.001);
+    const int ix = int(fx), iy = int(fy);
+    const double ax = fx - ix, ay = fy - iy;
+    const float* r0 = &map[std::size_t(iy) * WIDTH_PX + ix];
+    const float* r1 = r0 + WIDTH_PX;
+    return float((r0[0] * (1 - ax) + r0[1] * ax) * (1 - ay) + (r1[0] * (1 - ax) + r1[1] * ax) * ay);
+}
+
+void prepare_lighting(SCENE& scene, int threads) {
+    const std::size_t n = std::size_t(SCENE::WIDTH_PX) * SCENE::HEIGHT_PX;
+    scene.openness_map.assign(n, 1.0f);
+    scene.gi_shadow_map.assign(n, 1.0f);
+    for (auto& m : scene.flasher_shadow_maps) m.assign(n, 1.0f);
+    parallel_rows(SCENE::HEIGHT_PX, threads, [&](int row) {
+        const double y = SCENE::Y0 + row + 0.5;
+        for (int col = 0; col < SCENE::WIDTH_PX; ++col) {
+            const double x = SCENE::X0 + col + 0.5;
+            const std::size_t i = std::size_t(row) * SCENE::WIDTH_PX + col;
+            // The highest surface here.
+            const int cx = int((x - SCENE::X0) * SCENE::CELLS_PER_PIXEL), cy = int((y - SCENE::Y0) * SCENE::CELLS_PER_PIXEL);
+            double top = -100;
+            for (const SLAB& s : scene.cell(cx, cy)) {
+                if (s.material != MAT_NONE && s.material != MAT_RAMP) top = std::max(top, double(s.z1));
+            }
+            if (top < -50) continue;
+            HIT h;
+            h.hit = true;
+            h.p = {x, y, top};
+            h.n = {0, 0, 1};
+            h.material = MAT_PLAYFIELD;
+            scene.openness_map[i] = float(measure_openness(scene, h));
+            if (std::fabs(top) > 0.01) continue;  // the maps below are for the playfield
+            double lit = 0, reached = 0;
+            for (const POINT_LIGHT& bulb : scene.gi_lights) {
+                const VEC3 to = bulb.position - h.p;
+                const double dist = std::sqrt(dot(to, to));
+                if (dist >= bulb.reach) continue;
+                const double f = 1.0 - (dist / bulb.reach) * (dist / bulb.reach);
+                const double w = f * f * std::max(0.0, to.z / dist);
+                lit += w;
+                reached += w * shadow(scene, h, bulb.position);
+            }
+            if (lit > 1e-9) scene.gi_shadow_map[i] = float(reached / lit);
+            for (int f = 0; f < 8; ++f) {
+                const POINT_LIGHT& l = scene.flashers[std::size_t(f)];
+                const VEC3 to = l.position - h.p;
+                if (dot(to, to) >= l.reach * l.reach) continue;
+                scene.flasher_shadow_maps[std::size_t(f)][i] = float(shadow(scene, h, l.position));
+            }
+        }
+    });
+}
+
+const VIEW* find_view(int index) {
+    for (const VIEW& v : k_views) {
+        if (v.index == index) return &v;
+    }
+    return nullptr;
+}
+
+const VIEW* find_view(const std::string& name) {
+    for (const VIEW& v : k_views) {
+        if (name == v.name) return &v;
+    }
+    return nullptr;
+}
+
+void picture_size(const VIEW& view, int height, int* width, int* screen_height) {
+    *screen_height = int(height * view.height_multiplier);
+    *width = int(std::lround(view.aspect * (*screen_height)));
+}
+
+void set_view_camera(const VIEW& view, int width, int screen_height) {
+    const float tangent = float(std::tan(view.fov_degrees * 0.5 / 57.295776));
+    camera_set(vf(view.eye), vf(view.target), tangent, VECTOR3D(0, 0, 0), 0.0f, 0.0f, 1000.0f, float(view.aspect),
+               std::uint32_t(width), std::uint32_t(screen_height));
+}
+
+bool project_to_picture(const VIEW& view, int width, int height, int screen_height, VEC3 world, double* px, double* py) {
+    (void)width;
+    const VEC3 eye = {camera_get_eye().x, camera_get_eye().y, camera_get_eye().z};
+    const VEC3 forward = normalised(view.target - view.eye);
+    if (dot(world - eye, forward) <= 1e-4) return false;
+    const VECTOR2D s = camera_project_to_screen(vf(world));
+    (void)screen_height;
+    *px = s.x;
+    *py = height - s.y;
+    return true;
+}
+
+void render_view(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, VIEW_RENDER& out) {
+    int w = 0, hs = 0;
+    picture_size(view, options.height, &w, &hs);
+    const int h = options.height;
+    out.width = w;
+    out.height = h;
+    out.screen_height = hs;
+    set_view_camera(view, w, hs);
+    for (IMAGE& g : out.groups) g = IMAGE(w, h);
+    out.depth.assign(std::size_t(w) * h, 0.0f);
+
+    // The rectangles of the lights (and room for their glow).
+    const int bloom = std::max(2, h / 160);
+    std::array<RECT, 85> lamp_rects{};
+    std::array<RECT, 8> flasher_rects{};
+    for (int i = 0; i < 85; ++i) {
+        const POINT_LIGHT& l = scene.lamps[std::size_t(i)];
+        lamp_rects[std::size_t(i)] = l.reach > 0 ? light_rect(view, w, h, hs, l, 2 * bloom) : RECT{0, 0, 0, 0};
+        const RECT& r = lamp_rects[std::size_t(i)];
+        out.lamps[std::size_t(i)].left = r.x0;
+        out.lamps[std::size_t(i)].top = r.y0;
+        out.lamps[std::size_t(i)].image = IMAGE(r.x1 - r.x0, r.y1 - r.y0);
+        out.lamps[std::size_t(i)].insert_only = IMAGE(r.x1 - r.x0, r.y1 - r.y0);
+    }
+    for (int i = 0; i < 8; ++i) {
+        const RECT r = light_rect(view, w, h, hs, scene.flashers[std::size_t(i)], 3 * bloom);
+        flasher_rects[std::size_t(i)] = r;
+        out.flashers[std::size_t(i)].left = r.x0;
+        out.flashers[std::size_t(i)].top = r.y0;
+        out.flashers[std::size_t(i)].image = IMAGE(r.x1 - r.x0, r.y1 - r.y0);
+    }
+
+    const SHADER shader{scene, view.backbox};
+    const int ss = std::max(1, options.supersample);
+    const double weight = 1.0 / (ss * ss);
+    parallel_rows(h, options.threads, [&](int y) {
+        std::vector<int> lamps_here, flashers_here;
+        for (int x = 0; x < w; ++x) {
+            lamps_here.clear();
+            flashers_here.clear();
+            for (int i = 0; i < 85; ++i)
+                if (lamp_rects[std::size_t(i)].contains(x, y)) lamps_here.push_back(i);
+            for (int i = 0; i < 8; ++i)
+                if (flasher_rects[std::size_t(i)].contains(x, y)) flashers_here.push_back(i);
+            float nearest = 1e30f;
+            COLOUR groups[4];
+            for (int sy = 0; sy < ss; ++sy) {
+                for (int sx = 0; sx < ss; ++sx) {
+                    VEC3 o, d;
+                    picture_ray(h, x + (sx + 0.5) / ss, y + (sy + 0.5) / ss, &o, &d);
+                    const HIT hit = trace(scene, o, d, view.backbox);
+                    if (!hit.hit) {
+                        groups[LIGHT_AMBIENT] = groups[LIGHT_AMBIENT] + COLOUR{0.01, 0.01, 0.012} * weight;
+                        continue;
+                    }
+                    nearest = std::min(nearest, float(hit.t * METRES_PER_PIXEL));
+                    const SURFACE s = surface_of(scene, hit);
+                    const double open = openness(scene, hit);
+                    // A clear ramp in front: part of its own colour and shine, the rest seen through it.
+                    HIT ramp_hit;
+                    SURFACE ramp_surface;
+                    const double clear = 0.7;
+                    if (hit.ramp) {
+                        ramp_hit.hit = true;
+                        ramp_hit.t = hit.ramp_t;
+                        ramp_hit.p = o + d * hit.ramp_t;
+                        ramp_hit.n = {0, 0, 1};
+                        ramp_hit.material = MAT_RAMP;
+                        ramp_surface = surface_of(scene, ramp_hit);
+                        nearest = std::min(nearest, float(hit.ramp_t * METRES_PER_PIXEL));
+                    }
+                    auto through = [&](COLOUR behind, COLOUR on_ramp) {
+                        return hit.ramp ? behind * clear + on_ramp * (1.0 - clear) : behind;
+                    };
+                    for (int g = 0; g < 4; ++g) {
+                        COLOUR c = shader.group(g, hit, s, d, open);
+                        if (hit.ramp) c = through(c, shader.group(g, ramp_hit, ramp_surface, d, 1.0));
+                        groups[g] = groups[g] + c * weight;
+                    }
+                    for (int i : lamps_here) {
+                        COLOUR c = shader.lamp(i, hit, s, d, false);
+                        COLOUR c_small = shader.lamp(i, hit, s, d, true);
+                        if (hit.ramp) {
+                            c = through(c, shader.lamp(i, ramp_hit, ramp_surface, d, false));
+                            c_small = through(c_small, COLOUR{});
+                        }
+                        LIGHT_IMAGE& li = out.lamps[std::size_t(i)];
+                        li.image.at(x - li.left, y - li.top) = li.image.at(x - li.left, y - li.top) + c * weight;
+                        li.insert_only.at(x - li.left, y - li.top) = li.insert_only.at(x - li.left, y - li.top) + c_small * weight;
+                    }
+                    for (int i : flashers_here) {
+                        COLOUR c = shader.flasher(i, hit, s, d, hit.material == MAT_PLAYFIELD);
+                        if (hit.ramp) c = through(c, shader.flasher(i, ramp_hit, ramp_surface, d, false));
+                        LIGHT_IMAGE& li = out.flashers[std::size_t(i)];
+                        li.image.at(x - li.left, y - li.top) = li.image.at(x - li.left, y - li.top) + c * weight;
+                    }
+                }
+            }
+            for (int g = 0; g < 4; ++g) out.groups[std::size_t(g)].at(x, y) = groups[g];
+            out.depth[std::size_t(y) * w + x] = nearest;
+        }
+    });
+    float far = 0, near = 1e30f;
+    for (float& dpt : out.depth) {
+        if (dpt < 1e29f) {
+            far = std::max(far, dpt);
+            near = std::min(near, dpt);
+        }
+    }
+    if (near > far) near = 0, far = 1;
+    for (float& dpt : out.depth) {
+        if (dpt >= 1e29f) dpt = far;
+    }
+    out.depth_min = near;
+    out.depth_max = std::max(far, near + 1e-3f);
+    for (LIGHT_IMAGE& l : out.lamps) add_bloom(l.image, bloom, 0.8);
+    for (LIGHT_IMAGE& l : out.flashers) add_bloom(l.image, bloom * 2.0, 0.6);
+}
+
+void render_flipper(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, int flipper,
+                    const std::vector<LIGHT_REF>& lights, const std::vector<double>& strokes, FLIPPER_FRAMES& out) {
+    int w = 0, hs = 0;
+    picture_size(view, options.height, &w, &hs);
+    const int h = options.height;
+    set_view_camera(view, w, hs);
+    const FLIPPER_SHAPE& f = flipper_shapes[flipper];
+    // The rectangle the bat sweeps.
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (int k = 0; k <= 8; ++k) {
+        double dx = 0, dy = 0;
+        flipper_direction(f, k / 8.0, &dx, &dy);
+        for (int e = 0; e < 2; ++e) {
+            const double along = e == 0 ? 0.0 : FLIPPER_LENGTH - FLIPPER_PIVOT_RADIUS - FLIPPER_TIP_RADIUS;
+            const double r = e == 0 ? FLIPPER_PIVOT_RADIUS : FLIPPER_TIP_RADIUS;
+            for (int c = 0; c < 8; ++c) {
+                const VEC3 p{f.pivot_x + dx * along + r * std::cos(c * M_PI / 4), f.pivot_y + dy * along + r * std::sin(c * M_PI / 4),
+                             (c & 1) ? FLIPPER_HEIGHT : 0.0};
+                double px = 0, py = 0;
+                if (!project_to_picture(view, w, h, hs, to_world(p), &px, &py)) continue;
+                x0 = std::min(x0, px);
+                y0 = std::min(y0, py);
+                x1 = std::max(x1, px);
+                y1 = std::max(y1, py);
+            }
+        }
+    }
+    out.left = std::clamp(int(x0) - 2, 0, w);
+    out.top = std::clamp(int(y0) - 2, 0, h);
+    out.width = std::max(0, std::min(w, int(x1) + 3) - out.left);
+    out.height = std::max(0, std::min(h, int(y1) + 3) - out.top);
+    const int frames = int(strokes.size());
+    out.lights.assign(lights.size(), std::vector<IMAGE>(std::size_t(frames), IMAGE(out.width, out.height)));
+    out.coverage.assign(std::size_t(frames), std::vector<float>(std::size_t(out.width) * out.height, 0.0f));
+    if (out.width == 0 || out.height == 0) return;
+    const SHADER shader{scene, view.backbox};
+    const int ss = std::max(2, options.supersample);
+    const double weight = 1.0 / (ss * ss);
+    const MATERIAL_DESC& body = scene.art.materials.at("flipper");
+    const MATERIAL_DESC& rubber = scene.art.materials.at("flipper_rubber");
+    parallel_rows(out.height * frames, options.threads, [&](int job) {
+        const int frame = job / out.height, row = job % out.height;
+        const double stroke = strokes[std::size_t(frame)];
+        const int y = out.top + row;
+        for (int x = out.left; x < out.left + out.width; ++x) {
+            for (int sy = 0; sy < ss; ++sy) {
+                for (int sx = 0; sx < ss; ++sx) {
+                    VEC3 o, d;
+                    picture_ray(h, x + (sx + 0.5) / ss, y + (sy + 0.5) / ss, &o, &d);
+                    if (d.z >= 0) continue;
+                    // Down through the bat's height in small steps.
+                    const double t_top = (FLIPPER_HEIGHT - o.z) / d.z, t_bottom = (0.0 - o.z) / d.z;
+                    HIT hit;
+                    const double step = 0.25 / std::max(0.2, std::hypot(d.x, d.y));
+                    for (double t = t_top; t <= t_bottom; t += std::min(step, t_bottom - t_top + 1e-9)) {
+                        const VEC3 p = o + d * t;
+                        if (flipper_distance(f, stroke, p.x, p.y) > 0) continue;
+                        hit.hit = true;
+                        hit.t = t;
+                        hit.p = p;
+                        if (t == t_top) {
+                            hit.n = {0, 0, 1};
+                        } else {
+                            const double e = 0.2;
+                            const double gx = flipper_distance(f, stroke, p.x + e, p.y) - flipper_distance(f, stroke, p.x - e, p.y);
+                            const double gy = flipper_distance(f, stroke, p.x, p.y + e) - flipper_distance(f, stroke, p.x, p.y - e);
+                            hit.n = normalised({gx, gy, 0});
+                        }
+                        break;
+                    }
+                    if (!hit.hit) continue;
+                    // Hidden behind the table's own parts?
+                    const HIT front = trace(scene, o, d, view.backbox, hit.t);
+                    if (front.hit && front.t < hit.t - 0.5) continue;
+                    SURFACE s;
+                    const bool band = hit.n.z < 0.5 && hit.p.z > 2.0 && hit.p.z < 8.0;
+                    const MATERIAL_DESC& m = band ? rubber : body;
+                    s.albedo = m.colour;
+                    s.shine = m.shine;
+                    s.gloss = m.gloss;
+                    s.metal = m.metal;
+                    const std::size_t pixel = std::size_t(row) * out.width + (x - out.left);
+                    out.coverage[std::size_t(frame)][pixel] += float(weight);
+                    for (std::size_t li = 0; li < lights.size(); ++li) {
+                        COLOUR c;
+                        const LIGHT_REF& l = lights[li];
+                        if (l.kind <= LIGHT_BACKBOX) c = shader.group(l.kind, hit, s, d, 1.0);
+                        else if (l.kind == LIGHT_LAMP) c = shader.lamp(l.index, hit, s, d, false);
+                        else c = shader.flasher(l.index, hit, s, d, false);
+                        IMAGE& img = out.lights[li][std::size_t(frame)];
+                        img.pixels[pixel] = img.pixels[pixel] + c * weight;
+                    }
+                }
+            }
+        }
+    });
+}
+
+void render_environment(const SCENE& scene, int size, int group, std::array<IMAGE, 6>& faces) {
+    (void)scene;
+    // GL's cube-map faces: major axis and the directions of s (right) and t (down) on each.
+    static const double axes[6][3][3] = {
+        {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, -1, 0}}};
+    for (int f = 0; f < 6; ++f) {
+        faces[std::size_t(f)] = IMAGE(size, size);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const double s = 2.0 * (x + 0.5) / size - 1.0, t = 2.0 * (y + 0.5) / size - 1.0;
+                const VEC3 dir = normalised({axes[f][0][0] + s * axes[f][1][0] + t * axes[f][2][0],
+                                             axes[f][0][1] + s * axes[f][1][1] + t * axes[f][2][1],
+                                             axes[f][0][2] + s * axes[f][1][2] + t * axes[f][2][2]});
+                faces[std::size_t(f)].at(x, y) = room(dir, group);
+            }
+        }
+    }
+}
+
+}  // namespace tableart

@@ -1,0 +1,95 @@
+#pragma once
+// The CPU renderer: rays from the table camera through every pixel of a view's picture into the
+// scene, shaded once per light so that each light's picture can be added up at play time. The
+// results are linear RGB in floats; pixels of a rectangle run left to right, rows top first.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/tableart/scene.h"
+
+namespace tableart {
+
+struct VIEW {
+    int index;
+    const char* name;
+    VEC3 eye, target;  // metres
+    double fov_degrees;
+    double aspect;             // the camera's aspect value: picture width / camera screen height
+    double height_multiplier;  // camera screen height / picture height
+    double lights_aspect;      // the playfield lights images' width / height
+    bool backbox;              // the view shows the backbox and its display
+};
+// Views 1 to 5 (view 0 has no camera of its own).
+const VIEW* find_view(int index);
+const VIEW* find_view(const std::string& name);
+// The picture of a view at a height: width = round(aspect x height x multiplier).
+void picture_size(const VIEW& view, int height, int* width, int* screen_height);
+
+struct IMAGE {
+    int width = 0, height = 0;
+    std::vector<COLOUR> pixels;
+    IMAGE() = default;
+    IMAGE(int w, int h) : width(w), height(h), pixels(std::size_t(w) * h) {}
+    COLOUR& at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
+    const COLOUR& at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+// A light's picture: its rectangle on the table picture and the light it adds there.
+struct LIGHT_IMAGE {
+    int left = 0, top = 0;
+    IMAGE image;
+    IMAGE insert_only;  // lamps: only the lens and its nearest spill (the small lights)
+};
+
+enum LIGHT_KIND { LIGHT_AMBIENT = 0, LIGHT_GI = 1, LIGHT_DMD = 2, LIGHT_BACKBOX = 3, LIGHT_LAMP = 4, LIGHT_FLASHER = 5 };
+
+struct VIEW_RENDER {
+    int width = 0, height = 0, screen_height = 0;
+    std::array<IMAGE, 4> groups;  // ambient, GI, DMD, backbox over the whole picture
+    std::array<LIGHT_IMAGE, 85> lamps;
+    std::array<LIGHT_IMAGE, 8> flashers;
+    std::vector<float> depth;  // metres from the eye, per pixel
+    float depth_min = 0, depth_max = 1;
+};
+
+struct RENDER_OPTIONS {
+    int height = 1080;
+    int supersample = 2;  // samples a pixel along each axis
+    int threads = 2;
+};
+
+// Works out the scene's light maps (shadows of the GI bulbs and the flashers, openness).
+void prepare_lighting(SCENE& scene, int threads);
+
+// Sets the table camera for a view and a picture size (as the renderer will).
+void set_view_camera(const VIEW& view, int width, int screen_height);
+
+// Renders the static table of a view.
+void render_view(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, VIEW_RENDER& out);
+
+// One flipper frame: its rectangle on the picture (shared by the frames), and per light its
+// premultiplied colour and coverage. Lights: 0 ambient, 1 GI, 2 DMD, 3 backbox, then the lamps and
+// flashers given.
+struct FLIPPER_FRAMES {
+    int left = 0, top = 0, width = 0, height = 0;
+    // [light][frame] images; alpha (coverage) per frame.
+    std::vector<std::vector<IMAGE>> lights;
+    std::vector<std::vector<float>> coverage;  // [frame][pixel]
+};
+struct LIGHT_REF {
+    int kind;  // LIGHT_KIND
+    int index;
+};
+void render_flipper(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, int flipper,
+                    const std::vector<LIGHT_REF>& lights, const std::vector<double>& strokes, FLIPPER_FRAMES& out);
+
+// Environment cube faces seen from the playfield's middle at ball height (+X, -X, +Y, -Y, +Z, -Z),
+// per light group, size x size each, rows top first in the GL cube-map convention.
+void render_environment(const SCENE& scene, int size, int group, std::array<IMAGE, 6>& faces);
+
+// Where a world point lands on the picture (pixels from the top-left); false when behind the eye.
+bool project_to_picture(const VIEW& view, int width, int height, int screen_height, VEC3 world, double* px, double* py);
+
+}  // namespace tableart

@@ -1,0 +1,379 @@
+#include "tools/tableart/scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tableart {
+
+VEC3 normalised(VEC3 v) {
+    const double l = std::sqrt(dot(v, v));
+    return l > 1e-12 ? v * (1.0 / l) : v;
+}
+
+// The machine's flippers: pivots (pixels), rest angle and stroke (degrees), sense.
+const FLIPPER_SHAPE flipper_shapes[3] = {
+    {153.0 - 11628.0 / 256.0, 307.0 - 51825.0 / 256.0, 235.0, 55.0, -1},
+    {153.0 + 11628.0 / 256.0, 307.0 - 51825.0 / 256.0, 235.0, 55.0, 1},
+    {153.0 + 32683.0 / 256.0, 307.0 + 6141.0 / 256.0, 205.0, 55.0, 1},
+};
+
+void flipper_direction(const FLIPPER_SHAPE& flipper, double stroke, double* dx, double* dy) {
+    double degrees = flipper.rest_degrees + stroke * flipper.stroke_degrees;
+    if (flipper.sense < 0) degrees = -degrees;
+    const double a = degrees * M_PI / 180.0;
+    *dx = std::sin(a);
+    *dy = std::cos(a);
+}
+
+double flipper_distance(const FLIPPER_SHAPE& flipper, double stroke, double x, double y) {
+    double dx = 0, dy = 0;
+    flipper_direction(flipper, stroke, &dx, &dy);
+    const double tip = FLIPPER_LENGTH - FLIPPER_PIVOT_RADIUS - FLIPPER_TIP_RADIUS;
+    const double px = x - flipper.pivot_x, py = y - flipper.pivot_y;
+    const double along = std::clamp(px * dx + py * dy, 0.0, tip);
+    const double qx = px - along * dx, qy = py - along * dy;
+    const double r = FLIPPER_PIVOT_RADIUS + (FLIPPER_TIP_RADIUS - FLIPPER_PIVOT_RADIUS) * along / tip;
+    return std::sqrt(qx * qx + qy * qy) - r;
+}
+
+namespace {
+
+using tablec::Item;
+using tablec::Shape;
+
+double segment_distance(double px, double py, tablec::Point a, tablec::Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(a.x + t * dx - px, a.y + t * dy - py);
+}
+
+double arc_sweep(const Shape& s) {
+    double sweep = s.end_deg - s.start_deg;
+    while (sweep <= 0) sweep += 360.0;
+    return sweep;
+}
+
+// Distance from a point to a curve (line, polyline, arc).
+double curve_distance(const Shape& s, double x, double y) {
+    double best = 1e9;
+    if (s.kind == Shape::ARC) {
+        const double sweep = arc_sweep(s);
+        const int steps = std::max(8, int(sweep / 3));
+        tablec::Point prev{};
+        for (int i = 0; i <= steps; ++i) {
+            const double a = (s.start_deg + sweep * i / steps) * M_PI / 180.0;
+            const tablec::Point p{s.points[0].x + s.radius * std::cos(a), s.points[0].y + s.radius * std::sin(a)};
+            if (i > 0) best = std::min(best, segment_distance(x, y, prev, p));
+            prev = p;
+        }
+        return best;
+    }
+    for (std::size_t i = 0; i + 1 < s.points.size(); ++i) best = std::min(best, segment_distance(x, y, s.points[i], s.points[i + 1]));
+    return best;
+}
+
+bool solid_contains(const Shape& s, double x, double y) {
+    switch (s.kind) {
+        case Shape::RECT:
+            return x >= std::min(s.points[0].x, s.points[1].x) && x <= std::max(s.points[0].x, s.points[1].x) &&
+                   y >= std::min(s.points[0].y, s.points[1].y) && y <= std::max(s.points[0].y, s.points[1].y);
+        case Shape::CIRCLE:
+            return std::hypot(x - s.points[0].x, y - s.points[0].y) <= s.radius;
+        case Shape::POLY: {
+            bool inside = false;
+            const std::size_t n = s.points.size();
+            for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+                const tablec::Point a = s.points[i], b = s.points[j];
+                if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+            }
+            return inside;
+        }
+        default:
+            return false;
+    }
+}
+
+void bounds_of(const Shape& s, double margin, double b[4]) {
+    b[0] = b[1] = 1e9;
+    b[2] = b[3] = -1e9;
+    if (s.kind == Shape::CIRCLE || s.kind == Shape::ARC) {
+        b[0] = s.points[0].x - s.radius;
+        b[1] = s.points[0].y - s.radius;
+        b[2] = s.points[0].x + s.radius;
+        b[3] = s.points[0].y + s.radius;
+    } else {
+        for (const tablec::Point& p : s.points) {
+            b[0] = std::min(b[0], p.x);
+            b[1] = std::min(b[1], p.y);
+            b[2] = std::max(b[2], p.x);
+            b[3] = std::max(b[3], p.y);
+        }
+    }
+    b[0] -= margin;
+    b[1] -= margin;
+    b[2] += margin;
+    b[3] += margin;
+}
+
+// Visits every grid cell whose centre the item covers (solid shapes, or curves thickened).
+template <typename F>
+void for_cells(const Shape& s, double half_width, F&& visit) {
+    double b[4];
+    bounds_of(s, half_width + 1, b);
+    const double k = SCENE::CELLS_PER_PIXEL;
+    const int cx0 = std::max(0, int((b[0] - SCENE::X0) * k)), cx1 = std::min(SCENE::NX - 1, int((b[2] - SCENE::X0) * k));
+    const int cy0 = std::max(0, int((b[1] - SCENE::Y0) * k)), cy1 = std::min(SCENE::NY - 1, int((b[3] - SCENE::Y0) * k));
+    for (int cy = cy0; cy <= cy1; ++cy) {
+        for (int cx = cx0; cx <= cx1; ++cx) {
+            const double x = SCENE::X0 + (cx + 0.5) / k, y = SCENE::Y0 + (cy + 0.5) / k;
+            const bool inside = s.is_curve() ? curve_distance(s, x, y) <= half_width : solid_contains(s, x, y);
+            if (inside) visit(cx, cy, x, y);
+        }
+    }
+}
+
+void put_slab(SCENE& scene, int cx, int cy, SLAB slab) {
+    std::array<SLAB, SCENE::SLABS>& c = scene.cell(cx, cy);
+    // A later item replaces what it overlaps, as in the maps.
+    for (SLAB& s : c) {
+        if (s.material != MAT_NONE && s.z0 < slab.z1 && slab.z0 < s.z1) {
+            s = slab;
+            return;
+        }
+    }
+    for (SLAB& s : c) {
+        if (s.material == MAT_NONE) {
+            s = slab;
+            return;
+        }
+    }
+    c[SCENE::SLABS - 1] = slab;
+}
+
+void remove_playfield(SCENE& scene, int cx, int cy) {
+    for (SLAB& s : scene.cell(cx, cy)) {
+        if (s.material == MAT_PLAYFIELD) s = SLAB{-40.0f, -30.0f, MAT_HOLE};
+    }
+}
+
+double surface_height(const Item& item, double x, double y) {
+    if (!item.gradient) return item.code > 0 ? (item.code - 1) * 78.0 / 255.0 : 0.0;
+    const double ax = item.axis1.x - item.axis0.x, ay = item.axis1.y - item.axis0.y;
+    const double len2 = ax * ax + ay * ay;
+    const double t = len2 > 0 ? std::clamp(((x - item.axis0.x) * ax + (y - item.axis0.y) * ay) / len2, 0.0, 1.0) : 0.0;
+    return item.h0 + (item.h1 - item.h0) * t;
+}
+
+bool name_has(const Item& item, const char* word) { return item.name.find(word) != std::string::npos; }
+
+}  // namespace
+
+bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene, std::string& error) {
+    scene.art = art;
+    scene.cells.assign(std::size_t(SCENE::NX) * SCENE::NY, {});
+    const double k = SCENE::CELLS_PER_PIXEL;
+
+    // The playfield's wood under everything.
+    for (int cy = 0; cy < SCENE::NY; ++cy) {
+        for (int cx = 0; cx < SCENE::NX; ++cx) {
+            const double x = SCENE::X0 + (cx + 0.5) / k, y = SCENE::Y0 + (cy + 0.5) / k;
+            if (x >= 0 && x <= 320 && y >= 0 && y <= 648) scene.cell(cx, cy)[0] = SLAB{-10.0f, 0.0f, MAT_PLAYFIELD};
+        }
+    }
+
+    // Items in the layout's order, then every patch at its first frame.
+    std::vector<Item> items = layout.items;
+    for (int patch = 0; patch < tablec::PATCHES; ++patch) {
+        if (!layout.patches[patch].used || layout.patches[patch].frames.empty()) continue;
+        for (Item item : layout.patches[patch].frames[0]) {
+            item.code = 1000 + patch;  // marks a patch item for the looks below
+            items.push_back(item);
+        }
+    }
+
+    // Surface heights per level for the ramps' rails.
+    std::vector<float> level_height[tablec::LEVELS];
+    for (auto& h : level_height) h.assign(scene.cells.size(), -1.0f);
+
+    for (const Item& item : items) {
+        const bool patch_item = item.code >= 1000;
+        const int patch = patch_item ? item.code - 1000 : -1;
+        if (item.map == tablec::HEIGHT_MAP && !item.is_wall) {
+            // Surfaces and holes.
+            const bool is_hole = item.code == 0 && !item.gradient && item.level == 0;
+            if (is_hole) {
+                for_cells(item.shape, 0, [&](int cx, int cy, double, double) { remove_playfield(scene, cx, cy); });
+                continue;
+            }
+            if (item.level == 0) continue;
+            for_cells(item.shape, 0, [&](int cx, int cy, double x, double y) {
+                const double h = surface_height(item, x, y);
+                float& known = level_height[item.level][std::size_t(cy) * SCENE::NX + cx];
+                known = std::max(known, float(h));
+                if (h < 1.0) return;  // a ramp's foot lies on the playfield
+                put_slab(scene, cx, cy, SLAB{float(h - 1.4), float(h), MAT_RAMP});
+            });
+            continue;
+        }
+        if (!item.is_wall) continue;
+        double half_width = std::max(item.width, 1.6) * 0.5;
+        if (item.level == 0 || patch == 12) {
+            SLAB slab{0.0f, 16.0f, MAT_WALL};
+            switch (item.wall) {
+                case tablec::WallKind::RUBBER: slab = {0.0f, 8.0f, MAT_RUBBER}; break;
+                case tablec::WallKind::METAL: slab = {0.0f, 12.0f, MAT_METAL}; break;
+                case tablec::WallKind::HOP:
+                case tablec::WallKind::GUIDE: slab = {0.0f, 6.0f, MAT_METAL}; break;
+                default: break;
+            }
+            if (name_has(item, "apron")) slab = {0.0f, 7.0f, MAT_APRON};
+            if (name_has(item, "cabinet") || name_has(item, "corner")) slab = {-10.0f, 34.0f, MAT_CABINET};
+            if (name_has(item, "sling-body") || name_has(item, "sling-top")) slab = {0.0f, 15.0f, MAT_SLING_PLASTIC};
+            if (name_has(item, "divider") || name_has(item, "guide") || name_has(item, "floor") || name_has(item, "arch") ||
+                name_has(item, "mouth") || name_has(item, "roof") || name_has(item, "trough")) {
+                slab = {0.0f, 12.0f, MAT_METAL};
+            }
+            if (patch == 0 || patch == 1) slab = {0.0f, 13.0f, MAT_TARGET, 0xFF, std::uint16_t(patch)};
+            if (patch >= 2 && patch <= 4) {
+                // A jet: its body, and a coloured cap that overhangs it and carries the jet's lamp.
+                static const std::uint8_t jet_lamps[3] = {49, 47, 48};
+                const std::uint8_t lamp = jet_lamps[patch - 2];
+                Shape cap = item.shape;
+                cap.radius += 3.0;
+                for_cells(item.shape, 0, [&](int cx, int cy, double, double) {
+                    put_slab(scene, cx, cy, SLAB{0.0f, 11.0f, MAT_JET_BODY, lamp});
+                });
+                for_cells(cap, 0, [&](int cx, int cy, double, double) {
+                    put_slab(scene, cx, cy, SLAB{11.0f, 17.0f, MAT_JET_CAP, lamp});
+                });
+                continue;
+            }
+            if (patch == 12) {
+                // The crystal stands on the chamber's floor and carries the crystal lamp.
+                const double floor = 27.0;
+                slab = {float(floor - 1), float(floor + 14), MAT_CRYSTAL, 79};
+            }
+            for_cells(item.shape, item.shape.is_curve() ? half_width : 0, [&](int cx, int cy, double, double) {
+                put_slab(scene, cx, cy, slab);
+            });
+            continue;
+        }
+        // Walls on the ramps' levels: rails standing on the ramp's surface.
+        const std::vector<float>& heights = level_height[item.level];
+        const bool metal = item.wall == tablec::WallKind::METAL;
+        half_width = std::max(half_width, 1.0);
+        for_cells(item.shape, item.shape.is_curve() ? half_width : 0, [&](int cx, int cy, double, double) {
+            float h = -1.0f;
+            const int reach = 4 * SCENE::CELLS_PER_PIXEL;
+            for (int dy = -reach; dy <= reach && h < 0; dy += 2) {
+                for (int dx = -reach; dx <= reach; dx += 2) {
+                    const int x = cx + dx, y = cy + dy;
+                    if (x < 0 || y < 0 || x >= SCENE::NX || y >= SCENE::NY) continue;
+                    h = std::max(h, heights[std::size_t(y) * SCENE::NX + x]);
+                }
+            }
+            if (h < 0) h = 0;
+            put_slab(scene, cx, cy, metal ? SLAB{h - 1.5f, h + 7.0f, MAT_METAL} : SLAB{h - 1.5f, h + 9.0f, MAT_WALL});
+        });
+    }
+
+    // The machine's posts by the flippers: a metal post in a rubber ring.
+    static const double posts[4][3] = {{153.0, 68.4, 2.6}, {210.9, 150.9, 4.2}, {95.1, 150.9, 4.2}, {21.1, 163.0, 5.2}};
+    for (const auto& post : posts) {
+        Shape ring;
+        ring.kind = Shape::CIRCLE;
+        ring.points = {{post[0], post[1]}};
+        ring.radius = post[2] + 1.5;
+        for_cells(ring, 0, [&](int cx, int cy, double x, double y) {
+            const double d = std::hypot(x - post[0], y - post[1]);
+            put_slab(scene, cx, cy, d < post[2] - 0.5 ? SLAB{0.0f, 13.0f, MAT_POST} : SLAB{0.0f, 8.0f, MAT_RUBBER});
+        });
+    }
+
+    // Flasher domes.
+    for (const FLASHER_DESC& f : art.flashers) {
+        Shape dome;
+        dome.kind = Shape::CIRCLE;
+        dome.points = {{f.x, f.y}};
+        dome.radius = 4.5;
+        for_cells(dome, 0, [&](int cx, int cy, double x, double y) {
+            const double d = std::hypot(x - f.x, y - f.y) / dome.radius;
+            const double top = f.z + 5.0 * std::sqrt(std::max(0.0, 1.0 - d * d));
+            put_slab(scene, cx, cy, SLAB{float(f.z - 4), float(top), MAT_FLASHER_DOME, std::uint8_t(100 + f.index)});
+        });
+        scene.flashers[std::size_t(f.index)] = POINT_LIGHT{{f.x, f.y, f.z + 3.0}, f.colour, 150.0};
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (scene.flashers[std::size_t(i)].reach <= 0 || scene.flashers[std::size_t(i)].colour.r + scene.flashers[std::size_t(i)].colour.g + scene.flashers[std::size_t(i)].colour.b <= 0) {
+            error = "flasher " + std::to_string(i) + " has no place in the artwork";
+            return false;
+        }
+    }
+
+    // Lamps: inserts glow at the playfield, the jets' and the crystal's lamps inside them.
+    for (POINT_LIGHT& lamp : scene.lamps) lamp.reach = 0;
+    for (const INSERT& in : art.inserts) {
+        scene.lamps[std::size_t(in.lamp)] = POINT_LIGHT{{in.x, in.y, 1.0}, in.colour, 16.0};
+    }
+    static const double jets[3][3] = {{210, 495, 47}, {266, 482, 48}, {225, 441, 49}};
+    for (const auto& jet : jets) {
+        scene.lamps[std::size_t(jet[2])] = POINT_LIGHT{{jet[0], jet[1], 14.0}, art.palette.count("jet_light") ? art.palette.at("jet_light") : COLOUR{1, 0.7, 0.3}, 34.0};
+    }
+    scene.lamps[79] = POINT_LIGHT{{151.0, 473.0, 34.0}, art.palette.count("crystal_light") ? art.palette.at("crystal_light") : COLOUR{0.4, 0.9, 1.0}, 40.0};
+
+    for (const auto& bulb : art.gi_bulbs) scene.gi_lights.push_back(POINT_LIGHT{{bulb[0], bulb[1], bulb[2]}, art.gi_colour, 110.0});
+
+    // The cabinet round the playfield, and the backbox.
+    scene.boxes.push_back(BOX{{-22, -44, -30}, {0, 700, 44}, MAT_CABINET});
+    scene.boxes.push_back(BOX{{320, -44, -30}, {342, 700, 44}, MAT_CABINET});
+    scene.boxes.push_back(BOX{{-24, -44, 44}, {-8, 700, 48}, MAT_SIDE_RAIL});
+    scene.boxes.push_back(BOX{{328, -44, 44}, {344, 700, 48}, MAT_SIDE_RAIL});
+    scene.boxes.push_back(BOX{{-22, -48, -30}, {342, -2, 36}, MAT_CABINET});
+    scene.boxes.push_back(BOX{{-24, -50, 36}, {344, -30, 42}, MAT_SIDE_RAIL});
+    scene.boxes.push_back(BOX{{-22, 648, -30}, {342, 720, 44}, MAT_CABINET});
+    const VEC3 backbox_lo = to_pixels({-0.33, 0.885, 0.22}), backbox_hi = to_pixels({0.33, 1.15, 0.95});
+    scene.boxes.push_back(BOX{backbox_lo, backbox_hi, MAT_BACKBOX});
+
+    // Outward directions of side faces, from the blurred outline of everything standing up.
+    std::vector<float> solid(scene.cells.size(), 0.0f);
+    for (std::size_t i = 0; i < scene.cells.size(); ++i) {
+        for (const SLAB& s : scene.cells[i]) {
+            if (s.material != MAT_NONE && s.z1 > 1.0f && s.material != MAT_RAMP) solid[i] = 1.0f;
+        }
+    }
+    std::vector<float> blurred(solid.size());
+    const int r = 2;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<float>& from = pass == 0 ? solid : blurred;
+        std::vector<float> to(solid.size());
+        for (int cy = 0; cy < SCENE::NY; ++cy) {
+            for (int cx = 0; cx < SCENE::NX; ++cx) {
+                float sum = 0;
+                int n = 0;
+                for (int d = -r; d <= r; ++d) {
+                    const int x = pass == 0 ? cx + d : cx, y = pass == 0 ? cy : cy + d;
+                    if (x < 0 || y < 0 || x >= SCENE::NX || y >= SCENE::NY) continue;
+                    sum += from[std::size_t(y) * SCENE::NX + x];
+                    ++n;
+                }
+                to[std::size_t(cy) * SCENE::NX + cx] = sum / float(n);
+            }
+        }
+        blurred = std::move(to);
+    }
+    scene.side_normals.assign(scene.cells.size(), {0.0f, 0.0f});
+    for (int cy = 1; cy + 1 < SCENE::NY; ++cy) {
+        for (int cx = 1; cx + 1 < SCENE::NX; ++cx) {
+            auto at = [&](int x, int y) { return blurred[std::size_t(y) * SCENE::NX + x]; };
+            const float gx = at(cx + 1, cy) - at(cx - 1, cy);
+            const float gy = at(cx, cy + 1) - at(cx, cy - 1);
+            const float l = std::sqrt(gx * gx + gy * gy);
+            if (l > 1e-6f) scene.side_normals[std::size_t(cy) * SCENE::NX + cx] = {-gx / l, -gy / l};
+        }
+    }
+    return true;
+}
+
+}  // namespace tableart

@@ -1,0 +1,127 @@
+#pragma once
+// The table as the pictures see it: the layout's walls, ramps, posts and holes stacked into a grid
+// of height slabs over the playfield, the cabinet and backbox as boxes, and the lights (inserts,
+// flashers, general illumination) with the artwork's materials. Everything is in playfield pixels
+// (x right, y away from the player, z up from the playfield surface); world metres follow from
+// the machine's scale and origin.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/tableart/artwork.h"
+#include "tools/tablec/tablec.h"
+
+namespace tableart {
+
+constexpr double METRES_PER_PIXEL = 0.0019219129;
+constexpr double ORIGIN_X = 153.0, ORIGIN_Y = 156.0;
+
+struct VEC3 {
+    double x = 0, y = 0, z = 0;
+};
+inline VEC3 operator+(VEC3 a, VEC3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline VEC3 operator-(VEC3 a, VEC3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline VEC3 operator*(VEC3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+inline double dot(VEC3 a, VEC3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+VEC3 normalised(VEC3 v);
+inline VEC3 to_world(VEC3 px) {
+    return {(px.x - ORIGIN_X) * METRES_PER_PIXEL, (px.y - ORIGIN_Y) * METRES_PER_PIXEL, px.z * METRES_PER_PIXEL};
+}
+inline VEC3 to_pixels(VEC3 world) {
+    return {world.x / METRES_PER_PIXEL + ORIGIN_X, world.y / METRES_PER_PIXEL + ORIGIN_Y, world.z / METRES_PER_PIXEL};
+}
+
+enum MATERIAL : std::uint8_t {
+    MAT_NONE = 0,
+    MAT_PLAYFIELD,
+    MAT_HOLE,
+    MAT_WALL,
+    MAT_RUBBER,
+    MAT_METAL,
+    MAT_RAMP,
+    MAT_APRON,
+    MAT_CABINET,
+    MAT_SIDE_RAIL,
+    MAT_POST,
+    MAT_JET_BODY,
+    MAT_JET_CAP,
+    MAT_TARGET,
+    MAT_CRYSTAL,
+    MAT_FLASHER_DOME,
+    MAT_SLING_PLASTIC,
+    MAT_BACKBOX,
+    MAT_BACKGLASS,
+    MAT_SPEAKER_PANEL,
+    MAT_DMD_GLASS,
+    MAT_FLIPPER,
+    MAT_FLIPPER_RUBBER,
+    MAT_COUNT
+};
+
+struct SLAB {
+    float z0 = 0, z1 = 0;
+    std::uint8_t material = MAT_NONE;
+    std::uint8_t light = 0xFF;  // the lamp (0..84) or flasher (100 + n) glowing in it, else 0xFF
+    std::uint16_t tint = 0;     // index into the artwork's colours (targets, caps, domes)
+};
+
+struct BOX {
+    VEC3 lo, hi;  // pixels
+    std::uint8_t material = MAT_NONE;
+};
+
+struct POINT_LIGHT {
+    VEC3 position;  // pixels
+    COLOUR colour;  // linear
+    double reach = 60.0;  // pixels: the light falls off to nothing here
+};
+
+struct SCENE {
+    // The slab grid: cells of 1 / CELLS_PER_PIXEL px from (X0, Y0).
+    static constexpr int CELLS_PER_PIXEL = 2;
+    static constexpr int X0 = -40, Y0 = -48, WIDTH_PX = 400, HEIGHT_PX = 760;
+    static constexpr int NX = WIDTH_PX * CELLS_PER_PIXEL, NY = HEIGHT_PX * CELLS_PER_PIXEL;
+    static constexpr int SLABS = 4;
+    static constexpr float TOP = 64.0f;  // nothing in the grid is higher
+    std::vector<std::array<SLAB, SLABS>> cells;
+    std::vector<std::array<float, 2>> side_normals;  // per cell: the outward direction of side faces
+    std::vector<BOX> boxes;
+    ARTWORK art;
+    std::vector<POINT_LIGHT> gi_lights;
+    // Flashers: dome centre and colour.
+    std::array<POINT_LIGHT, 8> flashers{};
+    // Lamps: the insert's centre (z 0) and colour; lamps without an insert have reach 0.
+    std::array<POINT_LIGHT, 85> lamps{};
+
+    // Light maps over the grid at one value a pixel, made once for every view: how open the sky is
+    // above the highest surface, and how much of the GI bulbs' and each flasher's light reaches
+    // the playfield past what stands in the way.
+    std::vector<float> openness_map, gi_shadow_map;
+    std::array<std::vector<float>, 8> flasher_shadow_maps;
+    float map_at(const std::vector<float>& map, double x, double y) const;
+
+    const std::array<SLAB, SLABS>& cell(int cx, int cy) const { return cells[std::size_t(cy) * NX + cx]; }
+    std::array<SLAB, SLABS>& cell(int cx, int cy) { return cells[std::size_t(cy) * NX + cx]; }
+};
+
+// Flippers: the machine's geometry (pixels, angles in degrees clockwise from +y).
+struct FLIPPER_SHAPE {
+    double pivot_x, pivot_y;
+    double rest_degrees, stroke_degrees;
+    int sense;  // -1 left (angles mirrored), +1 right
+};
+extern const FLIPPER_SHAPE flipper_shapes[3];
+constexpr double FLIPPER_PIVOT_RADIUS = 1465.0 / 256.0;
+constexpr double FLIPPER_TIP_RADIUS = 799.0 / 256.0;
+constexpr double FLIPPER_LENGTH = 10656.0 / 256.0;
+constexpr double FLIPPER_HEIGHT = 10.0;
+// The bat's direction at a stroke fraction 0..1, as a unit vector in playfield pixels.
+void flipper_direction(const FLIPPER_SHAPE& flipper, double stroke, double* dx, double* dy);
+// Whether a playfield point lies inside the bat (distance to its outline, negative inside).
+double flipper_distance(const FLIPPER_SHAPE& flipper, double stroke, double x, double y);
+
+// Builds the scene from the layout and the artwork; false with a message on failure.
+bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene, std::string& error);
+
+}  // namespace tableart

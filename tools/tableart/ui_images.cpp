@@ -1,0 +1,279 @@
+// The front end's images: buttons, frames, icons, sliders, the view choices and the ball choices,
+// drawn in the table's colours. Each is drawn at half its size in the 2560 by 1920 design space
+// (the widgets scale them to their rectangles), so they stay sharp on a 1080-line screen.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include "tools/tableart/names.h"
+#include "tools/tableart/pack.h"
+
+namespace tableart {
+
+namespace {
+
+struct RGBA {
+    double r = 0, g = 0, b = 0, a = 0;
+};
+
+struct CANVAS {
+    int width, height;
+    std::vector<RGBA> pixels;
+    CANVAS(int w, int h) : width(w), height(h), pixels(std::size_t(w) * h) {}
+    // Blends a colour over the pixels a coverage function gives (0..1 at pixel centres, 4x4 samples).
+    template <typename F>
+    void paint(RGBA c, F&& inside) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                int n = 0;
+                for (int s = 0; s < 16; ++s) n += inside(x + (s % 4 + 0.5) / 4.0, y + (s / 4 + 0.5) / 4.0) ? 1 : 0;
+                if (n == 0) continue;
+                const double a = c.a * n / 16.0;
+                RGBA& p = pixels[std::size_t(y) * width + x];
+                const double out_a = a + p.a * (1 - a);
+                if (out_a <= 0) continue;
+                p.r = (c.r * a + p.r * p.a * (1 - a)) / out_a;
+                p.g = (c.g * a + p.g * p.a * (1 - a)) / out_a;
+                p.b = (c.b * a + p.b * p.a * (1 - a)) / out_a;
+                p.a = out_a;
+            }
+        }
+    }
+    std::vector<unsigned char> bytes() const {
+        std::vector<unsigned char> out;
+        for (const RGBA& p : pixels) {
+            for (double v : {p.r, p.g, p.b, p.a}) out.push_back(static_cast<unsigned char>(std::lround(std::fmin(1.0, std::fmax(0.0, v)) * 255.0)));
+        }
+        return out;
+    }
+};
+
+RGBA hex(unsigned value, double alpha = 1.0) {
+    return {((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0, alpha};
+}
+
+bool in_round_rect(double x, double y, double x0, double y0, double x1, double y1, double r) {
+    const double cx = std::fmax(x0 + r, std::fmin(x, x1 - r)), cy = std::fmax(y0 + r, std::fmin(y, y1 - r));
+    return x >= x0 && x <= x1 && y >= y0 && y <= y1 && std::hypot(x - cx, y - cy) <= r;
+}
+
+// A button plate: a dark purple body, a gold rim, a lighter band along the top.
+void plate(CANVAS& c, unsigned body, unsigned rim, bool round) {
+    const double w = c.width, h = c.height, r = round ? std::fmin(w, h) / 2 : std::fmin(w, h) * 0.25;
+    const double t = std::fmax(2.0, std::fmin(w, h) * 0.05);
+    c.paint(hex(rim), [&](double x, double y) { return in_round_rect(x, y, 0, 0, w, h, r); });
+    c.paint(hex(body), [&](double x, double y) { return in_round_rect(x, y, t, t, w - t, h - t, std::fmax(1.0, r - t)); });
+    c.paint(hex(0xffffff, 0.12), [&](double x, double y) { return y < h * 0.45 && in_round_rect(x, y, t, t, w - t, h - t, std::fmax(1.0, r - t)); });
+}
+
+bool write_jpeg(const std::string& path, const CANVAS& c, std::string& error) {
+    const std::string temporary = path + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot create " + temporary;
+        return false;
+    }
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = JDIMENSION(c.width);
+    info.image_height = JDIMENSION(c.height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(std::size_t(c.width) * 3);
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const RGBA& p = c.pixels[std::size_t(y) * c.width + x];
+            row[std::size_t(x) * 3] = static_cast<unsigned char>(std::lround(std::fmin(1.0, p.r * p.a) * 255));
+            row[std::size_t(x) * 3 + 1] = static_cast<unsigned char>(std::lround(std::fmin(1.0, p.g * p.a) * 255));
+            row[std::size_t(x) * 3 + 2] = static_cast<unsigned char>(std::lround(std::fmin(1.0, p.b * p.a) * 255));
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    if (std::fclose(file) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+// The time vortex, as on the playfield and the backglass.
+void vortex(CANVAS& c) {
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const double u = (x - c.width * 0.5) / (c.height * 0.5), v = (y - c.height * 0.5) / (c.height * 0.5);
+            const double r = std::hypot(u, v), a = std::atan2(v, u);
+            const double swirl = 0.5 + 0.5 * std::sin(a * 4.0 + r * 10.0);
+            const double k = swirl * std::exp(-r * 1.4);
+            c.pixels[std::size_t(y) * c.width + x] = {0.03 + 0.85 * k, 0.03 + 0.4 * k, 0.14 + 0.1 * k, 1.0};
+        }
+    }
+}
+
+}  // namespace
+
+bool write_ui_images(const std::string& folder, std::string& error) {
+    struct BUTTON {
+        const char* name;
+        int w, h;  // design size
+        unsigned body, rim;
+        bool round;
+    };
+    const BUTTON buttons[] = {
+        {"btn_rect_01.png", 926, 316, 0x3a1a5a, 0xe0b040, false},
+        {"btn_rect_02.png", 926, 216, 0x2a1a4a, 0xc09038, false},
+        {"btn_rect_02_highlight.png", 926, 216, 0x6a2a8a, 0xffd860, false},
+        {"btn_rect_02_pressed.png", 926, 216, 0x1a0e30, 0xa07028, false},
+        {"btn_rect_03.png", 366, 216, 0x2a1a4a, 0xc09038, false},
+        {"btn_rect_03_highlight.png", 366, 216, 0x6a2a8a, 0xffd860, false},
+        {"btn_bar_01.png", 288, 80, 0x2a1a4a, 0xc09038, false},
+        {"btn_circle_01.png", 142, 142, 0x2a1a4a, 0xe0b040, true},
+        {"btn_circle_02.png", 288, 288, 0x3a1a5a, 0xe0b040, true},
+        {"mm_land_btn_start.png", 800, 194, 0x8a2a20, 0xffd860, false},
+        {"mm_btn_info_small.png", 62, 62, 0x2a1a4a, 0xe0b040, true},
+        {"lb_list_item_bg.png", 1904, 120, 0x1a1436, 0x3a2a6a, false},
+        {"lb_list_item_bg_high.png", 1904, 120, 0x4a2a7a, 0xe0b040, false},
+        {"txt_box_01.png", 1904, 84, 0x0a0a18, 0x7a6a9a, false},
+        {"txt_box_01_inactive.png", 1920, 196, 0x141420, 0x4a4a5a, false},
+        {"pop_img.png", 200, 200, 0x140c28, 0xe0b040, false},
+        {"sa_img_slider.png", 1400, 60, 0x0a0a18, 0xc09038, false},
+        {"sa_img_slider_width.png", 1380, 40, 0x20183a, 0x20183a, false},
+        {"sa_img_slider_bar.png", 1380, 40, 0xe07a20, 0xffb040, false},
+        {"vo_option_highlight.png", 794, 474, 0x000000, 0xffd860, false},
+    };
+    for (const BUTTON& b : buttons) {
+        CANVAS c(std::max(8, b.w / 2), std::max(8, b.h / 2));
+        plate(c, b.body, b.rim, b.round);
+        if (std::string(b.name) == "vo_option_highlight.png") {
+            // Only the rim: the option's picture shows through.
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    RGBA& p = c.pixels[std::size_t(y) * c.width + x];
+                    const int edge = std::min({x, y, c.width - 1 - x, c.height - 1 - y});
+                    if (edge > 6) p.a = 0;
+                }
+        }
+        if (!write_png(folder + "/" + b.name, c.width, c.height, c.bytes(), error)) return false;
+    }
+
+    // Icons: white shapes on nothing, 64 pixels square.
+    struct ICON {
+        const char* name;
+        int kind;
+    };
+    const ICON icons[] = {{"icn_arrow.png", 0}, {"icn_back.png", 1}, {"icn_info.png", 2},
+                          {"icn_loading.png", 3}, {"icn_pause.png", 4}, {"icn_settings.png", 5}};
+    for (const ICON& icon : icons) {
+        CANVAS c(64, 64);
+        const RGBA white = hex(0xf4f0ff);
+        c.paint(white, [&](double x, double y) {
+            const double u = x - 32, v = y - 32;
+            switch (icon.kind) {
+                case 0: return u > -14 && u < 18 && std::fabs(v) < 18 - (u + 14) * 18 / 32;  // a triangle to the right
+                case 1: return std::fabs(std::fabs(v) - (u + 8) * 0.9) < 4 && u > -8 && u < 12;  // a chevron
+                case 2: return (std::hypot(u, v + 14) < 5) || (std::fabs(u) < 4 && v > -4 && v < 20);
+                case 3: {
+                    const double r = std::hypot(u, v), a = std::atan2(v, u);
+                    return r > 18 && r < 26 && a > -2.2;
+                }
+                case 4: return std::fabs(v) < 18 && (std::fabs(u - 9) < 5 || std::fabs(u + 9) < 5);
+                default: {
+                    const double r = std::hypot(u, v), a = std::atan2(v, u);
+                    const double teeth = std::cos(a * 8) > 0.3 ? 26 : 21;
+                    return r < teeth && r > 9;
+                }
+            }
+        });
+        if (!write_png(folder + "/" + icon.name, c.width, c.height, c.bytes(), error)) return false;
+    }
+
+    // Pictures: logos, the main menu's picture, the view choices, the separator, black.
+    auto picture = [&](const char* name, int w, int h, auto&& draw) {
+        CANVAS c(std::max(4, w / 2), std::max(4, h / 2));
+        draw(c);
+        return write_png(folder + "/" + name, c.width, c.height, c.bytes(), error);
+    };
+    auto logo = [&](CANVAS& c) {
+        vortex(c);
+        const double r = c.height * 0.42;
+        c.paint(hex(0xe0b040), [&](double x, double y) { return std::fabs(std::hypot(x - c.width / 2.0, y - c.height / 2.0) - r) < 3; });
+        for (int k = 0; k < 12; ++k) {
+            const double a = k * M_PI / 6;
+            c.paint(hex(0xffd860), [&](double x, double y) { return std::hypot(x - c.width / 2.0 - r * std::cos(a), y - c.height / 2.0 - r * std::sin(a)) < 5; });
+        }
+    };
+    if (!picture("mm_img_qxlogo.png", 1058, 580, logo) || !picture("mm_img_vklogo.png", 1204, 456, logo) ||
+        !picture("mm_img_vk.png", 810, 1505, logo) ||
+        !picture("img_pop_separator.png", 877, 6, [](CANVAS& c) { c.paint(hex(0xc09038), [](double, double) { return true; }); }) ||
+        !picture("black.png", 32, 32, [](CANVAS& c) { c.paint(hex(0x000000), [](double, double) { return true; }); })) {
+        return false;
+    }
+    // The table views to choose from: a table seen from low, medium and high.
+    const struct {
+        const char* name;
+        double tilt;
+        bool box;
+    } options[] = {{"vo_option_low.png", 0.35, false},        {"vo_option_medium.png", 0.6, false},
+                   {"vo_option_medium_box.png", 0.6, true},   {"vo_option_high.png", 0.85, false},
+                   {"vo_option_high_box.png", 0.85, true}};
+    for (const auto& o : options) {
+        if (!picture(o.name, 794, 474, [&](CANVAS& c) {
+                c.paint(hex(0x0a0818), [](double, double) { return true; });
+                const double w = c.width, h = c.height;
+                const double top = h * (0.15 + (o.box ? 0.2 : 0.0)), bottom = h * 0.92;
+                const double half_bottom = w * 0.38, half_top = w * (0.38 - 0.25 * (1 - o.tilt));
+                c.paint(hex(0x202a70), [&](double x, double y) {
+                    if (y < top || y > bottom) return false;
+                    const double t = (y - top) / (bottom - top);
+                    return std::fabs(x - w / 2) < half_top + (half_bottom - half_top) * t;
+                });
+                c.paint(hex(0xe0b040), [&](double x, double y) { return std::hypot(x - w / 2, y - (top + bottom) / 2) < h * 0.08; });
+                if (o.box) c.paint(hex(0x5a2a7a), [&](double x, double y) { return std::fabs(x - w / 2) < half_top && y > h * 0.05 && y < top - 4; });
+            })) {
+            return false;
+        }
+    }
+    // The balls to choose from.
+    const struct {
+        const char* name;
+        unsigned colour, band;
+    } balls[] = {{"ball_standard.png", 0xc8ccd4, 0xc8ccd4}, {"ball_gold.png", 0xe0b040, 0xe0b040},
+                 {"ball_custom_1.png", 0xf0ece0, 0xc01810}, {"ball_custom_2.png", 0x1a2a80, 0xe0b040},
+                 {"ball_custom_3.png", 0x101014, 0xf0c040}, {"ball_custom_4.png", 0xe8e8e8, 0x208040}};
+    for (const auto& b : balls) {
+        if (!picture(b.name, 256, 256, [&](CANVAS& c) {
+                const double r = c.width * 0.46, cx = c.width / 2.0, cy = c.height / 2.0;
+                c.paint(hex(b.colour), [&](double x, double y) { return std::hypot(x - cx, y - cy) < r; });
+                c.paint(hex(b.band), [&](double x, double y) { return std::hypot(x - cx, y - cy) < r && std::fabs(y - cy) < r * 0.25; });
+                c.paint(hex(0xffffff, 0.6), [&](double x, double y) { return std::hypot(x - cx + r * 0.35, y - cy + r * 0.35) < r * 0.18; });
+            })) {
+            return false;
+        }
+    }
+    // Backgrounds (JPEG).
+    const struct {
+        const char* name;
+        int w, h;
+    } backgrounds[] = {{"bg_01.jpg", 2560, 1920}, {"img_bar.jpg", 2560, 130}, {"mm_land_bg_h_strip.jpg", 2560, 860},
+                       {"mm_land_bg_v_strip.jpg", 860, 1920}};
+    for (const auto& bg : backgrounds) {
+        CANVAS c(std::max(4, bg.w / 2), std::max(4, bg.h / 2));
+        vortex(c);
+        if (!write_jpeg(folder + "/" + bg.name, c, error)) return false;
+    }
+    return true;
+}
+
+}  // namespace tableart
