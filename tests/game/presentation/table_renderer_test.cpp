@@ -1,0 +1,350 @@
+// The table renderer built from a tiny synthetic pack in each screen mode, drawn into a render
+// texture and read back: a lamp brightens its rectangle, a ball shades the pixel the camera
+// projects it to (unless the depth image holds something nearer) and casts its shadow, the
+// display overlay shows a page's lit dots, and missing pieces of the pack are left out without a
+// crash. The texture cache holds no more textures once the renderer has gone.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/base/CCAutoreleasePool.h"
+#include "engine/files/CCFileUtils.h"
+#include "engine/files/CCFileUtilsLinux.h"
+#include "engine/files/CCUserDefault.h"
+#include "engine/rendering/CCTextureCache.h"
+#include "game/app/maths/table_camera.h"
+#include "game/app/settings/game_config.h"
+#include "game/machine/ball_physics.h"
+#include "game/machine/lamps.h"
+#include "game/machine/machine_services.h"
+#include "game/machine/render_export.h"
+#include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/sprite.h"
+#include "game/presentation/sprite_database.h"
+#include "game/presentation/table_renderer.h"
+#include "game/rules/dmd_display.h"
+#include "tests/engine/nodes/engine_fixture.h"
+#include "tests/engine/nodes/render_fixture.h"
+#include "tests/game/presentation/table_pack_fixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using render_test::describe;
+using render_test::Pixel;
+
+// The light accessors read the sliders through here: every factor 1, so a lamp at full level
+// reads intensity 1.
+class UNIT_FACTORS final : public MACHINE_PRESENTATION {
+public:
+    void reprojection_shutdown_globals() override {}
+    void loading_progress_add(int32_t) override {}
+    void loading_flag_clear() override {}
+    float slider_controls_table_lights_intensity() override { return 1.0f; }
+    float slider_controls_gi_intensity() override { return 1.0f; }
+    float slider_controls_backbox_intensity() override { return 1.0f; }
+    float slider_controls_dmd_intensity() override { return 1.0f; }
+    float slider_controls_ambient_intensity() override { return 1.0f; }
+};
+
+int brightness(const Pixel& p) { return int(p[0]) + int(p[1]) + int(p[2]); }
+
+struct MODE_CASE {
+    const char* name;
+    GAME_CONFIG::SCREEN_MODE mode;
+};
+
+class TableRendererTest : public render_test::RenderTest, public ::testing::WithParamInterface<MODE_CASE> {
+protected:
+    TableRendererTest() : data_home_(data_.path()) {}
+
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (IsSkipped()) return;
+        q2d::CCFileUtilsLinux::setApplicationDataSubDir("Quorvex");
+        GAME_CONFIG::reset_process_state();
+        q2d_test::installFakeView(float(options.width), float(options.height));
+        director->setOpenGLView(q2d_test::fakeView());
+        director->setProjection(q2d::kCCDirectorProjection2D);
+        q2d::ccGLViewport(0, 0, int(options.width), int(options.height));
+        GAME_CONFIG::set_graphics_screen_mode(GetParam().mode);
+        GAME_CONFIG::set_graphics_table_view(GAME_CONFIG::TABLE_VIEW_MEDIUM);
+        GAME_CONFIG::set_graphics_light_size(GAME_CONFIG::LIGHT_SIZE_FULL);
+        GAME_CONFIG::set_graphics_dot_matrix_mode(0);
+        GAME_CONFIG::set_graphics_dot_matrix_position_x(0.5f);
+        GAME_CONFIG::set_graphics_dot_matrix_position_y(1.0f);
+        GAME_CONFIG::set_graphics_dot_matrix_scale(1.0f);
+        GAME_CONFIG::set_graphics_dot_matrix_opacity(0.5f);
+        options.suffix = GetParam().mode == GAME_CONFIG::SCREEN_MODE_HDR ? "_hdr" : "_ldr";
+        MACHINE_SERVICES services = machine_services_installed();
+        services.presentation = &factors_;
+        machine_services_install(services);
+        reset_machine_view();
+    }
+
+    void TearDown() override {
+        if (context_ == nullptr) return;
+        renderer_.reset();
+        unload();
+        machine_services_uninstall();
+        q2d::CCUserDefault::purgeSharedUserDefault();
+        GAME_CONFIG::reset_process_state();
+        RenderTest::TearDown();
+        q2d::CCFileUtils::purgeFileUtils();
+    }
+
+    // No ball in play, every lamp off, GI full, a blank display.
+    static void reset_machine_view() {
+        for (int n = 0; n < BALL_COUNT; ++n) {
+            balls[n] = BALL_STATE{};
+            balls[n].state = BALL_TROUGH_1 + (n < 10 ? n : 9);
+        }
+        for (int32_t& lamp : lamp_intensities) lamp = 0;
+        for (int32_t& flasher : flasher_intensities) flasher = 0;
+        lamps_state.gi_intensity = 256;
+        lamps_state.backbox_intensity = 0;
+        std::memset(dmd_pages, 0, sizeof dmd_pages);
+        render_export_init();
+    }
+
+    // Writes the pack (after the edit, if any), builds the scene's nodes and the renderer.
+    void build(void (*edit)(const std::string& folder) = nullptr) {
+        ASSERT_TRUE(table_pack::write_pack(pack_.path(), options));
+        if (edit != nullptr) edit(pack_.path());
+        q2d::CCFileUtils::sharedFileUtils()->addSearchPath(pack_.path());
+        sprite_database_set_flip_height(int(options.height));
+        ASSERT_TRUE(sprite_database_load_spritesheets());
+        ASSERT_TRUE(sprite_database_load());
+        table_node_ = q2d::CCNode::create();
+        table_node_->retain();
+        overlay_node_ = q2d::CCNode::create();
+        overlay_node_->retain();
+        engine_sprite_manager_create(table_node_, 15);
+        sprite_manager_create();
+        renderer_.reset(TABLE_RENDERER::create(table_node_, overlay_node_));
+        ASSERT_NE(renderer_, nullptr);
+    }
+
+    void unload() {
+        renderer_.reset();
+        engine_sprite_manager_release();
+        sprite_manager_forget();
+        if (table_node_ != nullptr) table_node_->release();
+        if (overlay_node_ != nullptr) overlay_node_->release();
+        table_node_ = overlay_node_ = nullptr;
+        sprite_database_unload();
+        sprite_database_unload_spritesheets();
+    }
+
+    // One frame: the renderer's update, then the scene's two nodes drawn.
+    q2d::CCRenderTexture* frame() {
+        renderer_->update(1.0f / 60.0f);
+        return render({table_node_, overlay_node_}, int(options.width), int(options.height));
+    }
+
+    // A ball resting on the playfield at (x, y), in play.
+    static void put_ball(int n, float x, float y, float z = BALL_WORLD_RADIUS) {
+        const float world[3] = {x, y, z};
+        int32_t machine[3];
+        ASSERT_TRUE(render_world_to_playfield(world, machine));
+        balls[n].state = BALL_ON_PLAYFIELD;
+        balls[n].x = machine[0];
+        balls[n].y = machine[1];
+        balls[n].z = machine[2];
+        balls[n].axis_forward[1] = 1.0f;
+        balls[n].axis_side[0] = 1.0f;
+    }
+
+    // Render-texture pixel of a point of the camera's screen (the table fills the window).
+    static Pixel at(q2d::CCRenderTexture* target, const VECTOR2D& screen) {
+        return pixel(target, int(screen.x), int(screen.y));
+    }
+
+    table_pack::PACK_OPTIONS options;
+    quorvex_test::TempDir data_;
+    quorvex_test::ScopedDataHome data_home_;
+    quorvex_test::TempDir pack_;
+    UNIT_FACTORS factors_;
+    q2d::CCNode* table_node_ = nullptr;
+    q2d::CCNode* overlay_node_ = nullptr;
+    std::unique_ptr<TABLE_RENDERER> renderer_;
+};
+
+// Where the test ball rests: on the playfield in the middle of the medium view.
+const float kBallX = 0.02f, kBallY = 0.30f;
+
+TEST_P(TableRendererTest, LampAtFullIntensityBrightensItsRectangleAndAtZeroDoesNot) {
+    build();
+    const int x = int(options.lamp_left + options.lamp_size / 2);
+    const int y = int(options.height - (options.lamp_top + options.lamp_size / 2));
+    const Pixel off = pixel(frame(), x, y);
+    const Pixel elsewhere_off = pixel(frame(), int(options.width) - 20, 20);
+
+    lamp_intensities[0] = 256;
+    q2d::CCRenderTexture* lit = frame();
+    EXPECT_GT(brightness(pixel(lit, x, y)), brightness(off) + 60) << describe(pixel(lit, x, y)) << " vs " << describe(off);
+    EXPECT_NEAR(brightness(pixel(lit, int(options.width) - 20, 20)), brightness(elsewhere_off), 3)
+        << "only the lamp's rectangle";
+
+    lamp_intensities[0] = 0;
+    EXPECT_NEAR(brightness(pixel(frame(), x, y)), brightness(off), 3) << "at 0 the lamp adds nothing";
+}
+
+TEST_P(TableRendererTest, BallShadesThePixelItProjectsTo) {
+    build();
+    const VECTOR2D screen = camera_project_to_screen(VECTOR3D(kBallX, kBallY, BALL_WORLD_RADIUS));
+    const Pixel empty = at(frame(), screen);
+    put_ball(0, kBallX, kBallY);
+    q2d::CCRenderTexture* target = frame();
+    ASSERT_EQ(renderer_->get_ball_sprites()->get_display_a()->get_ball_count(), 1);
+    EXPECT_GT(std::abs(brightness(at(target, screen)) - brightness(empty)), 30)
+        << describe(at(target, screen)) << " vs " << describe(empty);
+    // Well away from the ball the table is untouched.
+    const VECTOR2D away(screen.x + 40.0f, screen.y);
+    EXPECT_NEAR(brightness(at(target, away)), brightness(at(frame(), away)), 3);
+}
+
+TEST_P(TableRendererTest, NearerDepthTexelHidesTheBall) {
+    // Find where the ball lands, then build the pack again with a nearer block over that place.
+    build();
+    const VECTOR2D screen = camera_project_to_screen(VECTOR3D(kBallX, kBallY, BALL_WORLD_RADIUS));
+    const Pixel empty = at(frame(), screen);
+    unload();
+    options.near_x = std::uint32_t(screen.x) - 12;
+    options.near_y = options.height - std::uint32_t(screen.y) - 12;
+    options.near_width = options.near_height = 24;
+    build();
+    put_ball(0, kBallX, kBallY);
+    EXPECT_NEAR(brightness(at(frame(), screen)), brightness(empty), 3) << "the pre-rendered object is in front";
+}
+
+TEST_P(TableRendererTest, BallCastsItsShadow) {
+    build();
+    const VECTOR2D under = camera_project_to_screen(VECTOR3D(kBallX, kBallY, 0.0f));
+    const Pixel without = at(frame(), under);
+    put_ball(0, kBallX, kBallY);
+    renderer_->update(0.0f);
+    // Only the shadow is drawn: the ball and its mirror image are out of the way.
+    BALL_SPRITES* sprites = renderer_->get_ball_sprites();
+    sprites->get_display_a()->setVisible(false);
+    sprites->get_reflection()->setVisible(false);
+    ASSERT_EQ(sprites->get_shadow()->get_ball_count(), 1);
+    const Pixel with = at(frame(), under);
+    EXPECT_LT(brightness(with), brightness(without) - 30) << describe(with) << " vs " << describe(without);
+}
+
+TEST_P(TableRendererTest, DisplayPageLitDotsShowInTheOverlay) {
+    build();
+    // Column 2 lit at full level, column 5 dark.
+    for (int row = 0; row < 32; ++row) dmd_pages[dmd_front_index & 1][row * 128 + 2] = 15;
+    ++dmd_frame_counter;
+    q2d::CCRenderTexture* target = frame();
+    auto* overlay = dynamic_cast<OVERLAY_DOT_MATRIX_DISPLAY*>(renderer_->get_dot_matrix_display());
+    ASSERT_NE(overlay, nullptr);
+    const q2d::CCRect box = overlay->get_background_layer()->boundingBox();
+    const float dot = box.size.width / 128.0f;
+    const int y = int(box.origin.y + 16.5f * dot);
+    const Pixel lit = pixel(target, int(box.origin.x + 2.5f * dot), y);
+    const Pixel dark = pixel(target, int(box.origin.x + 5.5f * dot), y);
+    EXPECT_GT(int(lit[0]), int(dark[0]) + 100) << describe(lit) << " vs " << describe(dark);
+    EXPECT_GT(int(lit[0]), int(lit[2]) + 100) << "orange dots: " << describe(lit);
+}
+
+// Each missing piece is logged and left out; the table still draws.
+struct MISSING_CASE {
+    const char* name;
+    const char* sprite;  // left out of the database
+    void (*remove)(const std::string& folder);
+};
+
+void remove_file(const std::string& path) { std::remove(path.c_str()); }
+
+const MISSING_CASE kMissing[] = {
+    {"LampSprite", "vorlaskin_screen_lightgroup_01_0", nullptr},
+    {"AmbientGiSprite", "vorlaskin_screen_lightgroup_ambient_gi_0_0", nullptr},
+    {"SpriteSheet", nullptr, [](const std::string& folder) { remove_file(folder + "/white_sheet.pvr"); }},
+    {"CubeFace", nullptr,
+     [](const std::string& folder) {
+         for (const char* suffix : {"_ldr", "_hdr"}) {
+             remove_file(folder + "/combined_top-0" + suffix + ".pvr");
+             remove_file(folder + "/ambient_top" + suffix + ".pvr");
+             remove_file(folder + "/cube_bottom" + suffix + ".pvr");
+         }
+     }},
+    {"Mask", nullptr, [](const std::string& folder) { remove_file(folder + "/dmd_mask.bin"); }},
+    {"PlayfieldPicture", nullptr,
+     [](const std::string& folder) {
+         for (const char* suffix : {"_ldr", "_hdr"}) remove_file(folder + "/playfield/Ambient-000000" + suffix + ".pvr");
+     }},
+};
+
+TEST_P(TableRendererTest, MissingPiecesAreSkippedInEveryView) {
+    for (const MISSING_CASE& missing : kMissing) {
+        for (int view : {2, 3, 4}) {
+            SCOPED_TRACE(std::string(missing.name) + " in view " + std::to_string(view));
+            GAME_CONFIG::set_graphics_table_view(GAME_CONFIG::TABLE_VIEW(view));
+            options.leave_out.clear();
+            if (missing.sprite != nullptr) options.leave_out.push_back(missing.sprite);
+            build(missing.remove);
+            put_ball(0, kBallX, kBallY);
+            lamp_intensities[0] = 256;
+            ++dmd_frame_counter;
+            EXPECT_NE(frame(), nullptr);
+            unload();
+            reset_machine_view();
+        }
+    }
+}
+
+TEST_P(TableRendererTest, TextureCacheIsBackToItsCountAfterTheRenderer) {
+    q2d::CCTextureCache* cache = q2d::CCTextureCache::sharedTextureCache();
+    // What the frame autoreleased goes with the pool, as at the end of a frame.
+    auto drain = [] {
+        q2d::CCPoolManager::sharedPoolManager()->pop();
+        q2d::CCPoolManager::sharedPoolManager()->push();
+    };
+    drain();
+    cache->removeUnusedTextures();
+    const unsigned before = cache->snapshotTextures()->count();
+    build();
+    put_ball(0, kBallX, kBallY);
+    frame();
+    EXPECT_GT(cache->snapshotTextures()->count(), before);
+    unload();
+    drain();
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->snapshotTextures()->count(), before);
+}
+
+TEST_P(TableRendererTest, MissingDepthImageRefusesTheTable) {
+    ASSERT_TRUE(table_pack::write_pack(pack_.path(), options));
+    // Shorter than its header says.
+    const table_art::BYTES short_file = table_art::z_buffer_file(options.width, options.height, 0.5f, 2.5f, {1, 2, 3});
+    ASSERT_TRUE(table_art::write_file(pack_.file("z_buffer.bin"), short_file));
+    q2d::CCFileUtils::sharedFileUtils()->addSearchPath(pack_.path());
+    sprite_database_set_flip_height(int(options.height));
+    ASSERT_TRUE(sprite_database_load_spritesheets());
+    ASSERT_TRUE(sprite_database_load());
+    table_node_ = q2d::CCNode::create();
+    table_node_->retain();
+    overlay_node_ = q2d::CCNode::create();
+    overlay_node_->retain();
+    engine_sprite_manager_create(table_node_, 15);
+    sprite_manager_create();
+    EXPECT_EQ(TABLE_RENDERER::create(table_node_, overlay_node_), nullptr);
+}
+
+const MODE_CASE kModes[] = {{"Rgb", GAME_CONFIG::SCREEN_MODE_RGB},
+                            {"Srgb", GAME_CONFIG::SCREEN_MODE_SRGB},
+                            {"Hdr", GAME_CONFIG::SCREEN_MODE_HDR}};
+
+INSTANTIATE_TEST_SUITE_P(ScreenModes, TableRendererTest, ::testing::ValuesIn(kModes),
+                         [](const ::testing::TestParamInfo<MODE_CASE>& info) { return std::string(info.param.name); });
+
+}  // namespace
