@@ -51,6 +51,7 @@ public:
     bool hides_at_zero() const { return hide_at_zero; }
     int get_light_number() const { return light_number; }
     BATCH_SPRITE* get_lit_sprite() const { return lit; }
+    const std::vector<BATCH_SPRITE*>& get_delta_sprites() const { return deltas; }
 
 protected:
     LIGHT_SPRITE_BASE(const LIGHT_SPRITE_PARAMETERS& parameters, MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE* shared,

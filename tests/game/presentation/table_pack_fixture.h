@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "game/presentation/table_objects.h"
+#include "game/presentation/table_view_rules.h"
 #include "game/presentation/writers/table_art_writers.h"
 
 namespace table_pack {
@@ -31,6 +33,9 @@ struct PACK_OPTIONS {
     // The lamp's picture (lamp 0, "01") covers this rectangle of the table image.
     std::uint32_t lamp_left = 40, lamp_top = 40, lamp_size = 48;
     int gi_frames = 2;
+    // Every lamp, flasher and light group, the flippers' and moving objects' frames and lights.
+    bool full_set = false;
+    std::uint32_t playfield_size = 16;
     // Sprites left out of the database.
     std::vector<std::string> leave_out;
 };
@@ -58,6 +63,7 @@ inline bool write_pack(const std::string& folder, const PACK_OPTIONS& o) {
     db.sheet_names = {"table_sheet", "white_sheet"};
     ok = ok && write_file(folder + "/table_sheet.pvr", solid_pvr(4, 4, o.table_colour));
     ok = ok && write_file(folder + "/white_sheet.pvr", solid_pvr(4, 4, {255, 255, 255, 255}));
+    ok = ok && write_file(folder + "/white_sheet_negative.pvr", solid_pvr(4, 4, {32, 32, 32, 255}));
     auto whole = [&](const std::string& name, std::uint32_t sheet, int frames) {
         table_art::SPRITE_DESCRIPTION sprite = table_art::quad_sprite(name, 0, 0, o.width, o.height, sheet);
         for (int f = 1; f < frames; ++f) sprite.frames.push_back(sprite.frames[0]);
@@ -70,6 +76,37 @@ inline bool write_pack(const std::string& folder, const PACK_OPTIONS& o) {
     whole("vorlaskin_screen_lightgroup_ambient_0", 0, 1);
     db.sprites.push_back(table_art::quad_sprite("vorlaskin_screen_lightgroup_01_0", o.lamp_left, o.lamp_top, o.lamp_size,
                                                 o.lamp_size, 1));
+    if (o.full_set) {
+        // Lamps and flashers in a grid of 64-pixel pictures; the light groups over everything.
+        auto small = [&](const std::string& name, int slot, int frames) {
+            const std::uint32_t columns = o.width / 64;
+            const std::uint32_t left = (std::uint32_t(slot) % columns) * 64;
+            const std::uint32_t top = (std::uint32_t(slot) / columns * 64) % (o.height - 64);
+            table_art::SPRITE_DESCRIPTION sprite = table_art::quad_sprite(name, left, top, 64, 64, 1);
+            for (int f = 1; f < frames; ++f) sprite.frames.push_back(sprite.frames[0]);
+            sprite.actions[0].frames_per_direction = std::uint32_t(frames);
+            db.sprites.push_back(sprite);
+        };
+        int slot = 0;
+        for (int lamp = 1; lamp < 84; ++lamp) small(std::string("vorlaskin_screen_lightgroup_") + light_name(0, lamp) + "_0", slot++, 1);
+        for (int flasher = 0; flasher < 8; ++flasher) {
+            small(std::string("vorlaskin_screen_lightgroup_") + light_name(1, flasher) + "_0", slot++, 1);
+        }
+        whole("vorlaskin_screen_lightgroup_gi_0", 1, 1);
+        whole("vorlaskin_screen_lightgroup_dmd_0", 1, 1);
+        whole("vorlaskin_screen_lightgroup_backbox_0", 1, 1);
+        auto object = [&](const OBJECT_LIGHT_LIST& list, int frames) {
+            for (int i = 0; i < list.count; ++i) {
+                const OBJECT_LIGHT& light = list.lights[i];
+                const std::string base = std::string(list.prefix) + "_lightgroup_" + light_name(light.kind, light.index);
+                small(base + "_0", slot, frames);
+                if (light.kind != 3) small(base + "_delta_0", slot, frames);
+            }
+            ++slot;
+        };
+        for (const FLIPPER_OBJECT& flipper : flipper_objects) object(flipper.lights, 16);
+        for (const MOVING_OBJECT& moving : moving_objects) object(moving.lights, 8);
+    }
     for (const std::string& name : o.leave_out) {
         for (auto it = db.sprites.begin(); it != db.sprites.end(); ++it) {
             if (it->name == name) {
@@ -102,8 +139,16 @@ inline bool write_pack(const std::string& folder, const PACK_OPTIONS& o) {
     std::error_code error;
     std::filesystem::create_directories(folder + "/playfield", error);
     ok = ok && !error;
-    const BYTES picture = solid_pvr(16, 16, o.playfield_colour);
+    const BYTES picture = solid_pvr(o.playfield_size, o.playfield_size, o.playfield_colour);
     std::vector<std::string> pictures = {"Ambient-000000", "GI-000000", "01-000000"};
+    if (o.full_set) {
+        for (int kind = 0; kind < 3; ++kind) {
+            for (int n = 0; n < 84; ++n) {
+                const char* base = playfield_light_base_name(kind, n);
+                if (base != nullptr) pictures.push_back(std::string(base).substr(10) + "000000");
+            }
+        }
+    }
     for (int a = 0; a < 11; ++a) {
         for (int g = 0; g < o.gi_frames; ++g) {
             char name[64];

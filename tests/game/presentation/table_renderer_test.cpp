@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,7 @@
 #include "game/presentation/engine_sprite_manager.h"
 #include "game/presentation/sprite.h"
 #include "game/presentation/sprite_database.h"
+#include "game/presentation/slider_controls.h"
 #include "game/presentation/table_renderer.h"
 #include "game/rules/dmd_display.h"
 #include "tests/engine/nodes/engine_fixture.h"
@@ -46,11 +48,12 @@ public:
     void reprojection_shutdown_globals() override {}
     void loading_progress_add(int32_t) override {}
     void loading_flag_clear() override {}
-    float slider_controls_table_lights_intensity() override { return 1.0f; }
+    float slider_controls_table_lights_intensity() override { return table_lights; }
     float slider_controls_gi_intensity() override { return 1.0f; }
     float slider_controls_backbox_intensity() override { return 1.0f; }
     float slider_controls_dmd_intensity() override { return 1.0f; }
     float slider_controls_ambient_intensity() override { return 1.0f; }
+    float table_lights = 1.0f;
 };
 
 int brightness(const Pixel& p) { return int(p[0]) + int(p[1]) + int(p[2]); }
@@ -345,6 +348,253 @@ const MODE_CASE kModes[] = {{"Rgb", GAME_CONFIG::SCREEN_MODE_RGB},
                             {"Hdr", GAME_CONFIG::SCREEN_MODE_HDR}};
 
 INSTANTIATE_TEST_SUITE_P(ScreenModes, TableRendererTest, ::testing::ValuesIn(kModes),
+                         [](const ::testing::TestParamInfo<MODE_CASE>& info) { return std::string(info.param.name); });
+
+
+// The parts of the renderer, on the full synthetic set in the RGB screen mode.
+class TablePartsTest : public TableRendererTest {
+protected:
+    void build_full() {
+        options.full_set = true;
+        build();
+    }
+    int sprite(const std::string& name) {
+        const int index = sprite_database_find_sprite(name.c_str());
+        EXPECT_NE(index, -1) << name;
+        return index;
+    }
+};
+
+TEST_P(TablePartsTest, FullSetBuildsEveryLightFlipperAndMovingObject) {
+    build_full();
+    for (int lamp = 0; lamp < 84; ++lamp) {
+        ASSERT_NE(renderer_->get_lamp_sprite(lamp), nullptr) << lamp;
+        EXPECT_EQ(renderer_->get_lamp_sprite(lamp)->get_frame_count(), 1) << lamp;
+    }
+    EXPECT_EQ(renderer_->get_lamp_sprite(84), nullptr);
+    for (int flasher = 0; flasher < 8; ++flasher) EXPECT_EQ(renderer_->get_flasher_sprite(flasher)->get_frame_count(), 1);
+    // Three flippers and every moving object the medium view shows.
+    int shown = 0;
+    for (const MOVING_OBJECT& object : moving_objects) shown += is_object_shown(object.type, 3, false) ? 1 : 0;
+    EXPECT_EQ(renderer_->get_object_display_count(), 3 + shown);
+    EXPECT_EQ(renderer_->get_cube_maps_by_level_count(), 11 * options.gi_frames);
+    lamp_intensities[10] = 256;
+    flasher_intensities[2] = 256;
+    EXPECT_NE(frame(), nullptr);
+}
+
+TEST_P(TablePartsTest, LampLightShowsItsImagesAsTheSpecSays) {
+    build_full();
+    LIGHT_SPRITE_PARAMETERS p;
+    p.light_number = 75;
+    const std::string base = std::string("vorlaskin_flippers_flipper_left_lightgroup_") + light_name(LIGHT_KIND_LAMP, 75);
+    p.sprite_number = sprite(base + "_0");
+    p.delta_sprite_number = sprite(base + "_delta_0");
+    p.subtractive_suffix = "_negative";
+    p.blend_kind = 1;
+    LIGHT_SPRITE light(p);
+    ASSERT_EQ(light.get_delta_sprites().size(), 2u);
+    BATCH_SPRITE* additive = light.get_delta_sprites()[0];
+    BATCH_SPRITE* subtractive = light.get_delta_sprites()[1];
+    ASSERT_TRUE(subtractive->is_subtractive());
+
+    struct CASE {
+        int level;
+        float factor;
+        bool shown;
+        float lit, added, taken;
+    };
+    const CASE cases[] = {{0, 1.0f, false, 0, 0, 0}, {128, 0.8f, true, 0.4f, 0.4f, 0.4f}, {256, 1.6f, true, 1.6f, 1.6f, 1.0f}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.level);
+        lamp_intensities[75] = c.level;
+        factors_.table_lights = c.factor;
+        render_export_update();
+        light.update();
+        EXPECT_EQ(light.is_any_visible(), c.shown);
+        EXPECT_EQ(subtractive->isVisible(), c.shown);
+        if (!c.shown) continue;
+        EXPECT_FLOAT_EQ(light.get_lit_intensity(), c.lit);
+        EXPECT_FLOAT_EQ(additive->get_intensity(0), c.added);
+        EXPECT_FLOAT_EQ(subtractive->get_intensity(0), c.taken);
+    }
+}
+
+TEST_P(TablePartsTest, ObjectDisplayFoldsOnlyTheBrightestLightsIntoItsPicture) {
+    build_full();
+    auto* object_sprite = new MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE();
+    SHARED_DELTA_LIST additive, subtractive;
+    {
+        MOVING_OBJECT_DISPLAY display(object_sprite, &additive, &subtractive, 0);
+        const char* prefix = "vorlaskin_drops_drop_left_03_lightgroup_";
+        LIGHT_SPRITE_PARAMETERS ambient;
+        ambient.light_number = 0;
+        ambient.sprite_number = sprite(std::string(prefix) + "ambient_0");
+        ambient.blend_kind = 0;
+        display.add_misc_light(ambient);
+        // Three flashers, the brightest last.
+        const int flashers[3] = {5, 6, 7};
+        const int levels[3] = {64, 128, 256};
+        for (int i = 0; i < 3; ++i) {
+            LIGHT_SPRITE_PARAMETERS p;
+            p.light_number = flashers[i];
+            p.sprite_number = sprite(std::string(prefix) + light_name(LIGHT_KIND_FLASHER, flashers[i]) + "_0");
+            display.add_flasher_light(p);
+            flasher_intensities[flashers[i]] = levels[i];
+        }
+        object_sprite->build();
+        render_export_update();
+        display.set_max_lights(2);
+        display.update();
+        // The ambient picture and the brightest flasher; the other two are hidden.
+        EXPECT_EQ(object_sprite->get_texture_count(0), 2);
+        EXPECT_FALSE(display.get_light(1)->is_any_visible());
+        EXPECT_FALSE(display.get_light(2)->is_any_visible());
+        EXPECT_FALSE(display.get_light(3)->get_lit_sprite()->isVisible()) << "folded, not drawn twice";
+
+        display.set_max_lights(1000);
+        display.update();
+        EXPECT_EQ(object_sprite->get_texture_count(0), 4);
+    }
+    ENGINE_SPRITE_MANAGER::remove_node(object_sprite);
+    object_sprite->release();
+    for (auto* node : additive) {
+        ENGINE_SPRITE_MANAGER::remove_node(node);
+        node->release();
+    }
+}
+
+TEST_P(TablePartsTest, BallRecordsPickTheirDisplays) {
+    build();
+    put_ball(0, kBallX, kBallY);
+    balls[0].level = 1;  // on a ramp: no mirror image, no shadow
+    put_ball(1, -0.1f, 0.1f);
+    balls[1].under_flipper = 1;
+    put_ball(2, 0.1f, 0.2f);
+    renderer_->update(0.0f);
+    BALL_SPRITES* sprites = renderer_->get_ball_sprites();
+    EXPECT_EQ(sprites->get_display_a()->get_ball_count(), 2);
+    EXPECT_EQ(sprites->get_display_b()->get_ball_count(), 1);
+    EXPECT_EQ(sprites->get_reflection()->get_ball_count(), 2);
+    EXPECT_EQ(sprites->get_shadow()->get_ball_count(), 2);
+    // An eleventh ball for one display is ignored.
+    BALL_DISPLAY* display = sprites->get_display_a();
+    for (int i = 0; i < 12; ++i) display->add_ball(VECTOR3D(0, 0, 0), unit_y_vector(), unit_x_vector());
+    EXPECT_EQ(display->get_ball_count(), BALL_DISPLAY_BASE::MAX_BALLS);
+    // Full darkness resting on the playfield, none from two radii up.
+    BALL_SHADOW* shadow = sprites->get_shadow();
+    EXPECT_FLOAT_EQ(shadow->darkness_multiplier(BALL_WORLD_RADIUS), 0.7f);
+    EXPECT_FLOAT_EQ(shadow->darkness_multiplier(1.5f * BALL_WORLD_RADIUS), 0.35f);
+    EXPECT_FLOAT_EQ(shadow->darkness_multiplier(2.0f * BALL_WORLD_RADIUS), 0.0f);
+    EXPECT_FLOAT_EQ(shadow->darkness_multiplier(3.0f * BALL_WORLD_RADIUS), 0.0f);
+}
+
+TEST_P(TablePartsTest, BallsDrawGreaterYFirstThenLowerZ) {
+    BALL_DISPLAY_BASE::BALL_DATA a{VECTOR3D(0, 0.5f, 0.1f), {}, {}}, b{VECTOR3D(0, 0.2f, 0.0f), {}, {}},
+        c{VECTOR3D(0, 0.5f, 0.0f), {}, {}};
+    EXPECT_TRUE(ball_draw_order(a, b));
+    EXPECT_FALSE(ball_draw_order(b, a));
+    EXPECT_TRUE(ball_draw_order(c, a));
+}
+
+TEST_P(TablePartsTest, DisplayUploadsOnlyNewFrames) {
+    build();
+    auto* overlay = dynamic_cast<OVERLAY_DOT_MATRIX_DISPLAY*>(renderer_->get_dot_matrix_display());
+    ASSERT_NE(overlay, nullptr);
+    const int uploads = overlay->get_upload_count();
+    renderer_->update(0.0f);
+    renderer_->update(0.0f);
+    EXPECT_EQ(overlay->get_upload_count(), uploads);
+    dmd_frame_counter += 5;
+    renderer_->update(0.0f);
+    EXPECT_EQ(overlay->get_upload_count(), uploads + 1);
+}
+
+TEST_P(TablePartsTest, OverlayScaleStepsAndPlacement) {
+    struct CASE {
+        float scale;
+        int n;
+        float drawn, centre, radius;
+    };
+    const CASE cases[] = {{2.4f, 2, 2.0f, 0.25f, 0.25f}, {0.3f, 1, 1.0f, 0.5f, 0.475f}, {6.7f, 7, 6.7f, 0.5f, 0.475f},
+                          {5.0f, 5, 5.0f, 0.4f, 0.4f}, {5.6f, 6, 5.6f, 0.5f, 0.475f}};
+    for (const CASE& c : cases) {
+        int n;
+        float drawn, centre, radius;
+        OVERLAY_DOT_MATRIX_DISPLAY::scale_step(c.scale, &n, &drawn, &centre, &radius);
+        EXPECT_EQ(n, c.n) << c.scale;
+        EXPECT_FLOAT_EQ(drawn, c.drawn) << c.scale;
+        EXPECT_FLOAT_EQ(centre, c.centre) << c.scale;
+        EXPECT_FLOAT_EQ(radius, c.radius) << c.scale;
+    }
+    build();
+    OVERLAY_DOT_MATRIX_DISPLAY overlay(overlay_node_);
+    overlay.set_scale(2.4f);
+    overlay.set_flipped(true);
+    EXPECT_FLOAT_EQ(overlay.get_background_layer()->getScaleY(), -2.0f);
+    // NaN reads 0: the display's left and bottom edges on the screen's.
+    overlay.set_position(std::numeric_limits<float>::quiet_NaN(), 0.0f);
+    EXPECT_FLOAT_EQ(overlay.get_background_layer()->getPositionX(), 128.0f);
+    EXPECT_FLOAT_EQ(overlay.get_background_layer()->getPositionY(), 32.0f);
+    overlay.set_position(7.0f, 1.0f);
+    EXPECT_FLOAT_EQ(overlay.get_background_layer()->getPositionX(), float(options.width) - 128.0f);
+    EXPECT_FLOAT_EQ(overlay.get_background_layer()->getPositionY(), float(options.height) - 32.0f);
+}
+
+TEST_P(TablePartsTest, LightsTextureChoosesTheCombinationOfTheLevels) {
+    build();
+    PLAYFIELD_LIGHTS_TEXTURE* lights = renderer_->get_playfield_lights_texture();
+    ASSERT_NE(lights, nullptr);
+    // Ambient factor 1 (level 10 of 11) and GI full (level 1 of 2).
+    EXPECT_EQ(lights->get_current_combination(), 10 * 2 + 1);
+    lamps_state.gi_intensity = 0;
+    renderer_->update(0.0f);
+    EXPECT_EQ(lights->get_current_combination(), 10 * 2);
+    EXPECT_NE(lights->get_ambient_texture_name(), 0u);
+    EXPECT_FLOAT_EQ(lights->get_aspect(), 1.0f) << "the medium view's square texture";
+}
+
+TEST_P(TablePartsTest, ScrambledCubeFacesLoadLikePlainOnes) {
+    const table_art::BYTES face = table_pack::solid_pvr(4, 4, {10, 20, 30, 255});
+    table_art::BYTES scrambled = face;
+    for (auto& byte : scrambled) byte ^= 0x5A;
+    const char* sides[6] = {"right", "left", "front", "back", "top", "bottom"};
+    for (int i = 0; i < 6; ++i) {
+        // The right face is never scrambled.
+        ASSERT_TRUE(table_art::write_file(pack_.file(std::string("keyed_") + sides[i] + "_ldr.pvr"), i == 0 ? face : scrambled));
+    }
+    q2d::CCFileUtils::sharedFileUtils()->addSearchPath(pack_.path());
+    CUBE_MAP* cube = CUBE_MAP::create("keyed_right", "keyed_left", "keyed_front", "keyed_back", "keyed_top",
+                                      "keyed_bottom", 0x5A);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->get_loaded_face_count(), 6);
+    CUBE_MAP* missing = CUBE_MAP::create("keyed_right", "keyed_left", "keyed_front", "keyed_back", "keyed_top",
+                                         "no_such_face", 0x5A);
+    EXPECT_EQ(missing->get_loaded_face_count(), 5);
+    EXPECT_NE(missing->get_name(), 0u);
+}
+
+TEST_P(TablePartsTest, SlidersGiveTheFactorsAndStoreEveryChange) {
+    q2d::CCUserDefault* store = q2d::CCUserDefault::sharedUserDefault();
+    slider_controls_create(overlay_node_);
+    EXPECT_NEAR(slider_controls_ambient_intensity(), 0.4f, 1e-5f);
+    EXPECT_FLOAT_EQ(slider_controls_gi_intensity(), 1.0f);
+    EXPECT_NEAR(slider_controls_table_lights_intensity(), 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(slider_controls_backbox_intensity(), 0.25f);
+    EXPECT_FLOAT_EQ(slider_controls_dmd_intensity(), 1.0f);
+    EXPECT_EQ(store->getStringForKey("graphics_light_intensity_table_lights"), "")
+        << "building the sliders stores nothing";
+    slider_controls_set_table_lights_value(1.0f);
+    EXPECT_FLOAT_EQ(slider_controls_table_lights_intensity(), 2.5f);
+    EXPECT_FLOAT_EQ(GAME_CONFIG::get_graphics_light_intensity_table_lights(), 1.0f);
+    slider_controls_set_gi_value(7.0f);
+    EXPECT_FLOAT_EQ(slider_controls_gi_value(), 1.0f) << "clamped to the slider's range";
+    slider_controls_release();
+    // Without the sliders the stored values still give the factors.
+    EXPECT_FLOAT_EQ(slider_controls_table_lights_intensity(), 2.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rgb, TablePartsTest, ::testing::Values(kModes[0]),
                          [](const ::testing::TestParamInfo<MODE_CASE>& info) { return std::string(info.param.name); });
 
 }  // namespace
