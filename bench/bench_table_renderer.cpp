@@ -105,7 +105,7 @@ void put_ball(int n, float x, float y) {
     balls[n].axis_side[0] = 1.0f;
 }
 
-void BM_TableFrame(benchmark::State& state, GAME_CONFIG::SCREEN_MODE mode) {
+void BM_TableFrame(benchmark::State& state, GAME_CONFIG::SCREEN_MODE mode, bool full_set) {
     if (!open_context()) {
         state.SkipWithError("no display");
         return;
@@ -116,7 +116,7 @@ void BM_TableFrame(benchmark::State& state, GAME_CONFIG::SCREEN_MODE mode) {
     table_pack::PACK_OPTIONS options;
     options.width = kWidth;
     options.height = kHeight;
-    options.full_set = true;
+    options.full_set = full_set;
     options.playfield_size = 256;
     options.suffix = mode == GAME_CONFIG::SCREEN_MODE_HDR ? "_hdr" : "_ldr";
     if (!table_pack::write_pack(folder, options)) {
@@ -155,6 +155,7 @@ void BM_TableFrame(benchmark::State& state, GAME_CONFIG::SCREEN_MODE mode) {
     }
     ccGLViewport(0, 0, kWidth, kHeight);
     int frame = 0;
+    const unsigned draws_before = g_uNumberOfDraws;
     for (auto _ : state) {
         // Every lamp and flasher blinks: on for four frames, off for four, each out of step.
         for (int lamp = 0; lamp < LAMP_COUNT; ++lamp) lamp_intensities[lamp] = ((frame + lamp) / 4) % 2 ? 256 : 0;
@@ -170,6 +171,7 @@ void BM_TableFrame(benchmark::State& state, GAME_CONFIG::SCREEN_MODE mode) {
         ++frame;
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws"] = double(g_uNumberOfDraws - draws_before) / double(state.iterations());
     renderer.reset();
     target->release();
     engine_sprite_manager_release();
@@ -182,9 +184,13 @@ void BM_TableFrame(benchmark::State& state, GAME_CONFIG::SCREEN_MODE mode) {
     std::filesystem::remove_all(folder);
 }
 
-BENCHMARK_CAPTURE(BM_TableFrame, rgb, GAME_CONFIG::SCREEN_MODE_RGB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_TableFrame, srgb, GAME_CONFIG::SCREEN_MODE_SRGB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_TableFrame, hdr, GAME_CONFIG::SCREEN_MODE_HDR)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The full set, and for comparison the table picture with one lamp and the balls alone.
+BENCHMARK_CAPTURE(BM_TableFrame, rgb, GAME_CONFIG::SCREEN_MODE_RGB, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TableFrame, srgb, GAME_CONFIG::SCREEN_MODE_SRGB, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TableFrame, hdr, GAME_CONFIG::SCREEN_MODE_HDR, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TableFrame, rgb_picture_only, GAME_CONFIG::SCREEN_MODE_RGB, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

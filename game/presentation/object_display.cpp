@@ -206,10 +206,13 @@ void LIGHT_SPRITE_BASE::reset_textures() {
     if (shared_lit != nullptr) shared_lit->reset_textures(shared_lit_position);
 }
 
-LIGHT_SPRITE::LIGHT_SPRITE(const LIGHT_SPRITE_PARAMETERS& p) : LIGHT_SPRITE_BASE(p, nullptr, nullptr, nullptr) {}
+LIGHT_SPRITE::LIGHT_SPRITE(const LIGHT_SPRITE_PARAMETERS& p, SHARED_DELTA_LIST* additive, SHARED_DELTA_LIST* subtractive)
+    : LIGHT_SPRITE_BASE(p, nullptr, additive, subtractive) {}
 float LIGHT_SPRITE::get_source_intensity() const { return lamp_intensity(light_number); }
 
-FLASHER_SPRITE::FLASHER_SPRITE(const LIGHT_SPRITE_PARAMETERS& p) : LIGHT_SPRITE_BASE(p, nullptr, nullptr, nullptr) {}
+FLASHER_SPRITE::FLASHER_SPRITE(const LIGHT_SPRITE_PARAMETERS& p, SHARED_DELTA_LIST* additive,
+                               SHARED_DELTA_LIST* subtractive)
+    : LIGHT_SPRITE_BASE(p, nullptr, additive, subtractive) {}
 float FLASHER_SPRITE::get_source_intensity() const { return flasher_intensity(light_number); }
 
 MISC_LIGHT_SPRITE::MISC_LIGHT_SPRITE(const LIGHT_SPRITE_PARAMETERS& p, MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE* shared,
@@ -240,8 +243,12 @@ void OBJECT_DISPLAY::add_light(LIGHT_SPRITE_BASE* light) {
     light_order.push_back(LIGHT_SPRITE_INFO{light, 0.0f});
 }
 
-void OBJECT_DISPLAY::add_flasher_light(const LIGHT_SPRITE_PARAMETERS& p) { add_light(new FLASHER_SPRITE(p)); }
-void OBJECT_DISPLAY::add_lamp_light(const LIGHT_SPRITE_PARAMETERS& p) { add_light(new LIGHT_SPRITE(p)); }
+void OBJECT_DISPLAY::add_flasher_light(const LIGHT_SPRITE_PARAMETERS& p) {
+    add_light(new FLASHER_SPRITE(p, additive_deltas, subtractive_deltas));
+}
+void OBJECT_DISPLAY::add_lamp_light(const LIGHT_SPRITE_PARAMETERS& p) {
+    add_light(new LIGHT_SPRITE(p, additive_deltas, subtractive_deltas));
+}
 void OBJECT_DISPLAY::add_misc_light(const LIGHT_SPRITE_PARAMETERS& p) {
     add_light(new MISC_LIGHT_SPRITE(p, p.light_number == 0 ? object_sprite : nullptr, additive_deltas,
                                     subtractive_deltas));

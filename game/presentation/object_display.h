@@ -71,15 +71,19 @@ protected:
     int light_number = 0;
 };
 
+// Lamps and flashers put their delta pictures into the shared nodes too when given the lists, so
+// that an object's many lights cost a few draws rather than two each.
 class LIGHT_SPRITE : public LIGHT_SPRITE_BASE {
 public:
-    explicit LIGHT_SPRITE(const LIGHT_SPRITE_PARAMETERS& parameters);
+    explicit LIGHT_SPRITE(const LIGHT_SPRITE_PARAMETERS& parameters, SHARED_DELTA_LIST* additive = nullptr,
+                          SHARED_DELTA_LIST* subtractive = nullptr);
     float get_source_intensity() const override;
 };
 
 class FLASHER_SPRITE : public LIGHT_SPRITE_BASE {
 public:
-    explicit FLASHER_SPRITE(const LIGHT_SPRITE_PARAMETERS& parameters);
+    explicit FLASHER_SPRITE(const LIGHT_SPRITE_PARAMETERS& parameters, SHARED_DELTA_LIST* additive = nullptr,
+                            SHARED_DELTA_LIST* subtractive = nullptr);
     float get_source_intensity() const override;
 };
 

@@ -164,6 +164,7 @@ bool TABLE_RENDERER::init(CCNode* table, CCNode* overlay) {
 }
 
 TABLE_RENDERER::~TABLE_RENDERER() {
+    if (lamp_batch_sprite != nullptr) ENGINE_SPRITE_MANAGER::remove_node(lamp_batch_sprite);
     for (auto& entry : object_batch_sprites) {
         for (auto* sprite : entry.second) ENGINE_SPRITE_MANAGER::remove_node(sprite);
     }
@@ -181,6 +182,8 @@ TABLE_RENDERER::~TABLE_RENDERER() {
     for (auto* sprite : flipper_batch_sprites_b) sprite->release();
     for (auto& sprite : flasher_sprites) sprite.reset();
     for (auto& sprite : lamp_sprites) sprite.reset();
+    if (lamp_batch_sprite != nullptr) lamp_batch_sprite->release();
+    lamp_batch_sprite = nullptr;
     for (auto& sprite : ambient_gi_sprites) sprite.reset();
     for (auto& sprite : light_group_sprites) sprite.reset();
     dot_matrix_display.reset();
@@ -307,10 +310,45 @@ void TABLE_RENDERER::create_light_groups() {
                      : "vorlaskin_screen_low_spec";
         excluded = 79;
     }
+    int numbers[LAMP_COUNT];
+    bool one_sheet = true;
+    int first_sheet = -1;
     for (int lamp = 0; lamp < LAMP_COUNT; ++lamp) {
+        numbers[lamp] = -1;
+        lamp_sprite_index[lamp] = INT_MAX;
         const char* name = light_name(LIGHT_KIND_LAMP, lamp);
         if (name[0] == '\0' || lamp == excluded) continue;
-        lamp_sprites[lamp] = light_group_wrapper(prefix + "_lightgroup_" + name + "_0", 0.0f, 13);
+        const std::string sprite = prefix + "_lightgroup_" + name + "_0";
+        numbers[lamp] = sprite_database_find_sprite(sprite.c_str());
+        if (numbers[lamp] == -1) {
+            CCLog("Table renderer: no sprite \"%s\"; that light is not drawn", sprite.c_str());
+            continue;
+        }
+        SPRITE_INFO* info = sprite_database_get_sprite_info(numbers[lamp]);
+        const int sheet = info != nullptr && info->get_sheet_count() > 0 ? int(info->get_sheet(0)) : -2;
+        if (first_sheet == -1) first_sheet = sheet;
+        if (sheet != first_sheet || (info != nullptr && info->get_sheet_count() != 1)) one_sheet = false;
+    }
+    if (one_sheet && first_sheet >= 0) {
+        lamp_batch_sprite = new MULTI_SPRITE_BATCH_SPRITE();
+        lamp_batch_sprite->set_additive_blending();
+        lamp_batch_sprite->set_layer(13);
+        for (int lamp = 0; lamp < LAMP_COUNT; ++lamp) {
+            if (numbers[lamp] != -1) lamp_sprite_index[lamp] = lamp_batch_sprite->add_sprite(numbers[lamp], "");
+        }
+        lamp_batch_sprite->build();
+        for (int lamp = 0; lamp < LAMP_COUNT; ++lamp) {
+            if (lamp_sprite_index[lamp] != INT_MAX) lamp_batch_sprite->hide_sprite(lamp_sprite_index[lamp]);
+        }
+        return;
+    }
+    for (int lamp = 0; lamp < LAMP_COUNT; ++lamp) {
+        if (numbers[lamp] == -1) continue;
+        auto wrapper = std::make_unique<BATCH_SPRITE_WRAPPER>(numbers[lamp]);
+        wrapper->set_additive_blending();
+        wrapper->set_intensity(0.0f);
+        wrapper->set_layer(13);
+        lamp_sprites[lamp] = std::move(wrapper);
     }
 }
 
@@ -503,7 +541,19 @@ void TABLE_RENDERER::update_lights() {
     if (light_group_sprites[3]) light_group_sprites[3]->set_intensity_and_visibility(light_group_intensity(3));
     if (light_group_sprites[2]) light_group_sprites[2]->set_intensity_and_visibility(light_group_intensity(2));
     for (int lamp = 0; lamp < LAMP_COUNT; ++lamp) {
-        if (lamp_sprites[lamp]) lamp_sprites[lamp]->set_intensity_and_visibility(lamp_intensity(lamp));
+        if (lamp_batch_sprite != nullptr) {
+            const int position = lamp_sprite_index[lamp];
+            if (position == INT_MAX) continue;
+            const float intensity = lamp_intensity(lamp);
+            lamp_batch_sprite->set_intensity(position, intensity);
+            if (intensity > 0.0f) {
+                lamp_batch_sprite->show_sprite(position);
+            } else {
+                lamp_batch_sprite->hide_sprite(position);
+            }
+        } else if (lamp_sprites[lamp]) {
+            lamp_sprites[lamp]->set_intensity_and_visibility(lamp_intensity(lamp));
+        }
     }
     for (int flasher = 0; flasher < FLASHER_COUNT; ++flasher) {
         if (flasher_sprites[flasher]) flasher_sprites[flasher]->set_intensity_and_visibility(flasher_intensity(flasher));
@@ -539,8 +589,10 @@ void TABLE_RENDERER::update(float) {
     if (playfield_lights_texture.get() != nullptr) playfield_lights_texture.get()->update();
 }
 
-BATCH_SPRITE_WRAPPER* TABLE_RENDERER::get_lamp_sprite(int lamp) const {
-    return lamp >= 0 && lamp < LAMP_COUNT ? lamp_sprites[lamp].get() : nullptr;
+bool TABLE_RENDERER::has_lamp_sprite(int lamp) const {
+    if (lamp < 0 || lamp >= LAMP_COUNT) return false;
+    if (lamp_batch_sprite != nullptr) return lamp_sprite_index[lamp] != INT_MAX;
+    return lamp_sprites[lamp] != nullptr && lamp_sprites[lamp]->get_frame_count() > 0;
 }
 
 BATCH_SPRITE_WRAPPER* TABLE_RENDERER::get_flasher_sprite(int flasher) const {

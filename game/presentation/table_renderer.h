@@ -47,7 +47,9 @@ public:
     BALL_SPRITES* get_ball_sprites() const { return ball_sprites.get(); }
     PLAYFIELD_LIGHTS_TEXTURE* get_playfield_lights_texture() const { return playfield_lights_texture.get(); }
     DOT_MATRIX_DISPLAY_OBJECT* get_dot_matrix_display() const { return dot_matrix_display.get(); }
-    BATCH_SPRITE_WRAPPER* get_lamp_sprite(int lamp) const;
+    // A lamp's picture, single or in the lamps' shared batch; false where the pack has none.
+    bool has_lamp_sprite(int lamp) const;
+    bool lamps_are_batched() const { return lamp_batch_sprite != nullptr; }
     BATCH_SPRITE_WRAPPER* get_flasher_sprite(int flasher) const;
     int get_cube_maps_by_level_count() const { return int(cube_maps_by_level.size()); }
     CUBE_MAP* get_cube_map(int holder) const { return cube_maps[holder].get(); }
@@ -86,6 +88,9 @@ private:
     // Ambient, GI, DMD and backbox.
     std::unique_ptr<BATCH_SPRITE_WRAPPER> light_group_sprites[4];
     std::unique_ptr<BATCH_SPRITE_WRAPPER> lamp_sprites[LAMP_COUNT];
+    // All lamps in one draw when their pictures share a sheet; INT_MAX where a lamp has none.
+    MULTI_SPRITE_BATCH_SPRITE* lamp_batch_sprite = nullptr;
+    int lamp_sprite_index[LAMP_COUNT] = {};
     std::unique_ptr<BATCH_SPRITE_WRAPPER> flasher_sprites[FLASHER_COUNT];
     std::unique_ptr<BATCH_SPRITE_WRAPPER> ambient_gi_sprites[AMBIENT_GI_LEVELS];
     std::vector<std::unique_ptr<OBJECT_DISPLAY>> object_displays;

@@ -367,11 +367,10 @@ protected:
 
 TEST_P(TablePartsTest, FullSetBuildsEveryLightFlipperAndMovingObject) {
     build_full();
-    for (int lamp = 0; lamp < 84; ++lamp) {
-        ASSERT_NE(renderer_->get_lamp_sprite(lamp), nullptr) << lamp;
-        EXPECT_EQ(renderer_->get_lamp_sprite(lamp)->get_frame_count(), 1) << lamp;
-    }
-    EXPECT_EQ(renderer_->get_lamp_sprite(84), nullptr);
+    // Every lamp's picture is on one sheet: they draw as one batch.
+    EXPECT_TRUE(renderer_->lamps_are_batched());
+    for (int lamp = 0; lamp < 84; ++lamp) EXPECT_TRUE(renderer_->has_lamp_sprite(lamp)) << lamp;
+    EXPECT_FALSE(renderer_->has_lamp_sprite(84));
     for (int flasher = 0; flasher < 8; ++flasher) EXPECT_EQ(renderer_->get_flasher_sprite(flasher)->get_frame_count(), 1);
     // Three flippers and every moving object the medium view shows.
     int shown = 0;
