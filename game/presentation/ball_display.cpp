@@ -21,6 +21,7 @@
 #include "game/presentation/ball_shaders.h"
 #include "game/presentation/cube_map.h"
 #include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/presentation_frame_settings.h"
 #include "game/presentation/playfield_lights_texture.h"
 #include "game/presentation/table_view_rules.h"
 #include "game/presentation/z_buffer.h"
@@ -213,7 +214,7 @@ void BALL_DISPLAY_BASE::get_uniform_locations() {
 void BALL_DISPLAY_BASE::update_ball_data(const BALL_DATA* list, int count) {
     CCGLProgram* program = getShaderProgram();
     program->use();
-    const float backbox = GAME_CONFIG::is_misc_light_enabled(3) ? light_group_intensity(3) : 1.0f;
+    const float backbox = presentation_frame_settings().backbox_light_enabled ? light_group_intensity(3) : 1.0f;
     program->setUniformLocationWith4f(uniforms[U_MISC_LIGHT_INTENSITY], light_group_intensity(0),
                                       light_group_intensity(1), light_group_intensity(2), backbox);
     float centres[MAX_BALLS * 4];

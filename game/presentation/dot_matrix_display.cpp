@@ -13,6 +13,7 @@
 #include "game/app/settings/game_config.h"
 #include "game/machine/machine_services.h"
 #include "game/machine/supervisor.h"
+#include "game/presentation/presentation_frame_settings.h"
 #include "game/presentation/table_image_files.h"
 #include "game/presentation/texture_helpers.h"
 #include "game/presentation/z_buffer.h"
@@ -228,7 +229,8 @@ void BACKBOX_DOT_MATRIX_DISPLAY::update() {
         table_node != nullptr ? table_node->nodeToWorldTransform() : CCAffineTransformMakeIdentity();
     display_sprites[current_texture]->set_mask_rectangle(transform);
     reflection_sprites[current_texture]->set_mask_rectangle(transform);
-    const bool reflect = !machine_frontend().glass_removed() && GAME_CONFIG::get_graphics_glass_should_reflect_dot_matrix();
+    const PRESENTATION_FRAME_SETTINGS& settings = presentation_frame_settings();
+    const bool reflect = !machine_frontend().glass_removed() && settings.glass_should_reflect_dot_matrix;
     for (int i = 0; i < 3; ++i) {
         SPRITE* display = display_sprites[i]->get_sprite();
         SPRITE* reflection = reflection_sprites[i]->get_sprite();
@@ -237,11 +239,11 @@ void BACKBOX_DOT_MATRIX_DISPLAY::update() {
         const bool show_reflection = current && reflect;
         if (reflection->is_hidden() == show_reflection) show_reflection ? reflection->show() : reflection->hide();
     }
-    set_dots_visible(GAME_CONFIG::get_graphics_dot_matrix_dots_visible());
+    set_dots_visible(settings.dot_matrix_dots_visible);
 }
 
 void BACKBOX_DOT_MATRIX_DISPLAY::set_dots_visible(bool visible) {
-    const bool linear = GAME_CONFIG::is_linear_screen_mode(GAME_CONFIG::get_graphics_screen_mode());
+    const bool linear = presentation_frame_settings().linear_screen_mode;
     display_sprites[current_texture]->set_mask_index(visible ? 0 : 1);
     reflection_sprites[current_texture]->set_mask_index(visible ? 0 : 1);
     float display_opacity, reflection_opacity;
@@ -356,7 +358,7 @@ void OVERLAY_DOT_MATRIX_DISPLAY::set_position(float px, float py) {
     px = px > 0.0f ? (px < 1.0f ? px : 1.0f) : 0.0f;  // NaN reads 0
     py = py > 0.0f ? (py < 1.0f ? py : 1.0f) : 0.0f;
     float width = float(get_display_width()), height = float(get_display_height());
-    if (GAME_CONFIG::get_graphics_screen_rotation() != GAME_CONFIG::SCREEN_ROTATION_NONE) std::swap(width, height);
+    if (presentation_frame_settings().screen_rotation != GAME_CONFIG::SCREEN_ROTATION_NONE) std::swap(width, height);
     const CCSize size = background_layer->getContentSize();
     const float x_scale = background_layer->getScaleX(), y_scale = std::fabs(background_layer->getScaleY());
     const float hw = size.width * x_scale / 2.0f, hh = size.height * y_scale / 2.0f;
@@ -375,9 +377,10 @@ void OVERLAY_DOT_MATRIX_DISPLAY::update() {
             sprites[i]->hide();
         }
     }
-    const float opacity = GAME_CONFIG::get_graphics_dot_matrix_opacity();
+    const PRESENTATION_FRAME_SETTINGS& settings = presentation_frame_settings();
+    const float opacity = settings.dot_matrix_opacity;
     background_layer->setOpacity(static_cast<GLubyte>(int(opacity * 255.0f)));
     bool shown = enabled;
-    if (shown && GAME_CONFIG::get_graphics_dot_matrix_mode() == 1) shown = dmd_overlay_wanted() != 0;
+    if (shown && settings.dot_matrix_mode == 1) shown = dmd_overlay_wanted() != 0;
     background_layer->setVisible(shown);
 }

@@ -15,6 +15,7 @@
 #include "game/machine/cabinet_input.h"
 #include "game/machine/render_export.h"
 #include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/presentation_frame_settings.h"
 #include "game/presentation/reprojection_sprite.h"
 #include "game/presentation/sprite_database.h"
 
@@ -236,16 +237,17 @@ float TABLE_RENDERER::scale_to_fit_factor() const {
 void TABLE_RENDERER::update_table_position() {
     DISPLAY_INTERFACE* display = get_display();
     float aspect = display->get_aspect_ratio();
-    const int rotation = int(GAME_CONFIG::get_graphics_screen_rotation());
+    const PRESENTATION_FRAME_SETTINGS& settings = presentation_frame_settings();
+    const int rotation = settings.screen_rotation;
     if (rotation == 1 || rotation == 2) aspect = 1.0f / aspect;
-    const bool cabinet = GAME_CONFIG::get_graphics_cabinet_mode_enabled();
+    const bool cabinet = settings.cabinet_mode_enabled;
     layout = table_view_layout(view, aspect, layout, cabinet);
     const float f = scale_to_fit_factor();
     float centre_x = layout.rest_x, centre_y = layout.rest_y, scale = layout.view_scale * f;
-    if (GAME_CONFIG::get_graphics_custom_view_enabled()) {
-        centre_x = GAME_CONFIG::get_graphics_custom_view_table_centre_rest_x();
-        centre_y = GAME_CONFIG::get_graphics_custom_view_table_centre_rest_y();
-        scale = GAME_CONFIG::get_graphics_custom_view_table_scale() * f;
+    if (settings.custom_view_enabled) {
+        centre_x = settings.custom_view_rest_x;
+        centre_y = settings.custom_view_rest_y;
+        scale = settings.custom_view_scale * f;
     }
     VECTOR2D position(centre_x * float(display->get_width()), centre_y * float(display->get_height()));
     const VECTOR2D shake(table_shake_x() * 0.0125f * float(camera_screen_width()) * scale,
@@ -506,9 +508,9 @@ void TABLE_RENDERER::update_dot_matrix_display() {
         const float k = view == 1 ? 5.0f : view == 3 ? 4.0f : 3.0f;
         CCNode* target = table_target_node();
         const float height = target != nullptr ? target->getContentSize().height * target->getScale() : 1080.0f;
-        overlay->set_scale(GAME_CONFIG::get_graphics_dot_matrix_scale() * k * (height / 1080.0f));
-        overlay->set_position(GAME_CONFIG::get_graphics_dot_matrix_position_x(),
-                              GAME_CONFIG::get_graphics_dot_matrix_position_y());
+        const PRESENTATION_FRAME_SETTINGS& settings = presentation_frame_settings();
+        overlay->set_scale(settings.dot_matrix_scale * k * (height / 1080.0f));
+        overlay->set_position(settings.dot_matrix_position_x, settings.dot_matrix_position_y);
     }
     if (dot_matrix_display != nullptr) dot_matrix_display->update();
 }

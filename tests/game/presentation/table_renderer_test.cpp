@@ -33,6 +33,7 @@
 #include "game/rules/dmd_display.h"
 #include "tests/engine/nodes/engine_fixture.h"
 #include "tests/engine/nodes/render_fixture.h"
+#include "tests/game/presentation/allocation_counter.h"
 #include "tests/game/presentation/table_pack_fixture.h"
 #include "tests/support/TempDir.h"
 
@@ -591,6 +592,43 @@ TEST_P(TablePartsTest, SlidersGiveTheFactorsAndStoreEveryChange) {
     slider_controls_release();
     // Without the sliders the stored values still give the factors.
     EXPECT_FLOAT_EQ(slider_controls_table_lights_intensity(), 2.5f);
+}
+
+TEST_P(TablePartsTest, SettingsChangedInGameReachTheNextFrame) {
+    build();
+    auto* overlay = dynamic_cast<OVERLAY_DOT_MATRIX_DISPLAY*>(renderer_->get_dot_matrix_display());
+    ASSERT_NE(overlay, nullptr);
+    const float top = overlay->get_background_layer()->getPositionY();
+    GAME_CONFIG::set_graphics_dot_matrix_position_y(0.0f);
+    renderer_->update(0.0f);
+    EXPECT_LT(overlay->get_background_layer()->getPositionY(), top);
+    GAME_CONFIG::set_graphics_dot_matrix_mode(1);  // only while a display effect asks for it
+    renderer_->update(0.0f);
+    EXPECT_FALSE(overlay->get_background_layer()->isVisible());
+}
+
+TEST_P(TablePartsTest, FrameUpdateAllocatesNothingOnceTheTableIsUp) {
+    build_full();
+    put_ball(0, kBallX, kBallY);
+    put_ball(1, -0.1f, 0.1f);
+    put_ball(2, 0.1f, 0.5f);
+    // Warm up: every lamp and flasher once on and once off.
+    for (int frame = 0; frame < 4; ++frame) {
+        for (int32_t& lamp : lamp_intensities) lamp = frame % 2 ? 256 : 0;
+        for (int32_t& flasher : flasher_intensities) flasher = frame % 2 ? 256 : 0;
+        renderer_->update(1.0f / 60.0f);
+    }
+    allocation_counter::start();
+    for (int frame = 0; frame < 8; ++frame) {
+        for (int lamp = 0; lamp < LAMP_COUNT; ++lamp) lamp_intensities[lamp] = ((frame + lamp) / 2) % 2 ? 256 : 0;
+        for (int flasher = 0; flasher < FLASHER_COUNT; ++flasher) {
+            flasher_intensities[flasher] = ((frame + flasher) / 2) % 2 ? 256 : 0;
+        }
+        balls[0].x += 65536;
+        ++dmd_frame_counter;
+        renderer_->update(1.0f / 60.0f);
+    }
+    EXPECT_EQ(allocation_counter::stop(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rgb, TablePartsTest, ::testing::Values(kModes[0]),
