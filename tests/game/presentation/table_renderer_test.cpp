@@ -607,6 +607,27 @@ TEST_P(TablePartsTest, SettingsChangedInGameReachTheNextFrame) {
     EXPECT_FALSE(overlay->get_background_layer()->isVisible());
 }
 
+TEST_P(TablePartsTest, CabinetModeShowsTheTableThroughTheReprojection) {
+    GAME_CONFIG::set_graphics_screen_mode(GAME_CONFIG::SCREEN_MODE_SRGB);
+    GAME_CONFIG::set_graphics_cabinet_mode_enabled(true);
+    build();
+    ENGINE_SPRITE_MANAGER* manager = engine_sprite_manager_get();
+    ASSERT_TRUE(manager->has_reprojection());
+    EXPECT_EQ(renderer_->table_target_node(), manager->get_reprojection_node());
+    EXPECT_TRUE(GAME_CONFIG::get_graphics_custom_view_enabled());
+    EXPECT_FLOAT_EQ(renderer_->get_view_layout().fit_aspect, 0.0f);
+    // The glass quad looks at the table picture: its grey fills the middle of the screen.
+    const Pixel middle = pixel(frame(), int(options.width / 2), int(options.height / 2));
+    EXPECT_GT(brightness(middle), 150) << describe(middle);
+    GAME_CONFIG::set_graphics_cabinet_mode_x_scale(1.5f);
+    unload();
+    q2d::CCPoolManager::sharedPoolManager()->pop();  // the frame's end
+    q2d::CCPoolManager::sharedPoolManager()->push();
+    // Leaving stores what the sprite held and ends the custom view.
+    EXPECT_FALSE(GAME_CONFIG::get_graphics_custom_view_enabled());
+    EXPECT_FLOAT_EQ(GAME_CONFIG::get_graphics_cabinet_mode_x_scale(), 0.93f);
+}
+
 TEST_P(TablePartsTest, FrameUpdateAllocatesNothingOnceTheTableIsUp) {
     build_full();
     put_ball(0, kBallX, kBallY);
