@@ -6,9 +6,12 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/base/CCConfiguration.h"
 #include "engine/nodes/CCDirector.h"
+#include "engine/nodes/rendertexture/CCRenderTexture.h"
+#include "engine/nodes/sprites/CCSprite.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/kazmath/kazmath.h"
 #include "engine/rendering/ccGLApi.h"
@@ -59,6 +62,37 @@ struct CLASS_PROGRAM {
     }
 };
 CLASS_PROGRAM s_ball_program, s_reflection_program, s_shadow_program;
+
+// The supersampling targets: one (X4, drawn at twice the size) or two (X16, four times, reduced
+// in two halvings), shared by every ball display that exists.
+std::vector<CCRenderTexture*> s_anti_alias_textures;
+int s_anti_alias_users = 0;
+
+void anti_alias_textures_create(int type) {
+    const int view = int(GAME_CONFIG::get_graphics_table_view());
+    unsigned c = 800, b = 2160;
+    if (view == 4) c = 400, b = 2560;
+    if (view == 5) c = 400, b = 2112;
+    const unsigned edge = camera_screen_height() * c / b;
+    const int count = type == GAME_CONFIG::BALL_ANTI_ALIAS_X16 ? 2 : 1;
+    for (int i = 0; i < count; ++i) {
+        CCRenderTexture* texture = CCRenderTexture::create(
+            int(edge), int(edge), CCTexture2DPixelFormat(GAME_CONFIG::render_target_pixel_format(false)));
+        if (texture == nullptr) {
+            CCLog("Ball display: no %u by %u supersampling texture; balls are drawn directly", edge, edge);
+            for (CCRenderTexture* made : s_anti_alias_textures) made->release();
+            s_anti_alias_textures.clear();
+            return;
+        }
+        texture->retain();
+        texture->getTexture()->setAntiAliasTexParameters();
+        CCSprite* sprite = texture->getSprite();
+        sprite->setAnchorPoint(CCPoint(0, 0));
+        sprite->setScale(0.5f);
+        sprite->setFlipY(true);
+        s_anti_alias_textures.push_back(texture);
+    }
+}
 
 CCGLProgram* ball_shader_program_create(const char* fragment, bool combined, bool linear) {
     const bool high_precision = !CCConfiguration::sharedConfiguration()->isOpenGLES3() ||
@@ -154,17 +188,27 @@ bool BALL_DISPLAY_BASE::init_base(CUBE_MAP* const cubes[BALL_CUBE_MAP_COUNT], PL
     lights_texture = lights;
     z_buffer = depth;
     for (int& location : uniforms) location = INT_MIN;
-    if (GAME_CONFIG::get_graphics_ball_anti_alias_type() != GAME_CONFIG::BALL_ANTI_ALIAS_NONE) {
-        static bool said = false;
-        if (!said) CCLog("Ball display: supersampling is not available; balls are drawn directly");
-        said = true;
+    const int anti_alias = int(GAME_CONFIG::get_graphics_ball_anti_alias_type());
+    if (s_anti_alias_textures.empty() && anti_alias != GAME_CONFIG::BALL_ANTI_ALIAS_NONE) {
+        anti_alias_textures_create(anti_alias);
+    }
+    if (!s_anti_alias_textures.empty()) {
+        holds_anti_alias_textures = true;
+        ++s_anti_alias_users;
     }
     ENGINE_SPRITE_MANAGER* manager = engine_sprite_manager_get();
     if (manager != nullptr) manager->add_sprite_node(this, layer);
     return true;
 }
 
-BALL_DISPLAY_BASE::~BALL_DISPLAY_BASE() = default;
+BALL_DISPLAY_BASE::~BALL_DISPLAY_BASE() {
+    if (!holds_anti_alias_textures) return;
+    if (--s_anti_alias_users > 0) return;
+    for (auto it = s_anti_alias_textures.rbegin(); it != s_anti_alias_textures.rend(); ++it) (*it)->release();
+    s_anti_alias_textures.clear();
+}
+
+int ball_anti_alias_texture_count() { return int(s_anti_alias_textures.size()); }
 
 void BALL_DISPLAY_BASE::add_ball(const VECTOR3D& position, const VECTOR3D& axis_a, const VECTOR3D& axis_b) {
     if (ball_count >= MAX_BALLS) return;
@@ -256,21 +300,49 @@ void BALL_DISPLAY_BASE::visit() {
 
 void BALL_DISPLAY_BASE::draw() {
     if (!isVisible() || ball_count == 0 || getShaderProgram() == nullptr) return;
-    draw_balls();
-}
-
-void BALL_DISPLAY_BASE::draw_balls() {
-    BALL_DATA sorted[MAX_BALLS];
     std::copy(balls, balls + ball_count, sorted);
     std::stable_sort(sorted, sorted + ball_count, ball_draw_order);
+    if (s_anti_alias_textures.empty() || !holds_anti_alias_textures) {
+        draw_balls(INT_MAX);
+        return;
+    }
+    CCRenderTexture* first = s_anti_alias_textures[0];
+    const bool single = s_anti_alias_textures.size() == 1;
+    const ccBlendFunc own_blend = {blend_source, blend_destination};
+    for (int i = 0; i < ball_count; ++i) {
+        first->beginWithClear(0, 0, 0, 0);
+        draw_balls(i);
+        first->end();
+        if (single) {
+            first->getSprite()->setBlendFunc(own_blend);
+            first->getSprite()->setBlendEquationSeparate(blend_equation_colour, blend_equation_alpha);
+            first->getSprite()->visit();
+            continue;
+        }
+        CCRenderTexture* second = s_anti_alias_textures[1];
+        second->beginWithClear(0, 0, 0, 0);
+        first->getSprite()->setBlendFunc(ccBlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
+        first->getSprite()->setBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+        first->getSprite()->setPosition(CCPoint(0, 0));
+        first->getSprite()->visit();
+        second->end();
+        second->getSprite()->setBlendFunc(own_blend);
+        second->getSprite()->setBlendEquationSeparate(blend_equation_colour, blend_equation_alpha);
+        second->getSprite()->visit();
+    }
+}
 
+void BALL_DISPLAY_BASE::draw_balls(int n) {
+    const bool all = n == INT_MAX;
     DISPLAY_INTERFACE* display = get_display();
     const float width = z_buffer != nullptr ? display->pixels_to_points(float(z_buffer->get_width())) : 1.0f;
     const float height = z_buffer != nullptr ? display->pixels_to_points(float(z_buffer->get_height())) : 1.0f;
     BALL_VERTEX vertices[MAX_BALLS * 4];
     unsigned short indices[MAX_BALLS * 6];
+    SCREEN_RECTANGLE rectangles[MAX_BALLS];
     for (int i = 0; i < ball_count; ++i) {
         const SCREEN_RECTANGLE r = get_ball_rectangle(sorted[i]);
+        rectangles[i] = r;
         const float corners[4][2] = {{r.left, r.top}, {r.left, r.bottom}, {r.right, r.top}, {r.right, r.bottom}};
         for (int c = 0; c < 4; ++c) {
             BALL_VERTEX& v = vertices[4 * i + c];
@@ -284,7 +356,7 @@ void BALL_DISPLAY_BASE::draw_balls() {
             v.ray[2] = ray.direction.z;
             v.z_buffer[0] = x / width;
             v.z_buffer[1] = 1.0f - y / height;
-            v.ball_index = float(i);
+            v.ball_index = all ? float(i) : 0.0f;
         }
         const unsigned short b = static_cast<unsigned short>(4 * i);
         const unsigned short quad[6] = {b, static_cast<unsigned short>(b + 2), static_cast<unsigned short>(b + 1),
@@ -292,11 +364,28 @@ void BALL_DISPLAY_BASE::draw_balls() {
                                         static_cast<unsigned short>(b + 3)};
         std::copy(quad, quad + 6, indices + 6 * i);
     }
+    if (!all) {
+        // The ball alone, s times its size, at the supersampling texture's corner; the texture's
+        // sprite puts it back in its place.
+        const float s = s_anti_alias_textures.size() == 1 ? 2.0f : 4.0f;
+        const SCREEN_RECTANGLE& r = rectangles[n];
+        const float w = (r.right - r.left) * s, h = (r.top - r.bottom) * s;
+        const float corners[4][2] = {{0, h}, {0, 0}, {w, h}, {w, 0}};
+        for (int c = 0; c < 4; ++c) {
+            vertices[4 * n + c].position[0] = corners[c][0];
+            vertices[4 * n + c].position[1] = corners[c][1];
+        }
+        s_anti_alias_textures.back()->getSprite()->setPosition(CCPoint(r.left, r.bottom));
+    }
 
     CCGLProgram* program = getShaderProgram();
     program->use();
     program->setUniformsForBuiltins();
-    update_ball_data(sorted, ball_count);
+    if (all) {
+        update_ball_data(sorted, ball_count);
+    } else {
+        update_ball_data(&sorted[n], 1);
+    }
     bind_textures();
     ccGL().BindBuffer(GL_ARRAY_BUFFER, 0);
     ccGL().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -309,9 +398,15 @@ void BALL_DISPLAY_BASE::draw_balls() {
                                base + offsetof(BALL_VERTEX, z_buffer));
     ccGL().VertexAttribPointer(k_ball_index_attribute, 1, GL_FLOAT, GL_FALSE, sizeof(BALL_VERTEX),
                                base + offsetof(BALL_VERTEX, ball_index));
-    ccGLBlendFunc(blend_source, blend_destination);
-    ccGLBlendEquationSeparate(blend_equation_colour, blend_equation_alpha);
-    ccGL().DrawElements(GL_TRIANGLES, 6 * ball_count, GL_UNSIGNED_SHORT, indices);
+    if (all) {
+        ccGLBlendFunc(blend_source, blend_destination);
+        ccGLBlendEquationSeparate(blend_equation_colour, blend_equation_alpha);
+        ccGL().DrawElements(GL_TRIANGLES, 6 * ball_count, GL_UNSIGNED_SHORT, indices);
+    } else {
+        ccGLBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        ccGLSetDefaultBlendEquations();
+        ccGL().DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices + 6 * n);
+    }
     ++g_uNumberOfDraws;
     ccGL().DisableVertexAttribArray(k_ball_index_attribute);
     ccGLSetDefaultBlendEquations();

@@ -60,7 +60,8 @@ protected:
     virtual void update_ball_data(const BALL_DATA* list, int count);
     virtual void bind_textures() = 0;
     void get_uniform_locations();
-    void draw_balls();
+    // Every ball (n = INT_MAX), or only sorted ball n into the supersampling texture.
+    void draw_balls(int n);
 
     CUBE_MAP* cube_maps[BALL_CUBE_MAP_COUNT] = {};
     PLAYFIELD_LIGHTS_TEXTURE* lights_texture = nullptr;
@@ -85,7 +86,9 @@ protected:
     GLenum blend_source = GL_SRC_ALPHA, blend_destination = GL_ONE_MINUS_SRC_ALPHA;
     GLenum blend_equation_colour = GL_FUNC_ADD, blend_equation_alpha = GL_FUNC_ADD;
     BALL_DATA balls[MAX_BALLS];
+    BALL_DATA sorted[MAX_BALLS];
     int ball_count = 0;
+    bool holds_anti_alias_textures = false;
 };
 
 class BALL_DISPLAY : public BALL_DISPLAY_BASE {
@@ -169,5 +172,8 @@ bool ball_draw_order(const BALL_DISPLAY_BASE::BALL_DATA& a, const BALL_DISPLAY_B
 const VECTOR3D& unit_x_vector();
 const VECTOR3D& unit_y_vector();
 const VECTOR3D& unit_z_vector();
+// The supersampling textures the ball displays share (0 without anti-aliasing, 1 for X4, 2 for
+// X16); they live as long as any ball display.
+int ball_anti_alias_texture_count();
 // Out of whatever sprite-manager layer holds the node.
 void remove_from_sprite_manager(q2d::CCNode* node);

@@ -628,6 +628,34 @@ TEST_P(TablePartsTest, CabinetModeShowsTheTableThroughTheReprojection) {
     EXPECT_FLOAT_EQ(GAME_CONFIG::get_graphics_cabinet_mode_x_scale(), 0.93f);
 }
 
+TEST_P(TablePartsTest, SupersampledBallsStillShadeTheirPixel) {
+    struct CASE {
+        GAME_CONFIG::BALL_ANTI_ALIAS_TYPE type;
+        int textures;
+    };
+    for (const CASE& c : {CASE{GAME_CONFIG::BALL_ANTI_ALIAS_NONE, 0}, CASE{GAME_CONFIG::BALL_ANTI_ALIAS_X4, 1},
+                          CASE{GAME_CONFIG::BALL_ANTI_ALIAS_X16, 2}}) {
+        SCOPED_TRACE(int(c.type));
+        GAME_CONFIG::set_graphics_ball_anti_alias_type(c.type);
+        build();
+        EXPECT_EQ(ball_anti_alias_texture_count(), c.textures);
+        const VECTOR2D screen = camera_project_to_screen(VECTOR3D(kBallX, kBallY, BALL_WORLD_RADIUS));
+        const Pixel empty = at(frame(), screen);
+        put_ball(0, kBallX, kBallY);
+        put_ball(1, -0.1f, 0.1f);
+        const Pixel shaded = at(frame(), screen);
+        EXPECT_GT(std::abs(brightness(shaded) - brightness(empty)), 30) << describe(shaded) << " vs " << describe(empty);
+        // Off the ball the supersampled quad leaves the table alone.
+        const VECTOR2D beside(screen.x + 12.0f, screen.y);
+        EXPECT_NEAR(brightness(at(frame(), beside)), brightness(empty), 3);
+        unload();
+        q2d::CCPoolManager::sharedPoolManager()->pop();  // the frame's end
+        q2d::CCPoolManager::sharedPoolManager()->push();
+        reset_machine_view();
+        EXPECT_EQ(ball_anti_alias_texture_count(), 0) << "they go with the last ball display";
+    }
+}
+
 TEST_P(TablePartsTest, FrameUpdateAllocatesNothingOnceTheTableIsUp) {
     build_full();
     put_ball(0, kBallX, kBallY);
