@@ -21,6 +21,7 @@
 #include "engine/nodes/CCEngineSeams.h"
 #include "engine/nodes/rendertexture/CCRenderTexture.h"
 #include "engine/rendering/CCGraphicsSeams.h"
+#include "engine/rendering/CCTextureCache.h"
 #include "engine/rendering/ccGLApi.h"
 #include "engine/rendering/ccGLStateCache.h"
 #include "game/app/settings/game_config.h"
@@ -110,7 +111,10 @@ void BM_TableFrame(benchmark::State& state, GAME_CONFIG::SCREEN_MODE mode, bool 
         state.SkipWithError("no display");
         return;
     }
-    const std::string folder = (std::filesystem::temp_directory_path() / "quorvex_bench_table").string();
+    // A folder of its own each run: the texture cache knows files by their path.
+    static int run = 0;
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("quorvex_bench_table_" + std::to_string(++run))).string();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     table_pack::PACK_OPTIONS options;
@@ -181,6 +185,10 @@ void BM_TableFrame(benchmark::State& state, GAME_CONFIG::SCREEN_MODE mode, bool 
     sprite_database_unload();
     sprite_database_unload_spritesheets();
     machine_services_uninstall();
+    CCPoolManager::sharedPoolManager()->pop();
+    CCPoolManager::sharedPoolManager()->push();
+    CCTextureCache::sharedTextureCache()->removeUnusedTextures();
+    CCFileUtils::sharedFileUtils()->resetToDefaultPaths();
     std::filesystem::remove_all(folder);
 }
 
