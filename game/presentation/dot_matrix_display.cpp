@@ -81,7 +81,7 @@ CCTexture2D* display_texture() {
     return texture;
 }
 
-// The page on show, clamped to the display's 16 levels.
+// The page on show (levels 0..15).
 const std::uint8_t* front_page() { return dmd_front_page(); }
 
 }  // namespace
@@ -210,6 +210,7 @@ BACKBOX_DOT_MATRIX_DISPLAY::BACKBOX_DOT_MATRIX_DISPLAY(CCNode* node) : table_nod
     kmMat4Multiply(&reflected_place, &reflect, &place);
     kmMat4Multiply(&mirrored, &view, &reflected_place);
     for (int i = 0; i < 3; ++i) {
+        if (textures[i] == nullptr) continue;  // logged where it failed
         display_sprites[i] = std::make_unique<DOT_MATRIX_SPRITE>(textures[i], "dmd_mask.bin", "dmd_no_dots_mask.bin");
         reflection_sprites[i] = std::make_unique<DOT_MATRIX_SPRITE>(textures[i], "dmd_glass_reflection_mask.bin",
                                                                     "dmd_no_dots_glass_reflection_mask.bin");
@@ -225,6 +226,7 @@ BACKBOX_DOT_MATRIX_DISPLAY::~BACKBOX_DOT_MATRIX_DISPLAY() = default;
 
 void BACKBOX_DOT_MATRIX_DISPLAY::update() {
     SPRITE_DOT_MATRIX_DISPLAY::update();
+    if (display_sprites[current_texture] == nullptr) return;
     const CCAffineTransform transform =
         table_node != nullptr ? table_node->nodeToWorldTransform() : CCAffineTransformMakeIdentity();
     display_sprites[current_texture]->set_mask_rectangle(transform);
@@ -232,6 +234,7 @@ void BACKBOX_DOT_MATRIX_DISPLAY::update() {
     const PRESENTATION_FRAME_SETTINGS& settings = presentation_frame_settings();
     const bool reflect = !machine_frontend().glass_removed() && settings.glass_should_reflect_dot_matrix;
     for (int i = 0; i < 3; ++i) {
+        if (display_sprites[i] == nullptr) continue;
         SPRITE* display = display_sprites[i]->get_sprite();
         SPRITE* reflection = reflection_sprites[i]->get_sprite();
         const bool current = i == current_texture;
@@ -277,6 +280,7 @@ OVERLAY_DOT_MATRIX_DISPLAY::OVERLAY_DOT_MATRIX_DISPLAY(CCNode* parent) {
     }
     const float content_scale = CCDirector::sharedDirector()->getContentScaleFactor();
     for (int i = 0; i < 3; ++i) {
+        if (textures[i] == nullptr) continue;  // logged where it failed
         sprites[i] = std::make_unique<SPRITE>(textures[i]);
         if (program != nullptr) sprites[i]->set_shader_program(program);
         ENGINE_SPRITE* engine = sprites[i]->get_engine_sprite();
@@ -371,6 +375,7 @@ void OVERLAY_DOT_MATRIX_DISPLAY::set_position(float px, float py) {
 void OVERLAY_DOT_MATRIX_DISPLAY::update() {
     SPRITE_DOT_MATRIX_DISPLAY::update();
     for (int i = 0; i < 3; ++i) {
+        if (sprites[i] == nullptr) continue;
         if (i == current_texture) {
             sprites[i]->show();
         } else {
