@@ -12,6 +12,7 @@
 #include "game/app/maths/table_camera.h"
 #include "game/app/settings/display_object.h"
 #include "game/app/settings/game_config.h"
+#include "game/app/settings/timer.h"
 #include "game/machine/cabinet_input.h"
 #include "game/machine/render_export.h"
 #include "game/presentation/engine_sprite_manager.h"
@@ -101,18 +102,19 @@ void rotate_node_for_screen(CCNode* node, int rotation) {
     node->setRotation(GAME_CONFIG::screen_rotation_degrees(rotation));
 }
 
-TABLE_RENDERER* TABLE_RENDERER::create(CCNode* table, CCNode* overlay) {
+TABLE_RENDERER* TABLE_RENDERER::create(CCNode* table, CCNode* overlay, TABLE_RENDERER_SLAVES* slave_processes) {
     auto* renderer = new TABLE_RENDERER();
-    if (!renderer->init(table, overlay)) {
+    if (!renderer->init(table, overlay, slave_processes)) {
         delete renderer;
         return nullptr;
     }
     return renderer;
 }
 
-bool TABLE_RENDERER::init(CCNode* table, CCNode* overlay) {
+bool TABLE_RENDERER::init(CCNode* table, CCNode* overlay, TABLE_RENDERER_SLAVES* slave_processes) {
     table_node = table;
     overlay_node = overlay;
+    slaves = slave_processes;
     scale_to_fit = GAME_CONFIG::get_graphics_scale_to_fit();
     screen_rotation = int(GAME_CONFIG::get_graphics_screen_rotation());
     is_ldr = GAME_CONFIG::is_ldr_screen_mode();
@@ -160,6 +162,10 @@ bool TABLE_RENDERER::init(CCNode* table, CCNode* overlay) {
     create_ball_sprites();
     for (MULTI_SPRITE_BATCH_SPRITE* sprite : flipper_batch_sprites_a) sprite->build();
     for (MULTI_SPRITE_BATCH_SPRITE* sprite : flipper_batch_sprites_b) sprite->build();
+    if (slaves != nullptr && slaves->monitor_count() > 1 && (slaves->has_backbox_slave() || slaves->has_feedback_slave())) {
+        slave_timer = std::make_unique<TIMER>();
+        slave_timer->start(1.0f / 60.0f);
+    }
     update(0.0f);
     return true;
 }
@@ -193,6 +199,7 @@ TABLE_RENDERER::~TABLE_RENDERER() {
     playfield_lights_texture.reset();
     cube_maps_by_level.clear();
     for (auto& cube : cube_maps) cube.reset();
+    slave_timer.reset();
     ENGINE_SPRITE_MANAGER* manager = engine_sprite_manager_get();
     if (manager != nullptr && reprojection != nullptr) manager->set_reprojection_node(nullptr);
 }
@@ -211,7 +218,9 @@ void TABLE_RENDERER::set_camera() {
 
 void TABLE_RENDERER::create_dot_matrix_display() {
     dot_matrix_display.reset();
-    if (view == 1 || view == 3 || view == 5) {
+    if (slaves != nullptr && slaves->monitor_count() > 1) {
+        dot_matrix_display = std::make_unique<SLAVE_DOT_MATRIX_DISPLAY>(slaves->dot_matrix_display_slave());
+    } else if (view == 1 || view == 3 || view == 5) {
         dot_matrix_display = std::make_unique<OVERLAY_DOT_MATRIX_DISPLAY>(overlay_node);
     } else {
         dot_matrix_display = std::make_unique<BACKBOX_DOT_MATRIX_DISPLAY>(table_node);
@@ -562,7 +571,7 @@ void TABLE_RENDERER::update_lights() {
     }
 }
 
-void TABLE_RENDERER::update(float) {
+void TABLE_RENDERER::update(float dt) {
     const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
     if (!(scale == content_scale)) {
         content_scale = scale;
@@ -589,6 +598,14 @@ void TABLE_RENDERER::update(float) {
     for (auto* sprite : flipper_batch_sprites_b) sprite->update_indices();
     update_dot_matrix_display();
     if (playfield_lights_texture.get() != nullptr) playfield_lights_texture.get()->update();
+    if (slave_timer != nullptr) {
+        slave_timer->update(dt);
+        if (slave_timer->has_expired()) {
+            if (slaves->has_backbox_slave()) slaves->send_light_values();
+            if (slaves->has_feedback_slave()) slaves->send_feedback_state();
+            slave_timer->start(1.0f / 60.0f);
+        }
+    }
 }
 
 bool TABLE_RENDERER::has_lamp_sprite(int lamp) const {

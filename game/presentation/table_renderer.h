@@ -25,6 +25,22 @@
 #include "game/presentation/z_buffer.h"
 
 class REPROJECTION_SPRITE;
+class TIMER;
+
+// What the renderer needs of the slave processes (the backbox, backglass and display windows on
+// further monitors): implemented by the slave manager, absent with one monitor.
+class TABLE_RENDERER_SLAVES {
+public:
+    virtual ~TABLE_RENDERER_SLAVES() = default;
+    virtual int monitor_count() = 0;
+    // Null when no slave shows the display.
+    virtual DOT_MATRIX_FRAME_SINK* dot_matrix_display_slave() = 0;
+    virtual bool has_backbox_slave() = 0;
+    virtual bool has_feedback_slave() = 0;
+    // Neither may block.
+    virtual void send_light_values() = 0;
+    virtual void send_feedback_state() = 0;
+};
 
 class TABLE_RENDERER {
 public:
@@ -34,7 +50,8 @@ public:
 
     // Null (logged) when the table cannot be drawn (no usable depth image). The nodes are the game
     // scene's and are not owned; the sprite manager must already be under the table node.
-    static TABLE_RENDERER* create(q2d::CCNode* table_node, q2d::CCNode* overlay_node);
+    static TABLE_RENDERER* create(q2d::CCNode* table_node, q2d::CCNode* overlay_node,
+                                  TABLE_RENDERER_SLAVES* slaves = nullptr);
     ~TABLE_RENDERER();
     TABLE_RENDERER(const TABLE_RENDERER&) = delete;
     TABLE_RENDERER& operator=(const TABLE_RENDERER&) = delete;
@@ -61,7 +78,7 @@ public:
 
 private:
     TABLE_RENDERER() = default;
-    bool init(q2d::CCNode* table_node, q2d::CCNode* overlay_node);
+    bool init(q2d::CCNode* table_node, q2d::CCNode* overlay_node, TABLE_RENDERER_SLAVES* slaves);
     void set_camera();
     void create_dot_matrix_display();
     void create_light_groups();
@@ -110,6 +127,9 @@ private:
     bool is_ldr = true;
     unsigned ambient_level_count = 0;
     unsigned gi_level_count = 0;
+    TABLE_RENDERER_SLAVES* slaves = nullptr;
+    // Light levels and cabinet outputs go to the slaves at most 60 times a second.
+    std::unique_ptr<TIMER> slave_timer;
 };
 
 // Positions and turns a full-screen node for a screen rotation (0, +90 or -90 degrees).

@@ -680,6 +680,58 @@ TEST_P(TablePartsTest, FrameUpdateAllocatesNothingOnceTheTableIsUp) {
     EXPECT_EQ(allocation_counter::stop(), 0u);
 }
 
+// Slave processes as the renderer sees them.
+class FAKE_SLAVES final : public TABLE_RENDERER_SLAVES, public DOT_MATRIX_FRAME_SINK {
+public:
+    int monitors = 2;
+    bool backbox = true, feedback = false;
+    int frames = 0, light_values = 0, feedback_states = 0;
+    int monitor_count() override { return monitors; }
+    DOT_MATRIX_FRAME_SINK* dot_matrix_display_slave() override { return this; }
+    bool has_backbox_slave() override { return backbox; }
+    bool has_feedback_slave() override { return feedback; }
+    void send_light_values() override { ++light_values; }
+    void send_feedback_state() override { ++feedback_states; }
+    void send_dot_matrix_display_frame(const std::uint8_t* page) override {
+        ++frames;
+        last_first_dot = page[0];
+    }
+    int last_first_dot = -1;
+};
+
+TEST_P(TablePartsTest, WithSlavesTheDisplayIsForwardedAndLightsSentAtMostSixtyTimesASecond) {
+    FAKE_SLAVES slaves;
+    ASSERT_TRUE(table_pack::write_pack(pack_.path(), options));
+    q2d::CCFileUtils::sharedFileUtils()->addSearchPath(pack_.path());
+    sprite_database_set_flip_height(int(options.height));
+    ASSERT_TRUE(sprite_database_load_spritesheets());
+    ASSERT_TRUE(sprite_database_load());
+    table_node_ = q2d::CCNode::create();
+    table_node_->retain();
+    overlay_node_ = q2d::CCNode::create();
+    overlay_node_->retain();
+    engine_sprite_manager_create(table_node_, 15);
+    sprite_manager_create();
+    renderer_.reset(TABLE_RENDERER::create(table_node_, overlay_node_, &slaves));
+    ASSERT_NE(renderer_, nullptr);
+    EXPECT_NE(dynamic_cast<SLAVE_DOT_MATRIX_DISPLAY*>(renderer_->get_dot_matrix_display()), nullptr);
+
+    const int sent = slaves.frames;
+    dmd_pages[dmd_front_index & 1][0] = 9;
+    dmd_frame_counter += 3;
+    renderer_->update(0.0f);
+    renderer_->update(0.0f);
+    EXPECT_EQ(slaves.frames, sent + 1) << "one send for the new frame";
+    EXPECT_EQ(slaves.last_first_dot, 9);
+
+    // Four frames of 5 ms: the 1/60 s has run out once.
+    for (int i = 0; i < 4; ++i) renderer_->update(0.005f);
+    EXPECT_EQ(slaves.light_values, 1);
+    for (int i = 0; i < 10; ++i) renderer_->update(0.001f);
+    EXPECT_EQ(slaves.light_values, 1) << "not more often than 60 a second";
+    EXPECT_EQ(slaves.feedback_states, 0) << "no feedback slave";
+}
+
 INSTANTIATE_TEST_SUITE_P(Rgb, TablePartsTest, ::testing::Values(kModes[0]),
                          [](const ::testing::TestParamInfo<MODE_CASE>& info) { return std::string(info.param.name); });
 
