@@ -4,6 +4,8 @@
 #include <cstddef>
 
 namespace allocation_counter {
+// False in a sanitizer build, which keeps its own operator new.
+bool available();
 void start();
 // The allocations since start.
 std::size_t stop();

@@ -657,6 +657,7 @@ TEST_P(TablePartsTest, SupersampledBallsStillShadeTheirPixel) {
 }
 
 TEST_P(TablePartsTest, FrameUpdateAllocatesNothingOnceTheTableIsUp) {
+    if (!allocation_counter::available()) GTEST_SKIP() << "allocations are not counted in a sanitizer build";
     build_full();
     put_ball(0, kBallX, kBallY);
     put_ball(1, -0.1f, 0.1f);
