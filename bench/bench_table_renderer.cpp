@@ -194,7 +194,9 @@ void BM_TableFrame(benchmark::State& state, GAME_CONFIG::SCREEN_MODE mode, bool 
 
 // The full set, and for comparison the table picture with one lamp and the balls alone.
 BENCHMARK_CAPTURE(BM_TableFrame, rgb, GAME_CONFIG::SCREEN_MODE_RGB, true)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_TableFrame, srgb, GAME_CONFIG::SCREEN_MODE_SRGB, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_TableFrame, srgb, GAME_CONFIG::SCREEN_MODE_SRGB, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_TableFrame, hdr, GAME_CONFIG::SCREEN_MODE_HDR, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_TableFrame, rgb_picture_only, GAME_CONFIG::SCREEN_MODE_RGB, false)
     ->Unit(benchmark::kMillisecond)

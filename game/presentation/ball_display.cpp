@@ -24,8 +24,8 @@
 #include "game/presentation/ball_shaders.h"
 #include "game/presentation/cube_map.h"
 #include "game/presentation/engine_sprite_manager.h"
-#include "game/presentation/presentation_frame_settings.h"
 #include "game/presentation/playfield_lights_texture.h"
+#include "game/presentation/presentation_frame_settings.h"
 #include "game/presentation/table_view_rules.h"
 #include "game/presentation/z_buffer.h"
 
@@ -95,8 +95,8 @@ void anti_alias_textures_create(int type) {
 }
 
 CCGLProgram* ball_shader_program_create(const char* fragment, bool combined, bool linear) {
-    const bool high_precision = !CCConfiguration::sharedConfiguration()->isOpenGLES3() ||
-                                CCConfiguration::sharedConfiguration()->isOpenGL();
+    const bool high_precision =
+        !CCConfiguration::sharedConfiguration()->isOpenGLES3() || CCConfiguration::sharedConfiguration()->isOpenGL();
     std::string defines = "#ifdef GL_ES\nprecision highp float;\n#endif\n";
     defines += std::string("#define USE_COMBINED_CUBE_MAP ") + (combined ? "1" : "0") + "\n";
     defines += std::string("#define USE_COMBINED_AMBIENT_GI ") + (combined ? "1" : "0") + "\n";
@@ -123,8 +123,12 @@ CCGLProgram* ball_shader_program_create(const char* fragment, bool combined, boo
     return program;
 }
 
-bool combined_variant() { return GAME_CONFIG::is_ldr_screen_mode(); }
-bool linear_variant() { return GAME_CONFIG::is_linear_screen_mode(GAME_CONFIG::get_graphics_screen_mode()); }
+bool combined_variant() {
+    return GAME_CONFIG::is_ldr_screen_mode();
+}
+bool linear_variant() {
+    return GAME_CONFIG::is_linear_screen_mode(GAME_CONFIG::get_graphics_screen_mode());
+}
 
 CCGLProgram* acquire(CLASS_PROGRAM& shared, const char* fragment) {
     if (shared.program == nullptr) {
@@ -135,9 +139,13 @@ CCGLProgram* acquire(CLASS_PROGRAM& shared, const char* fragment) {
     return shared.program;
 }
 
-VECTOR2D project(const VECTOR3D& p) { return camera_project_to_screen(p); }
+VECTOR2D project(const VECTOR3D& p) {
+    return camera_project_to_screen(p);
+}
 
-float distance(const VECTOR3D& a, const VECTOR3D& b) { return (a - b).length(); }
+float distance(const VECTOR3D& a, const VECTOR3D& b) {
+    return (a - b).length();
+}
 
 // Where the camera ray through a screen point meets the playfield.
 VECTOR3D playfield_point_under(const VECTOR2D& screen) {
@@ -159,7 +167,9 @@ const VECTOR3D& unit_z_vector() {
     return v;
 }
 
-void remove_from_sprite_manager(CCNode* node) { ENGINE_SPRITE_MANAGER::remove_node(node); }
+void remove_from_sprite_manager(CCNode* node) {
+    ENGINE_SPRITE_MANAGER::remove_node(node);
+}
 
 BALL_DISPLAY_BASE::SCREEN_RECTANGLE ball_screen_rectangle(const VECTOR3D& p) {
     VECTOR3D d = p - camera_get_eye();
@@ -208,7 +218,9 @@ BALL_DISPLAY_BASE::~BALL_DISPLAY_BASE() {
     s_anti_alias_textures.clear();
 }
 
-int ball_anti_alias_texture_count() { return int(s_anti_alias_textures.size()); }
+int ball_anti_alias_texture_count() {
+    return int(s_anti_alias_textures.size());
+}
 
 void BALL_DISPLAY_BASE::add_ball(const VECTOR3D& position, const VECTOR3D& axis_a, const VECTOR3D& axis_b) {
     if (ball_count >= MAX_BALLS) return;
@@ -225,7 +237,9 @@ void BALL_DISPLAY_BASE::set_blend_equation(GLenum colour, GLenum alpha) {
     blend_equation_alpha = alpha;
 }
 
-void BALL_DISPLAY_BASE::set_combined_cube_map(CUBE_MAP* cube) { cube_maps[6] = cube; }
+void BALL_DISPLAY_BASE::set_combined_cube_map(CUBE_MAP* cube) {
+    cube_maps[6] = cube;
+}
 
 void BALL_DISPLAY_BASE::move_to_layer(int layer) {
     retain();
@@ -236,10 +250,19 @@ void BALL_DISPLAY_BASE::move_to_layer(int layer) {
 }
 
 void BALL_DISPLAY_BASE::get_uniform_locations() {
-    static const char* const names[UNIFORM_COUNT] = {
-        "u_ball_centre_positions", "u_rotation_matrices", "u_inverse_rotation_matrices", "u_playfield_surface",
-        "u_z_buffer", "u_ball_z_buffer_values", "u_ambient_cube", "u_gi_cube", "u_dmd_cube", "u_backbox_cube",
-        "u_surface_colour_cube", "u_surface_normal_cube", "u_misc_light_intensity"};
+    static const char* const names[UNIFORM_COUNT] = {"u_ball_centre_positions",
+                                                     "u_rotation_matrices",
+                                                     "u_inverse_rotation_matrices",
+                                                     "u_playfield_surface",
+                                                     "u_z_buffer",
+                                                     "u_ball_z_buffer_values",
+                                                     "u_ambient_cube",
+                                                     "u_gi_cube",
+                                                     "u_dmd_cube",
+                                                     "u_backbox_cube",
+                                                     "u_surface_colour_cube",
+                                                     "u_surface_normal_cube",
+                                                     "u_misc_light_intensity"};
     CCGLProgram* program = getShaderProgram();
     if (program == nullptr) return;
     program->use();
@@ -249,8 +272,8 @@ void BALL_DISPLAY_BASE::get_uniform_locations() {
     camera_projection_matrix_with_aspect(&projection, aspect);
     camera_view_matrix(&view);
     kmMat4Multiply(&combined, &projection, &view);
-    program->setUniformLocationWithMatrix4fv(program->getUniformLocationForName("u_camera_model_view_projection_matrix"),
-                                             combined.mat, 1);
+    program->setUniformLocationWithMatrix4fv(
+        program->getUniformLocationForName("u_camera_model_view_projection_matrix"), combined.mat, 1);
     const VECTOR3D eye = camera_get_eye();
     program->setUniformLocationWith3f(program->getUniformLocationForName("u_camera_position"), eye.x, eye.y, eye.z);
 }
@@ -359,8 +382,11 @@ void BALL_DISPLAY_BASE::draw_balls(int n) {
             v.ball_index = all ? float(i) : 0.0f;
         }
         const unsigned short b = static_cast<unsigned short>(4 * i);
-        const unsigned short quad[6] = {b, static_cast<unsigned short>(b + 2), static_cast<unsigned short>(b + 1),
-                                        static_cast<unsigned short>(b + 1), static_cast<unsigned short>(b + 2),
+        const unsigned short quad[6] = {b,
+                                        static_cast<unsigned short>(b + 2),
+                                        static_cast<unsigned short>(b + 1),
+                                        static_cast<unsigned short>(b + 1),
+                                        static_cast<unsigned short>(b + 2),
                                         static_cast<unsigned short>(b + 3)};
         std::copy(quad, quad + 6, indices + 6 * i);
     }
@@ -393,7 +419,8 @@ void BALL_DISPLAY_BASE::draw_balls(int n) {
     ccGL().EnableVertexAttribArray(k_ball_index_attribute);
     const auto* base = reinterpret_cast<const unsigned char*>(vertices);
     ccGL().VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BALL_VERTEX), base + offsetof(BALL_VERTEX, position));
-    ccGL().VertexAttribPointer(k_ray_attribute, 3, GL_FLOAT, GL_FALSE, sizeof(BALL_VERTEX), base + offsetof(BALL_VERTEX, ray));
+    ccGL().VertexAttribPointer(k_ray_attribute, 3, GL_FLOAT, GL_FALSE, sizeof(BALL_VERTEX),
+                               base + offsetof(BALL_VERTEX, ray));
     ccGL().VertexAttribPointer(k_z_buffer_attribute, 2, GL_FLOAT, GL_FALSE, sizeof(BALL_VERTEX),
                                base + offsetof(BALL_VERTEX, z_buffer));
     ccGL().VertexAttribPointer(k_ball_index_attribute, 1, GL_FLOAT, GL_FALSE, sizeof(BALL_VERTEX),
@@ -446,7 +473,9 @@ BALL_DISPLAY::~BALL_DISPLAY() {
     s_ball_program.release();
 }
 
-VECTOR2D BALL_DISPLAY::get_ball_position(const BALL_DATA& ball) { return project(ball.position); }
+VECTOR2D BALL_DISPLAY::get_ball_position(const BALL_DATA& ball) {
+    return project(ball.position);
+}
 
 BALL_DISPLAY_BASE::SCREEN_RECTANGLE BALL_DISPLAY::get_ball_rectangle(const BALL_DATA& ball) {
     return ball_screen_rectangle(ball.position);
@@ -461,7 +490,8 @@ void BALL_DISPLAY::bind_textures() {
     if (cube_maps[6] != nullptr) {
         ccGLBindTextureCubeMapN(1, cube_maps[6]->get_name());
     } else {
-        for (int i = 0; i < 4; ++i) ccGLBindTextureCubeMapN(unsigned(1 + i), cube_maps[i] ? cube_maps[i]->get_name() : 0);
+        for (int i = 0; i < 4; ++i)
+            ccGLBindTextureCubeMapN(unsigned(1 + i), cube_maps[i] ? cube_maps[i]->get_name() : 0);
         ccGLBindTextureCubeMapN(6, cube_maps[4] ? cube_maps[4]->get_name() : 0);
         ccGLBindTextureCubeMapN(7, cube_maps[5] ? cube_maps[5]->get_name() : 0);
     }
@@ -530,7 +560,8 @@ void BALL_REFLECTION::bind_textures() {
     if (cube_maps[6] != nullptr) {
         ccGLBindTextureCubeMapN(1, cube_maps[6]->get_name());
     } else {
-        for (int i = 0; i < 4; ++i) ccGLBindTextureCubeMapN(unsigned(1 + i), cube_maps[i] ? cube_maps[i]->get_name() : 0);
+        for (int i = 0; i < 4; ++i)
+            ccGLBindTextureCubeMapN(unsigned(1 + i), cube_maps[i] ? cube_maps[i]->get_name() : 0);
     }
     ccGLBindTexture2DN(5, z_buffer != nullptr && z_buffer->get_texture() ? z_buffer->get_texture()->getName() : 0);
 }
@@ -559,8 +590,7 @@ BALL_SHADOW* BALL_SHADOW::create(CUBE_MAP* const cubes[BALL_CUBE_MAP_COUNT], PLA
     program->setUniformLocationWith1i(node->uniforms[U_Z_BUFFER], 2);
     node->set_blend_func(GL_SRC_ALPHA, GL_ONE);
     node->set_blend_equation(GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_ADD);
-    node->darkness_factor =
-        GAME_CONFIG::is_linear_screen_mode(GAME_CONFIG::get_graphics_screen_mode()) ? 1.2f : 0.7f;
+    node->darkness_factor = GAME_CONFIG::is_linear_screen_mode(GAME_CONFIG::get_graphics_screen_mode()) ? 1.2f : 0.7f;
     node->autorelease();
     return node;
 }

@@ -73,16 +73,17 @@ void main()
 )";
 
 CCTexture2D* display_texture() {
-    const CCTexture2DPixelFormat format = CCConfiguration::sharedConfiguration()->isOpenGLES3()
-                                              ? kCCTexture2DPixelFormat_R8
-                                              : kCCTexture2DPixelFormat_I8;
+    const CCTexture2DPixelFormat format =
+        CCConfiguration::sharedConfiguration()->isOpenGLES3() ? kCCTexture2DPixelFormat_R8 : kCCTexture2DPixelFormat_I8;
     CCTexture2D* texture = create_blank_texture(k_dots_wide, k_dots_high, format);
     if (texture != nullptr) texture->setAntiAliasTexParameters();
     return texture;
 }
 
 // The page on show (levels 0..15).
-const std::uint8_t* front_page() { return dmd_front_page(); }
+const std::uint8_t* front_page() {
+    return dmd_front_page();
+}
 
 }  // namespace
 
@@ -127,9 +128,8 @@ DOT_MATRIX_SPRITE::DOT_MATRIX_SPRITE(CCTexture2D* texture, const char* mask_file
     for (int i = 0; i < 2; ++i) {
         const std::vector<unsigned char> bytes = load_table_file(files[i]);
         TABLE_IMAGE_FILE file;
-        if (!bytes.empty() &&
-            read_mask_file(files[i], bytes.data(), bytes.size(),
-                           CCConfiguration::sharedConfiguration()->getMaxTextureSize(), &file)) {
+        if (!bytes.empty() && read_mask_file(files[i], bytes.data(), bytes.size(),
+                                             CCConfiguration::sharedConfiguration()->getMaxTextureSize(), &file)) {
             masks[i].texture = create_byte_texture(file.texels, file.width, file.height);
             masks[i].x = file.x, masks[i].y = file.y, masks[i].width = file.width, masks[i].height = file.height;
         }
@@ -174,7 +174,8 @@ DOT_MATRIX_SPRITE::~DOT_MATRIX_SPRITE() {
 void DOT_MATRIX_SPRITE::set_mask_index(int index) {
     mask_index = index == 0 ? 0 : 1;
     CC_SPRITE* node = sprite->get_engine_sprite()->get_node();
-    if (node != nullptr && masks[mask_index].texture != nullptr) node->set_texture(1, masks[mask_index].texture->getName());
+    if (node != nullptr && masks[mask_index].texture != nullptr)
+        node->set_texture(1, masks[mask_index].texture->getName());
 }
 
 void DOT_MATRIX_SPRITE::set_mask_rectangle(const CCAffineTransform& transform) {
@@ -193,8 +194,9 @@ void DOT_MATRIX_SPRITE::set_mask_rectangle(const CCAffineTransform& transform) {
     const float y = std::trunc(hpx - float(mask.y + mask.height)) / hpx * dy + p0.y;
     const float height = float(mask.height) / hpx * dy;
     program->use();
-    program->setUniformLocationWith4f(mask_rectangle_location, display->points_to_pixels(x), display->points_to_pixels(y),
-                                      display->points_to_pixels(width), display->points_to_pixels(height));
+    program->setUniformLocationWith4f(mask_rectangle_location, display->points_to_pixels(x),
+                                      display->points_to_pixels(y), display->points_to_pixels(width),
+                                      display->points_to_pixels(height));
 }
 
 // --- BACKBOX_DOT_MATRIX_DISPLAY -----------------------------------------------------------------
@@ -202,7 +204,8 @@ void DOT_MATRIX_SPRITE::set_mask_rectangle(const CCAffineTransform& transform) {
 BACKBOX_DOT_MATRIX_DISPLAY::BACKBOX_DOT_MATRIX_DISPLAY(CCNode* node) : table_node(node) {
     kmMat4 view, place, reflect, placed, mirrored, reflected_place;
     camera_view_matrix(&view);
-    const float m[16] = {0.281346f, 0, 0, 0, 0, 0.0415855f, 0.278256f, 0, 0, -0.278256f, 0.0415855f, 0, 0, 0.885478f, 0.327402f, 1};
+    const float m[16] = {0.281346f, 0,          0,          0, 0, 0.0415855f, 0.278256f, 0,
+                         0,         -0.278256f, 0.0415855f, 0, 0, 0.885478f,  0.327402f, 1};
     std::memcpy(place.mat, m, sizeof m);
     reflection_matrix(&reflect, VECTOR3D(-0.300069f, 0.81666f, 0.219436f), VECTOR3D(0.300069f, 0.81666f, 0.219436f),
                       VECTOR3D(0.300069f, -0.284113f, 0.102941f));
@@ -214,7 +217,8 @@ BACKBOX_DOT_MATRIX_DISPLAY::BACKBOX_DOT_MATRIX_DISPLAY(CCNode* node) : table_nod
         display_sprites[i] = std::make_unique<DOT_MATRIX_SPRITE>(textures[i], "dmd_mask.bin", "dmd_no_dots_mask.bin");
         reflection_sprites[i] = std::make_unique<DOT_MATRIX_SPRITE>(textures[i], "dmd_glass_reflection_mask.bin",
                                                                     "dmd_no_dots_glass_reflection_mask.bin");
-        if (CC_SPRITE* n = display_sprites[i]->get_sprite()->get_engine_sprite()->get_node()) n->set_modelview_matrix(placed);
+        if (CC_SPRITE* n = display_sprites[i]->get_sprite()->get_engine_sprite()->get_node())
+            n->set_modelview_matrix(placed);
         if (CC_SPRITE* n = reflection_sprites[i]->get_sprite()->get_engine_sprite()->get_node()) {
             n->set_modelview_matrix(mirrored);
         }

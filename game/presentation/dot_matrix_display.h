@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/nodes/CCLayer.h"
+#include "engine/platform/kazmath/kazmath.h"
 #include "engine/rendering/CCGLProgram.h"
 #include "engine/rendering/CCTexture2D.h"
-#include "engine/platform/kazmath/kazmath.h"
 #include "game/presentation/sprite.h"
 
 class DOT_MATRIX_DISPLAY_OBJECT {

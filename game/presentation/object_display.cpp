@@ -192,7 +192,9 @@ float LIGHT_SPRITE_BASE::get_lit_intensity() const {
     return 0.0f;
 }
 
-unsigned int LIGHT_SPRITE_BASE::get_lit_texture_name() const { return lit != nullptr ? lit->get_texture_name() : 0; }
+unsigned int LIGHT_SPRITE_BASE::get_lit_texture_name() const {
+    return lit != nullptr ? lit->get_texture_name() : 0;
+}
 
 void LIGHT_SPRITE_BASE::set_draw_order(int order) {
     if (lit != nullptr) lit->set_draw_order(order);
@@ -206,14 +208,19 @@ void LIGHT_SPRITE_BASE::reset_textures() {
     if (shared_lit != nullptr) shared_lit->reset_textures(shared_lit_position);
 }
 
-LIGHT_SPRITE::LIGHT_SPRITE(const LIGHT_SPRITE_PARAMETERS& p, SHARED_DELTA_LIST* additive, SHARED_DELTA_LIST* subtractive)
+LIGHT_SPRITE::LIGHT_SPRITE(const LIGHT_SPRITE_PARAMETERS& p, SHARED_DELTA_LIST* additive,
+                           SHARED_DELTA_LIST* subtractive)
     : LIGHT_SPRITE_BASE(p, nullptr, additive, subtractive) {}
-float LIGHT_SPRITE::get_source_intensity() const { return lamp_intensity(light_number); }
+float LIGHT_SPRITE::get_source_intensity() const {
+    return lamp_intensity(light_number);
+}
 
 FLASHER_SPRITE::FLASHER_SPRITE(const LIGHT_SPRITE_PARAMETERS& p, SHARED_DELTA_LIST* additive,
                                SHARED_DELTA_LIST* subtractive)
     : LIGHT_SPRITE_BASE(p, nullptr, additive, subtractive) {}
-float FLASHER_SPRITE::get_source_intensity() const { return flasher_intensity(light_number); }
+float FLASHER_SPRITE::get_source_intensity() const {
+    return flasher_intensity(light_number);
+}
 
 MISC_LIGHT_SPRITE::MISC_LIGHT_SPRITE(const LIGHT_SPRITE_PARAMETERS& p, MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE* shared,
                                      SHARED_DELTA_LIST* additive, SHARED_DELTA_LIST* subtractive)
@@ -250,8 +257,8 @@ void OBJECT_DISPLAY::add_lamp_light(const LIGHT_SPRITE_PARAMETERS& p) {
     add_light(new LIGHT_SPRITE(p, additive_deltas, subtractive_deltas));
 }
 void OBJECT_DISPLAY::add_misc_light(const LIGHT_SPRITE_PARAMETERS& p) {
-    add_light(new MISC_LIGHT_SPRITE(p, p.light_number == 0 ? object_sprite : nullptr, additive_deltas,
-                                    subtractive_deltas));
+    add_light(
+        new MISC_LIGHT_SPRITE(p, p.light_number == 0 ? object_sprite : nullptr, additive_deltas, subtractive_deltas));
 }
 
 void OBJECT_DISPLAY::set_frame_values(const float* values, int count) {
@@ -313,4 +320,6 @@ MOVING_OBJECT_DISPLAY::MOVING_OBJECT_DISPLAY(MULTI_SPRITE_MULTI_TEXTURE_BATCH_SP
                                              SHARED_DELTA_LIST* additive, SHARED_DELTA_LIST* subtractive, int number)
     : OBJECT_DISPLAY(sprite, additive, subtractive), mechanism(number) {}
 
-float MOVING_OBJECT_DISPLAY::get_frame_value() const { return mech_display_position(mechanism); }
+float MOVING_OBJECT_DISPLAY::get_frame_value() const {
+    return mech_display_position(mechanism);
+}

@@ -18,8 +18,8 @@ struct LIGHT_SPRITE_PARAMETERS {
     int sprite_number = -1;
     int layer = 6;
     int draw_order = 10000;
-    int blend_kind = 1;             // 1: additive, hidden at zero
-    int delta_sprite_number = -1;   // -1: no delta pictures
+    int blend_kind = 1;              // 1: additive, hidden at zero
+    int delta_sprite_number = -1;    // -1: no delta pictures
     std::string subtractive_suffix;  // empty: no subtractive delta picture
 };
 

@@ -62,8 +62,9 @@ void main()
 
 CCGLProgram* build_composer() {
     const bool linear = GAME_CONFIG::is_linear_screen_mode(GAME_CONFIG::get_graphics_screen_mode());
-    const std::string header = std::string("#ifdef GL_ES\nprecision mediump float;\n#endif\n#define COLOUR_IS_LINEAR ") +
-                               (linear ? "1" : "0") + "\n";
+    const std::string header =
+        std::string("#ifdef GL_ES\nprecision mediump float;\n#endif\n#define COLOUR_IS_LINEAR ") +
+        (linear ? "1" : "0") + "\n";
     const std::string vertex = header + k_composer_vertex;
     const std::string fragment = header + k_composer_fragment;
     auto* program = new CCGLProgram();
@@ -155,8 +156,8 @@ bool PLAYFIELD_LIGHTS_TEXTURE::init(unsigned ambient_levels, unsigned gi_levels)
     ambient_level_count = ambient_levels;
     gi_level_count = gi_levels;
     ambient_gi_only = GAME_CONFIG::get_graphics_ball_only_reflect_ambient_and_gi();
-    copy_mode = GAME_CONFIG::get_graphics_playfield_texture_resolution() ==
-                GAME_CONFIG::PLAYFIELD_TEXTURE_RESOLUTION_HIGH;
+    copy_mode =
+        GAME_CONFIG::get_graphics_playfield_texture_resolution() == GAME_CONFIG::PLAYFIELD_TEXTURE_RESOLUTION_HIGH;
     ENGINE_SPRITE_MANAGER* manager = engine_sprite_manager_get();
     if (copy_mode && (manager == nullptr || !manager->has_render_target())) {
         CCLog("Playfield lights: no render target to copy from; composing the lights instead");
@@ -164,7 +165,8 @@ bool PLAYFIELD_LIGHTS_TEXTURE::init(unsigned ambient_levels, unsigned gi_levels)
     }
 
     if (!ambient_gi_only && !copy_mode) {
-        for (int n = 0; n < LAMP_COUNT; ++n) lamp_images[n] = load_numbered(playfield_light_base_name(LIGHT_KIND_LAMP, n));
+        for (int n = 0; n < LAMP_COUNT; ++n)
+            lamp_images[n] = load_numbered(playfield_light_base_name(LIGHT_KIND_LAMP, n));
         for (int n = 0; n < FLASHER_COUNT; ++n) {
             flasher_images[n] = load_numbered(playfield_light_base_name(LIGHT_KIND_FLASHER, n));
         }

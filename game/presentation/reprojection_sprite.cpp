@@ -117,8 +117,8 @@ bool REPROJECTION_SPRITE::init_with_texture(CCTexture2D* source) {
     source->retain();
     texture = source;
     const bool convert = texture->getsRGBDecodeParameter() != GL_SKIP_DECODE_EXT;
-    const std::string fragment = std::string("#define CONVERT_LINEAR_TO_SRGB ") + (convert ? "1" : "0") + "\n" +
-                                 k_reprojection_fragment;
+    const std::string fragment =
+        std::string("#define CONVERT_LINEAR_TO_SRGB ") + (convert ? "1" : "0") + "\n" + k_reprojection_fragment;
     CCGLProgram* program = create_texture_shader_program(fragment.c_str());
     if (program == nullptr) return false;
     setShaderProgram(program);
@@ -151,7 +151,8 @@ REPROJECTION_SPRITE::~REPROJECTION_SPRITE() {
 void REPROJECTION_SPRITE::set_corners(const float*, const float c1[3], const float c2[3], const float*) {
     CCGLProgram* program = getShaderProgram();
     program->use();
-    program->setUniformLocationWith3f(program->getUniformLocationForName("u_bottom_left_position"), c2[0], c2[1], c2[2]);
+    program->setUniformLocationWith3f(program->getUniformLocationForName("u_bottom_left_position"), c2[0], c2[1],
+                                      c2[2]);
     const float delta[3] = {c1[0] - c2[0], c1[1] - c2[1], c1[2] - c2[2]};
     program->setUniformLocationWith3f(program->getUniformLocationForName("u_top_right_delta"), delta[0], delta[1],
                                       delta[2]);

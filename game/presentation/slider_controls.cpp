@@ -15,29 +15,50 @@ SLIDER_CONTROLS* s_sliders = nullptr;
 
 float stored_value(int slider) {
     switch (slider) {
-        case SLIDER_CONTROLS::AMBIENT: return GAME_CONFIG::get_graphics_light_intensity_ambient();
-        case SLIDER_CONTROLS::GI: return GAME_CONFIG::get_graphics_light_intensity_gi();
-        case SLIDER_CONTROLS::BACKBOX: return GAME_CONFIG::get_graphics_light_intensity_backbox();
-        case SLIDER_CONTROLS::DMD: return GAME_CONFIG::get_graphics_light_intensity_dmd();
-        case SLIDER_CONTROLS::TABLE_LIGHTS: return GAME_CONFIG::get_graphics_light_intensity_table_lights();
-        case SLIDER_CONTROLS::TABLE_SCALE: return GAME_CONFIG::get_graphics_custom_view_table_scale();
-        case SLIDER_CONTROLS::SPARE_A: return 1.0f;
-        default: return 0.0f;
+        case SLIDER_CONTROLS::AMBIENT:
+            return GAME_CONFIG::get_graphics_light_intensity_ambient();
+        case SLIDER_CONTROLS::GI:
+            return GAME_CONFIG::get_graphics_light_intensity_gi();
+        case SLIDER_CONTROLS::BACKBOX:
+            return GAME_CONFIG::get_graphics_light_intensity_backbox();
+        case SLIDER_CONTROLS::DMD:
+            return GAME_CONFIG::get_graphics_light_intensity_dmd();
+        case SLIDER_CONTROLS::TABLE_LIGHTS:
+            return GAME_CONFIG::get_graphics_light_intensity_table_lights();
+        case SLIDER_CONTROLS::TABLE_SCALE:
+            return GAME_CONFIG::get_graphics_custom_view_table_scale();
+        case SLIDER_CONTROLS::SPARE_A:
+            return 1.0f;
+        default:
+            return 0.0f;
     }
 }
 
 void store_setting(int slider, float value) {
     switch (slider) {
-        case SLIDER_CONTROLS::AMBIENT: GAME_CONFIG::set_graphics_light_intensity_ambient(value); break;
-        case SLIDER_CONTROLS::GI: GAME_CONFIG::set_graphics_light_intensity_gi(value); break;
-        case SLIDER_CONTROLS::BACKBOX: GAME_CONFIG::set_graphics_light_intensity_backbox(value); break;
-        case SLIDER_CONTROLS::DMD: GAME_CONFIG::set_graphics_light_intensity_dmd(value); break;
-        case SLIDER_CONTROLS::TABLE_LIGHTS: GAME_CONFIG::set_graphics_light_intensity_table_lights(value); break;
-        default: break;
+        case SLIDER_CONTROLS::AMBIENT:
+            GAME_CONFIG::set_graphics_light_intensity_ambient(value);
+            break;
+        case SLIDER_CONTROLS::GI:
+            GAME_CONFIG::set_graphics_light_intensity_gi(value);
+            break;
+        case SLIDER_CONTROLS::BACKBOX:
+            GAME_CONFIG::set_graphics_light_intensity_backbox(value);
+            break;
+        case SLIDER_CONTROLS::DMD:
+            GAME_CONFIG::set_graphics_light_intensity_dmd(value);
+            break;
+        case SLIDER_CONTROLS::TABLE_LIGHTS:
+            GAME_CONFIG::set_graphics_light_intensity_table_lights(value);
+            break;
+        default:
+            break;
     }
 }
 
-float value_of(int slider) { return s_sliders != nullptr ? s_sliders->get_value(slider) : stored_value(slider); }
+float value_of(int slider) {
+    return s_sliders != nullptr ? s_sliders->get_value(slider) : stored_value(slider);
+}
 
 void set_value_of(int slider, float value) {
     if (s_sliders != nullptr) {
@@ -118,7 +139,9 @@ void SLIDER_CONTROLS::set_value(int slider, float value) {
     store(slider);
 }
 
-void SLIDER_CONTROLS::store(int slider) { store_setting(slider, get_value(slider)); }
+void SLIDER_CONTROLS::store(int slider) {
+    store_setting(slider, get_value(slider));
+}
 
 void SLIDER_CONTROLS::set_visible(bool visible) {
     for (int slider = 0; slider < SLIDER_COUNT; ++slider) {
@@ -128,11 +151,21 @@ void SLIDER_CONTROLS::set_visible(bool visible) {
     }
 }
 
-void SLIDER_CONTROLS::on_ambient_changed(CCObject*, CCControlEvent) { store(AMBIENT); }
-void SLIDER_CONTROLS::on_gi_changed(CCObject*, CCControlEvent) { store(GI); }
-void SLIDER_CONTROLS::on_backbox_changed(CCObject*, CCControlEvent) { store(BACKBOX); }
-void SLIDER_CONTROLS::on_dmd_changed(CCObject*, CCControlEvent) { store(DMD); }
-void SLIDER_CONTROLS::on_table_lights_changed(CCObject*, CCControlEvent) { store(TABLE_LIGHTS); }
+void SLIDER_CONTROLS::on_ambient_changed(CCObject*, CCControlEvent) {
+    store(AMBIENT);
+}
+void SLIDER_CONTROLS::on_gi_changed(CCObject*, CCControlEvent) {
+    store(GI);
+}
+void SLIDER_CONTROLS::on_backbox_changed(CCObject*, CCControlEvent) {
+    store(BACKBOX);
+}
+void SLIDER_CONTROLS::on_dmd_changed(CCObject*, CCControlEvent) {
+    store(DMD);
+}
+void SLIDER_CONTROLS::on_table_lights_changed(CCObject*, CCControlEvent) {
+    store(TABLE_LIGHTS);
+}
 
 void slider_controls_create(CCNode* parent) {
     slider_controls_release();
@@ -147,7 +180,9 @@ void slider_controls_release() {
     s_sliders = nullptr;
 }
 
-SLIDER_CONTROLS* slider_controls_get() { return s_sliders; }
+SLIDER_CONTROLS* slider_controls_get() {
+    return s_sliders;
+}
 
 float slider_controls_ambient_intensity() {
     const float v = value_of(SLIDER_CONTROLS::AMBIENT);
@@ -169,13 +204,33 @@ float slider_controls_table_lights_intensity() {
     const float v = value_of(SLIDER_CONTROLS::TABLE_LIGHTS);
     return v * v * 2.5f;
 }
-float slider_controls_ambient_value() { return value_of(SLIDER_CONTROLS::AMBIENT); }
-float slider_controls_gi_value() { return value_of(SLIDER_CONTROLS::GI); }
-float slider_controls_backbox_value() { return value_of(SLIDER_CONTROLS::BACKBOX); }
-float slider_controls_dmd_value() { return value_of(SLIDER_CONTROLS::DMD); }
-float slider_controls_table_lights_value() { return value_of(SLIDER_CONTROLS::TABLE_LIGHTS); }
-void slider_controls_set_ambient_value(float v) { set_value_of(SLIDER_CONTROLS::AMBIENT, v); }
-void slider_controls_set_gi_value(float v) { set_value_of(SLIDER_CONTROLS::GI, v); }
-void slider_controls_set_backbox_value(float v) { set_value_of(SLIDER_CONTROLS::BACKBOX, v); }
-void slider_controls_set_dmd_value(float v) { set_value_of(SLIDER_CONTROLS::DMD, v); }
-void slider_controls_set_table_lights_value(float v) { set_value_of(SLIDER_CONTROLS::TABLE_LIGHTS, v); }
+float slider_controls_ambient_value() {
+    return value_of(SLIDER_CONTROLS::AMBIENT);
+}
+float slider_controls_gi_value() {
+    return value_of(SLIDER_CONTROLS::GI);
+}
+float slider_controls_backbox_value() {
+    return value_of(SLIDER_CONTROLS::BACKBOX);
+}
+float slider_controls_dmd_value() {
+    return value_of(SLIDER_CONTROLS::DMD);
+}
+float slider_controls_table_lights_value() {
+    return value_of(SLIDER_CONTROLS::TABLE_LIGHTS);
+}
+void slider_controls_set_ambient_value(float v) {
+    set_value_of(SLIDER_CONTROLS::AMBIENT, v);
+}
+void slider_controls_set_gi_value(float v) {
+    set_value_of(SLIDER_CONTROLS::GI, v);
+}
+void slider_controls_set_backbox_value(float v) {
+    set_value_of(SLIDER_CONTROLS::BACKBOX, v);
+}
+void slider_controls_set_dmd_value(float v) {
+    set_value_of(SLIDER_CONTROLS::DMD, v);
+}
+void slider_controls_set_table_lights_value(float v) {
+    set_value_of(SLIDER_CONTROLS::TABLE_LIGHTS, v);
+}

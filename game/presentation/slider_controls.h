@@ -12,7 +12,16 @@ class CCControlSlider;
 
 class SLIDER_CONTROLS : public q2d::CCObject {
 public:
-    enum SLIDER { AMBIENT = 0, GI = 1, BACKBOX = 2, DMD = 3, TABLE_LIGHTS = 4, TABLE_SCALE = 5, SPARE_A = 6, SPARE_B = 7 };
+    enum SLIDER {
+        AMBIENT = 0,
+        GI = 1,
+        BACKBOX = 2,
+        DMD = 3,
+        TABLE_LIGHTS = 4,
+        TABLE_SCALE = 5,
+        SPARE_A = 6,
+        SPARE_B = 7
+    };
     static constexpr int SLIDER_COUNT = 8;
 
     // Autoreleased; the sliders are children of the parent. A slider whose pictures cannot be

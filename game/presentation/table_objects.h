@@ -4,9 +4,9 @@
 #include <cstdint>
 
 struct OBJECT_LIGHT {
-    int kind;                // 0 lamp, 1 flasher, 2 light group, 3 the object's own ambient picture
-    int index;               // lamp 0..84, flasher 0..7, group 0..3
-    int full_size_only;      // non-zero: only with full-size lights
+    int kind;            // 0 lamp, 1 flasher, 2 light group, 3 the object's own ambient picture
+    int index;           // lamp 0..84, flasher 0..7, group 0..3
+    int full_size_only;  // non-zero: only with full-size lights
 };
 
 struct OBJECT_LIGHT_LIST {

@@ -88,8 +88,8 @@ CUBE_MAP* environment_cube(const std::string& prefix, const char* kind, bool pla
     const std::string base = prefix + kind;
     const std::string right = base + "_right", left = base + "_left", front = base + "_front", back = base + "_back",
                       top = base + "_top", bottom = plain_bottom ? std::string("cube_bottom") : base + "_bottom";
-    return retained(CUBE_MAP::create(right.c_str(), left.c_str(), front.c_str(), back.c_str(), top.c_str(),
-                                     bottom.c_str(), 0));
+    return retained(
+        CUBE_MAP::create(right.c_str(), left.c_str(), front.c_str(), back.c_str(), top.c_str(), bottom.c_str(), 0));
 }
 
 }  // namespace
@@ -132,9 +132,9 @@ bool TABLE_RENDERER::init(CCNode* table, CCNode* overlay, TABLE_RENDERER_SLAVES*
     const int mode = int(GAME_CONFIG::get_graphics_screen_mode());
     const int width = int(camera_screen_width()), height = int(camera_screen_height());
     if (manager != nullptr && screen_mode_renders_to_texture(mode) &&
-        manager->create_render_target(mode == 1 ? ENGINE_SPRITE_MANAGER::RENDER_TARGET_SRGB
-                                                : ENGINE_SPRITE_MANAGER::RENDER_TARGET_HDR,
-                                      width, height)) {
+        manager->create_render_target(
+            mode == 1 ? ENGINE_SPRITE_MANAGER::RENDER_TARGET_SRGB : ENGINE_SPRITE_MANAGER::RENDER_TARGET_HDR, width,
+            height)) {
         manager->get_render_target()->getSprite()->setAnchorPoint(CCPoint(0.5f, 0.5f));
         if (GAME_CONFIG::get_graphics_cabinet_mode_enabled()) {
             REPROJECTION_SPRITE* sprite = REPROJECTION_SPRITE::create(manager->get_render_target()->getTexture());
@@ -162,7 +162,8 @@ bool TABLE_RENDERER::init(CCNode* table, CCNode* overlay, TABLE_RENDERER_SLAVES*
     create_ball_sprites();
     for (MULTI_SPRITE_BATCH_SPRITE* sprite : flipper_batch_sprites_a) sprite->build();
     for (MULTI_SPRITE_BATCH_SPRITE* sprite : flipper_batch_sprites_b) sprite->build();
-    if (slaves != nullptr && slaves->monitor_count() > 1 && (slaves->has_backbox_slave() || slaves->has_feedback_slave())) {
+    if (slaves != nullptr && slaves->monitor_count() > 1 &&
+        (slaves->has_backbox_slave() || slaves->has_feedback_slave())) {
         slave_timer = std::make_unique<TIMER>();
         slave_timer->start(1.0f / 60.0f);
     }
@@ -295,7 +296,8 @@ BATCH_SPRITE_WRAPPER* TABLE_RENDERER::create_ambient_gi_sprite(int level) {
 
 void TABLE_RENDERER::create_light_groups() {
     if (is_ldr) {
-        for (int level = 0; level < AMBIENT_GI_LEVELS; ++level) ambient_gi_sprites[level].reset(create_ambient_gi_sprite(level));
+        for (int level = 0; level < AMBIENT_GI_LEVELS; ++level)
+            ambient_gi_sprites[level].reset(create_ambient_gi_sprite(level));
         ambient_level_count = AMBIENT_GI_LEVELS;
         gi_level_count = unsigned(ambient_gi_sprites[0]->get_frame_count());
         update_ambient_gi_sprites();
@@ -406,7 +408,8 @@ unsigned TABLE_RENDERER::cube_map_level_index() const {
 }
 
 MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE* TABLE_RENDERER::batch_sprite_for_object(int type, int layer) {
-    const std::pair<int, bool> key(layer, lights_for_object_type(type, GAME_CONFIG::get_graphics_max_lights_lighting_objects()) > 2);
+    const std::pair<int, bool> key(
+        layer, lights_for_object_type(type, GAME_CONFIG::get_graphics_max_lights_lighting_objects()) > 2);
     std::vector<MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE*>& list = object_batch_sprites[key];
     if (list.empty() || !list.back()->has_room()) {
         auto* sprite = new MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE();
@@ -438,9 +441,15 @@ void TABLE_RENDERER::add_object_light_sprites(OBJECT_DISPLAY* display, const OBJ
             p.subtractive_suffix = hdr ? "" : "_negative";
         }
         switch (light.kind) {
-            case LIGHT_KIND_LAMP: display->add_lamp_light(p); break;
-            case LIGHT_KIND_FLASHER: display->add_flasher_light(p); break;
-            default: display->add_misc_light(p); break;
+            case LIGHT_KIND_LAMP:
+                display->add_lamp_light(p);
+                break;
+            case LIGHT_KIND_FLASHER:
+                display->add_flasher_light(p);
+                break;
+            default:
+                display->add_misc_light(p);
+                break;
         }
     }
 }
@@ -493,7 +502,8 @@ void TABLE_RENDERER::create_flipper_displays() {
         }
         auto display = std::make_unique<FLIPPER_OBJECT_DISPLAY>(current, &flipper_batch_sprites_a,
                                                                 &flipper_batch_sprites_b, flipper.flipper);
-        add_object_light_sprites(display.get(), flipper.lights, k_flipper_layer, GAME_CONFIG::flipper_shadows_enabled());
+        add_object_light_sprites(display.get(), flipper.lights, k_flipper_layer,
+                                 GAME_CONFIG::flipper_shadows_enabled());
         display->set_max_lights(GAME_CONFIG::get_graphics_max_lights_lighting_objects());
         object_displays.push_back(std::move(display));
     }
@@ -535,7 +545,8 @@ void TABLE_RENDERER::update_ambient_gi_sprites() {
         if (slot == level) {
             sprite->show();
             // A missing picture has no frames to choose from.
-            if (frames > 0) sprite->set_frame(int(light_level_index(light_group_intensity(1), unsigned(frames), false)));
+            if (frames > 0)
+                sprite->set_frame(int(light_level_index(light_group_intensity(1), unsigned(frames), false)));
         } else {
             sprite->hide();
         }
@@ -567,7 +578,8 @@ void TABLE_RENDERER::update_lights() {
         }
     }
     for (int flasher = 0; flasher < FLASHER_COUNT; ++flasher) {
-        if (flasher_sprites[flasher]) flasher_sprites[flasher]->set_intensity_and_visibility(flasher_intensity(flasher));
+        if (flasher_sprites[flasher])
+            flasher_sprites[flasher]->set_intensity_and_visibility(flasher_intensity(flasher));
     }
 }
 

@@ -16,6 +16,7 @@ const TABLE_VIEW_CAMERA k_cameras[6] = {
     {{0.0f, -0.46383f, 0.858227f}, {0.0f, -0.463147f, 0.857497f}, 48.67078f, 0.96590906f, 1.1115789f},
 };
 
+// clang-format off
 const char* const k_lamp_names[84] = {
     "01", "02", "58", "59", "03", "33", "41", "57", "04", "05", "06", "07", "08", "09", "67", "68", "69",
     "10", "11", "12", "13", "14", "15", "26", "25", "24", "42", "43", "44", "70", "71", "72", "34", "27",
@@ -43,7 +44,9 @@ const char* const k_lamp_pictures[84] = {
 const char* const k_flasher_pictures[8] = {"playfield/86-", "playfield/87-", "playfield/84-",
                                            "playfield/flasher_alpha-", "playfield/83-", "playfield/82-",
                                            "playfield/81-", "playfield/85-"};
-const char* const k_group_pictures[4] = {"playfield/Ambient-", "playfield/GI-", "playfield/DMD-", "playfield/Backbox-"};
+const char* const k_group_pictures[4] = {"playfield/Ambient-", "playfield/GI-", "playfield/DMD-",
+                                         "playfield/Backbox-"};
+// clang-format on
 
 }  // namespace
 
@@ -57,14 +60,22 @@ int table_view_with_camera(int view) {
     return 1;
 }
 
-const TABLE_VIEW_CAMERA& table_view_camera(int view) { return k_cameras[table_view_with_camera(view)]; }
+const TABLE_VIEW_CAMERA& table_view_camera(int view) {
+    return k_cameras[table_view_with_camera(view)];
+}
 
 TABLE_VIEW_LAYOUT table_view_layout(int view, float a, const TABLE_VIEW_LAYOUT& previous, bool cabinet_mode) {
     TABLE_VIEW_LAYOUT l = previous;
     switch (view) {
-        case 1: l = {0.5f, 0.5f, 1.0f, 1.3333334f}; break;
-        case 2: l = {0.5f, 0.40662652f, 1.186747f, 0.828f}; break;
-        case 3: l = {0.5f, 0.5f, 1.0f, 1.0f}; break;
+        case 1:
+            l = {0.5f, 0.5f, 1.0f, 1.3333334f};
+            break;
+        case 2:
+            l = {0.5f, 0.40662652f, 1.186747f, 0.828f};
+            break;
+        case 3:
+            l = {0.5f, 0.5f, 1.0f, 1.0f};
+            break;
         case 4:
             if (a >= 0.74f) {
                 l.rest_x = 0.5f, l.rest_y = 0.4609375f, l.view_scale = 1.112f;
@@ -74,39 +85,52 @@ TABLE_VIEW_LAYOUT table_view_layout(int view, float a, const TABLE_VIEW_LAYOUT& 
                 l = {0.5f, 0.5f, 1.0f, 0.5625f};
             }
             break;
-        case 5: l = {0.5f, 0.55578947f, 1.0f, 0.828f}; break;
-        default: break;
+        case 5:
+            l = {0.5f, 0.55578947f, 1.0f, 0.828f};
+            break;
+        default:
+            break;
     }
     if (cabinet_mode) l.fit_aspect = 0.0f;
     return l;
 }
 
-float table_scale_to_fit_factor(bool scale_to_fit, int rotation, float fit_aspect, unsigned picture_height,
-                                float width, float height, float aspect) {
+float table_scale_to_fit_factor(bool scale_to_fit, int rotation, float fit_aspect, unsigned picture_height, float width,
+                                float height, float aspect) {
     if (!scale_to_fit || picture_height == 0) return 1.0f;
     const float h = float(picture_height);
     if (rotation == 0) return fit_aspect > aspect ? width / (h * fit_aspect) : height / h;
     return fit_aspect > 1.0f / aspect ? height / (h * fit_aspect) : width / h;
 }
 
-bool screen_mode_renders_to_texture(int screen_mode) { return screen_mode == 1 || screen_mode == 2; }
+bool screen_mode_renders_to_texture(int screen_mode) {
+    return screen_mode == 1 || screen_mode == 2;
+}
 
 const char* light_name(int kind, int index) {
     switch (kind) {
-        case LIGHT_KIND_LAMP: return index >= 0 && index < 84 ? k_lamp_names[index] : "";
-        case LIGHT_KIND_FLASHER: return index >= 0 && index < 8 ? k_flasher_names[index] : "";
+        case LIGHT_KIND_LAMP:
+            return index >= 0 && index < 84 ? k_lamp_names[index] : "";
+        case LIGHT_KIND_FLASHER:
+            return index >= 0 && index < 8 ? k_flasher_names[index] : "";
         case LIGHT_KIND_MISC:
-        case LIGHT_KIND_OBJECT_AMBIENT: return index >= 0 && index < 4 ? k_misc_names[index] : "";
-        default: return "";
+        case LIGHT_KIND_OBJECT_AMBIENT:
+            return index >= 0 && index < 4 ? k_misc_names[index] : "";
+        default:
+            return "";
     }
 }
 
 const char* playfield_light_base_name(int kind, int index) {
     switch (kind) {
-        case LIGHT_KIND_LAMP: return index >= 0 && index < 84 ? k_lamp_pictures[index] : nullptr;
-        case LIGHT_KIND_FLASHER: return index >= 0 && index < 8 ? k_flasher_pictures[index] : nullptr;
-        case LIGHT_KIND_MISC: return index >= 0 && index < 4 ? k_group_pictures[index] : nullptr;
-        default: return nullptr;
+        case LIGHT_KIND_LAMP:
+            return index >= 0 && index < 84 ? k_lamp_pictures[index] : nullptr;
+        case LIGHT_KIND_FLASHER:
+            return index >= 0 && index < 8 ? k_flasher_pictures[index] : nullptr;
+        case LIGHT_KIND_MISC:
+            return index >= 0 && index < 4 ? k_group_pictures[index] : nullptr;
+        default:
+            return nullptr;
     }
 }
 
@@ -114,7 +138,9 @@ int lights_for_object_type(int type, int max_lights_setting) {
     int lights = 2;
     switch (type) {
         case 0:
-        case 1: lights = 4; break;
+        case 1:
+            lights = 4;
+            break;
         case 2:
         case 3:
         case 4:
@@ -122,8 +148,11 @@ int lights_for_object_type(int type, int max_lights_setting) {
         case 29:
         case 30:
         case 31:
-        case 64: lights = 3; break;
-        default: break;
+        case 64:
+            lights = 3;
+            break;
+        default:
+            break;
     }
     // The larger, on purpose: the setting raises every object's count.
     return lights > max_lights_setting ? lights : max_lights_setting;
@@ -175,30 +204,47 @@ int flipper_frame(int p) {
 void cabinet_reprojection_corners(float display_aspect, float c[4][3]) {
     const float a[3] = {0.0f, 0.81666f, 0.219436f};
     const float b[3] = {0.0f, -0.244327f, 0.107152f};
-    const float d = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+    const float d =
+        std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
     const float h = display_aspect * d / 2.0f;
-    const float corners[4][3] = {{a[0] - h, a[1], a[2]}, {a[0] + h, a[1], a[2]}, {b[0] - h, b[1], b[2]}, {b[0] + h, b[1], b[2]}};
+    const float corners[4][3] = {
+        {a[0] - h, a[1], a[2]}, {a[0] + h, a[1], a[2]}, {b[0] - h, b[1], b[2]}, {b[0] + h, b[1], b[2]}};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j) c[i][j] = corners[i][j];
 }
 
 float playfield_lights_aspect(int view) {
     switch (view) {
-        case 2: return 0.90625f;
-        case 3: return 1.0f;
-        case 4: return 0.5625f;
-        case 5: return 0.7890625f;
-        default: return 1.3333334f;
+        case 2:
+            return 0.90625f;
+        case 3:
+            return 1.0f;
+        case 4:
+            return 0.5625f;
+        case 5:
+            return 0.7890625f;
+        default:
+            return 1.3333334f;
     }
 }
 
 void playfield_image_top_right(int view, float out[2]) {
     out[1] = 1.0f;
     switch (view) {
-        case 2: out[0] = 0.90625f; break;
-        case 3: out[0] = 1.0f; break;
-        case 4: out[0] = 0.5625f; break;
-        case 5: out[0] = 0.7890625f; break;
-        default: out[0] = 1.0f, out[1] = 0.75f; break;
+        case 2:
+            out[0] = 0.90625f;
+            break;
+        case 3:
+            out[0] = 1.0f;
+            break;
+        case 4:
+            out[0] = 0.5625f;
+            break;
+        case 5:
+            out[0] = 0.7890625f;
+            break;
+        default:
+            out[0] = 1.0f, out[1] = 0.75f;
+            break;
     }
 }

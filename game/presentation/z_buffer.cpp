@@ -36,9 +36,8 @@ std::vector<unsigned char> load_table_file(const char* name) {
 }
 
 CCTexture2D* create_byte_texture(const unsigned char* texels, std::uint32_t width, std::uint32_t height) {
-    const CCTexture2DPixelFormat format = CCConfiguration::sharedConfiguration()->isOpenGLES3()
-                                              ? kCCTexture2DPixelFormat_R8
-                                              : kCCTexture2DPixelFormat_I8;
+    const CCTexture2DPixelFormat format =
+        CCConfiguration::sharedConfiguration()->isOpenGLES3() ? kCCTexture2DPixelFormat_R8 : kCCTexture2DPixelFormat_I8;
     auto* texture = new CCTexture2D();
     if (!texture->initWithData(texels, format, width, height, CCSize(float(width), float(height)))) {
         CCLog("Table files: a %u by %u byte texture could not be made", unsigned(width), unsigned(height));

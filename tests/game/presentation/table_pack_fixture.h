@@ -5,9 +5,9 @@
 // light pictures and the display masks. Tests delete single files to see what the renderer does
 // without them.
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,7 +56,8 @@ inline bool write_pack(const std::string& folder, const PACK_OPTIONS& o) {
             depths[std::size_t(y) * o.width + x] = 0;
         }
     }
-    bool ok = write_file(folder + "/z_buffer.bin", table_art::z_buffer_file(o.width, o.height, o.depth_min, o.depth_max, depths));
+    bool ok = write_file(folder + "/z_buffer.bin",
+                         table_art::z_buffer_file(o.width, o.height, o.depth_min, o.depth_max, depths));
 
     // Sheets: 0 the table, 1 white (lamps and light groups).
     table_art::SPRITE_DATABASE_DESCRIPTION db;
@@ -74,8 +75,8 @@ inline bool write_pack(const std::string& folder, const PACK_OPTIONS& o) {
         whole("vorlaskin_screen_lightgroup_ambient_gi_" + std::to_string(level) + "_0", 0, o.gi_frames);
     }
     whole("vorlaskin_screen_lightgroup_ambient_0", 0, 1);
-    db.sprites.push_back(table_art::quad_sprite("vorlaskin_screen_lightgroup_01_0", o.lamp_left, o.lamp_top, o.lamp_size,
-                                                o.lamp_size, 1));
+    db.sprites.push_back(table_art::quad_sprite("vorlaskin_screen_lightgroup_01_0", o.lamp_left, o.lamp_top,
+                                                o.lamp_size, o.lamp_size, 1));
     if (o.full_set) {
         // Lamps and flashers in a grid of 64-pixel pictures; the light groups over everything.
         auto small = [&](const std::string& name, int slot, int frames) {
@@ -88,7 +89,8 @@ inline bool write_pack(const std::string& folder, const PACK_OPTIONS& o) {
             db.sprites.push_back(sprite);
         };
         int slot = 0;
-        for (int lamp = 1; lamp < 84; ++lamp) small(std::string("vorlaskin_screen_lightgroup_") + light_name(0, lamp) + "_0", slot++, 1);
+        for (int lamp = 1; lamp < 84; ++lamp)
+            small(std::string("vorlaskin_screen_lightgroup_") + light_name(0, lamp) + "_0", slot++, 1);
         for (int flasher = 0; flasher < 8; ++flasher) {
             small(std::string("vorlaskin_screen_lightgroup_") + light_name(1, flasher) + "_0", slot++, 1);
         }
@@ -98,7 +100,8 @@ inline bool write_pack(const std::string& folder, const PACK_OPTIONS& o) {
         auto object = [&](const OBJECT_LIGHT_LIST& list, int frames) {
             for (int i = 0; i < list.count; ++i) {
                 const OBJECT_LIGHT& light = list.lights[i];
-                const std::string base = std::string(list.prefix) + "_lightgroup_" + light_name(light.kind, light.index);
+                const std::string base =
+                    std::string(list.prefix) + "_lightgroup_" + light_name(light.kind, light.index);
                 small(base + "_0", slot, frames);
                 if (light.kind != 3) small(base + "_delta_0", slot, frames);
             }
@@ -161,8 +164,8 @@ inline bool write_pack(const std::string& folder, const PACK_OPTIONS& o) {
     }
 
     // Display masks, open everywhere over the whole table image.
-    const BYTES mask = table_art::mask_file(0, 0, o.width, o.height,
-                                            std::vector<std::uint8_t>(std::size_t(o.width) * o.height, 255));
+    const BYTES mask =
+        table_art::mask_file(0, 0, o.width, o.height, std::vector<std::uint8_t>(std::size_t(o.width) * o.height, 255));
     for (const char* name : {"dmd_mask.bin", "dmd_no_dots_mask.bin", "dmd_glass_reflection_mask.bin",
                              "dmd_no_dots_glass_reflection_mask.bin"}) {
         ok = ok && write_file(folder + "/" + name, mask);

@@ -3,9 +3,10 @@
 // projects it to (unless the depth image holds something nearer) and casts its shadow, the
 // display overlay shows a page's lit dots, and missing pieces of the pack are left out without a
 // crash. The texture cache holds no more textures once the renderer has gone.
-#include <gtest/gtest.h>
+#include "game/presentation/table_renderer.h"
 
 #include <GL/glew.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,10 +27,9 @@
 #include "game/machine/machine_services.h"
 #include "game/machine/render_export.h"
 #include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/slider_controls.h"
 #include "game/presentation/sprite.h"
 #include "game/presentation/sprite_database.h"
-#include "game/presentation/slider_controls.h"
-#include "game/presentation/table_renderer.h"
 #include "game/rules/dmd_display.h"
 #include "tests/engine/nodes/engine_fixture.h"
 #include "tests/engine/nodes/render_fixture.h"
@@ -57,7 +57,9 @@ public:
     float table_lights = 1.0f;
 };
 
-int brightness(const Pixel& p) { return int(p[0]) + int(p[1]) + int(p[2]); }
+int brightness(const Pixel& p) {
+    return int(p[0]) + int(p[1]) + int(p[2]);
+}
 
 struct MODE_CASE {
     const char* name;
@@ -192,7 +194,8 @@ TEST_P(TableRendererTest, LampAtFullIntensityBrightensItsRectangleAndAtZeroDoesN
 
     lamp_intensities[0] = 256;
     q2d::CCRenderTexture* lit = frame();
-    EXPECT_GT(brightness(pixel(lit, x, y)), brightness(off) + 60) << describe(pixel(lit, x, y)) << " vs " << describe(off);
+    EXPECT_GT(brightness(pixel(lit, x, y)), brightness(off) + 60)
+        << describe(pixel(lit, x, y)) << " vs " << describe(off);
     EXPECT_NEAR(brightness(pixel(lit, int(options.width) - 20, 20)), brightness(elsewhere_off), 3)
         << "only the lamp's rectangle";
 
@@ -267,7 +270,9 @@ struct MISSING_CASE {
     void (*remove)(const std::string& folder);
 };
 
-void remove_file(const std::string& path) { std::remove(path.c_str()); }
+void remove_file(const std::string& path) {
+    std::remove(path.c_str());
+}
 
 const MISSING_CASE kMissing[] = {
     {"LampSprite", "vorlaskin_screen_lightgroup_01_0", nullptr},
@@ -284,7 +289,8 @@ const MISSING_CASE kMissing[] = {
     {"Mask", nullptr, [](const std::string& folder) { remove_file(folder + "/dmd_mask.bin"); }},
     {"PlayfieldPicture", nullptr,
      [](const std::string& folder) {
-         for (const char* suffix : {"_ldr", "_hdr"}) remove_file(folder + "/playfield/Ambient-000000" + suffix + ".pvr");
+         for (const char* suffix : {"_ldr", "_hdr"})
+             remove_file(folder + "/playfield/Ambient-000000" + suffix + ".pvr");
      }},
 };
 
@@ -351,7 +357,6 @@ const MODE_CASE kModes[] = {{"Rgb", GAME_CONFIG::SCREEN_MODE_RGB},
 INSTANTIATE_TEST_SUITE_P(ScreenModes, TableRendererTest, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<MODE_CASE>& info) { return std::string(info.param.name); });
 
-
 // The parts of the renderer, on the full synthetic set in the RGB screen mode.
 class TablePartsTest : public TableRendererTest {
 protected:
@@ -372,7 +377,8 @@ TEST_P(TablePartsTest, FullSetBuildsEveryLightFlipperAndMovingObject) {
     EXPECT_TRUE(renderer_->lamps_are_batched());
     for (int lamp = 0; lamp < 84; ++lamp) EXPECT_TRUE(renderer_->has_lamp_sprite(lamp)) << lamp;
     EXPECT_FALSE(renderer_->has_lamp_sprite(84));
-    for (int flasher = 0; flasher < 8; ++flasher) EXPECT_EQ(renderer_->get_flasher_sprite(flasher)->get_frame_count(), 1);
+    for (int flasher = 0; flasher < 8; ++flasher)
+        EXPECT_EQ(renderer_->get_flasher_sprite(flasher)->get_frame_count(), 1);
     // Three flippers and every moving object the medium view shows.
     int shown = 0;
     for (const MOVING_OBJECT& object : moving_objects) shown += is_object_shown(object.type, 3, false) ? 1 : 0;
@@ -387,7 +393,8 @@ TEST_P(TablePartsTest, LampLightShowsItsImagesAsTheSpecSays) {
     build_full();
     LIGHT_SPRITE_PARAMETERS p;
     p.light_number = 75;
-    const std::string base = std::string("vorlaskin_flippers_flipper_left_lightgroup_") + light_name(LIGHT_KIND_LAMP, 75);
+    const std::string base =
+        std::string("vorlaskin_flippers_flipper_left_lightgroup_") + light_name(LIGHT_KIND_LAMP, 75);
     p.sprite_number = sprite(base + "_0");
     p.delta_sprite_number = sprite(base + "_delta_0");
     p.subtractive_suffix = "_negative";
@@ -404,7 +411,8 @@ TEST_P(TablePartsTest, LampLightShowsItsImagesAsTheSpecSays) {
         bool shown;
         float lit, added, taken;
     };
-    const CASE cases[] = {{0, 1.0f, false, 0, 0, 0}, {128, 0.8f, true, 0.4f, 0.4f, 0.4f}, {256, 1.6f, true, 1.6f, 1.6f, 1.0f}};
+    const CASE cases[] = {
+        {0, 1.0f, false, 0, 0, 0}, {128, 0.8f, true, 0.4f, 0.4f, 0.4f}, {256, 1.6f, true, 1.6f, 1.6f, 1.0f}};
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.level);
         lamp_intensities[75] = c.level;
@@ -516,8 +524,11 @@ TEST_P(TablePartsTest, OverlayScaleStepsAndPlacement) {
         int n;
         float drawn, centre, radius;
     };
-    const CASE cases[] = {{2.4f, 2, 2.0f, 0.25f, 0.25f}, {0.3f, 1, 1.0f, 0.5f, 0.475f}, {6.7f, 7, 6.7f, 0.5f, 0.475f},
-                          {5.0f, 5, 5.0f, 0.4f, 0.4f}, {5.6f, 6, 5.6f, 0.5f, 0.475f}};
+    const CASE cases[] = {{2.4f, 2, 2.0f, 0.25f, 0.25f},
+                          {0.3f, 1, 1.0f, 0.5f, 0.475f},
+                          {6.7f, 7, 6.7f, 0.5f, 0.475f},
+                          {5.0f, 5, 5.0f, 0.4f, 0.4f},
+                          {5.6f, 6, 5.6f, 0.5f, 0.475f}};
     for (const CASE& c : cases) {
         int n;
         float drawn, centre, radius;
@@ -561,15 +572,16 @@ TEST_P(TablePartsTest, ScrambledCubeFacesLoadLikePlainOnes) {
     const char* sides[6] = {"right", "left", "front", "back", "top", "bottom"};
     for (int i = 0; i < 6; ++i) {
         // The right face is never scrambled.
-        ASSERT_TRUE(table_art::write_file(pack_.file(std::string("keyed_") + sides[i] + "_ldr.pvr"), i == 0 ? face : scrambled));
+        ASSERT_TRUE(table_art::write_file(pack_.file(std::string("keyed_") + sides[i] + "_ldr.pvr"),
+                                          i == 0 ? face : scrambled));
     }
     q2d::CCFileUtils::sharedFileUtils()->addSearchPath(pack_.path());
-    CUBE_MAP* cube = CUBE_MAP::create("keyed_right", "keyed_left", "keyed_front", "keyed_back", "keyed_top",
-                                      "keyed_bottom", 0x5A);
+    CUBE_MAP* cube =
+        CUBE_MAP::create("keyed_right", "keyed_left", "keyed_front", "keyed_back", "keyed_top", "keyed_bottom", 0x5A);
     ASSERT_NE(cube, nullptr);
     EXPECT_EQ(cube->get_loaded_face_count(), 6);
-    CUBE_MAP* missing = CUBE_MAP::create("keyed_right", "keyed_left", "keyed_front", "keyed_back", "keyed_top",
-                                         "no_such_face", 0x5A);
+    CUBE_MAP* missing =
+        CUBE_MAP::create("keyed_right", "keyed_left", "keyed_front", "keyed_back", "keyed_top", "no_such_face", 0x5A);
     EXPECT_EQ(missing->get_loaded_face_count(), 5);
     EXPECT_NE(missing->get_name(), 0u);
 }
@@ -644,7 +656,8 @@ TEST_P(TablePartsTest, SupersampledBallsStillShadeTheirPixel) {
         put_ball(0, kBallX, kBallY);
         put_ball(1, -0.1f, 0.1f);
         const Pixel shaded = at(frame(), screen);
-        EXPECT_GT(std::abs(brightness(shaded) - brightness(empty)), 30) << describe(shaded) << " vs " << describe(empty);
+        EXPECT_GT(std::abs(brightness(shaded) - brightness(empty)), 30)
+            << describe(shaded) << " vs " << describe(empty);
         // Off the ball the supersampled quad leaves the table alone.
         const VECTOR2D beside(screen.x + 12.0f, screen.y);
         EXPECT_NEAR(brightness(at(frame(), beside)), brightness(empty), 3);

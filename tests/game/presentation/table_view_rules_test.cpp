@@ -1,12 +1,12 @@
 // The table renderer's rules that need no GL: view layouts and fitting, light names, which
 // objects are shown, lit and shadowed, and the level arithmetic of light pictures and cube maps.
+#include "game/presentation/table_view_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
-
-#include "game/presentation/table_view_rules.h"
 
 namespace {
 
@@ -59,14 +59,17 @@ const LAYOUT_CASE kLayouts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, TableViewLayoutTest, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<LAYOUT_CASE>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LAYOUT_CASE>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(TableViewRules, ScaleToFit) {
     EXPECT_FLOAT_EQ(table_scale_to_fit_factor(false, 0, 1.0f, 1080, 1920, 1080, 1.7777f), 1.0f);
     // Wide display, fit aspect below it: the height decides.
     EXPECT_FLOAT_EQ(table_scale_to_fit_factor(true, 0, 1.0f, 540, 1920, 1080, 1.7777f), 2.0f);
     // Narrow display: the width decides.
-    EXPECT_FLOAT_EQ(table_scale_to_fit_factor(true, 0, 1.3333334f, 1080, 1080, 1920, 0.5625f), 1080.0f / (1080.0f * 1.3333334f));
+    EXPECT_FLOAT_EQ(table_scale_to_fit_factor(true, 0, 1.3333334f, 1080, 1080, 1920, 0.5625f),
+                    1080.0f / (1080.0f * 1.3333334f));
     // Rotated: the fit is taken against the turned display.
     EXPECT_FLOAT_EQ(table_scale_to_fit_factor(true, 1, 1.0f, 1080, 1920, 1080, 1.7777f), 1.0f);
     EXPECT_FLOAT_EQ(table_scale_to_fit_factor(true, 1, 0.5f, 1080, 1920, 1080, 1.7777f), 1920.0f / 1080.0f);
