@@ -35,3 +35,10 @@ if(TARGET bench_table_soak)
   target_compile_definitions(bench_table_soak PRIVATE QUORVEX_DATA_DIR="${QUORVEX_DATA_DIR}")
   add_dependencies(bench_table_soak table_data)
 endif()
+if(TARGET bench_table_renderer)
+  # The table renderer on a synthetic pack; opens its own hidden SDL window for a GL context.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(QUORVEX_BENCH_SDL2 REQUIRED IMPORTED_TARGET sdl2)
+  target_link_libraries(bench_table_renderer PRIVATE game_presentation game_presentation_writers
+                        PkgConfig::QUORVEX_BENCH_SDL2)
+endif()

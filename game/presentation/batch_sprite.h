@@ -166,6 +166,9 @@ public:
     void reset_textures(int sprite);
     void draw() override;
     int get_pass_count() const;
+    int get_texture_count(int sprite) const {
+        return sprite >= 0 && sprite < int(texture_lists.size()) ? int(texture_lists[std::size_t(sprite)].size()) : 0;
+    }
 
 private:
     std::vector<std::vector<TEXTURE_INFO>> texture_lists;

@@ -57,9 +57,16 @@ std::optional<std::string> read_text(const std::string& key) {
     return text;
 }
 
+namespace {
+unsigned s_write_count = 0;
+}  // namespace
+
 void write_text(const std::string& key, const std::string& text) {
     q2d::CCUserDefault::sharedUserDefault()->setStringForKey(key, text);
+    ++s_write_count;
 }
+
+unsigned write_count() { return s_write_count; }
 
 std::optional<int> parse_int(const std::string& text) {
     const std::string number = trimmed(text);

@@ -10,6 +10,8 @@ namespace settings_values {
 // The key's text, or nothing when it is absent or empty.
 std::optional<std::string> read_text(const std::string& key);
 void write_text(const std::string& key, const std::string& text);
+// Goes up with every write, so a reader can keep values until the settings change.
+unsigned write_count();
 
 // Nothing when absent or not readable as that type (logged once per key).
 std::optional<bool> read_bool(const std::string& key);

@@ -1,0 +1,395 @@
+#include "game/presentation/dot_matrix_display.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/base/CCConfiguration.h"
+#include "engine/nodes/CCDirector.h"
+#include "engine/platform/CCCommon.h"
+#include "game/app/maths/maths.h"
+#include "game/app/maths/table_camera.h"
+#include "game/app/settings/display_object.h"
+#include "game/app/settings/game_config.h"
+#include "game/machine/machine_services.h"
+#include "game/machine/supervisor.h"
+#include "game/presentation/presentation_frame_settings.h"
+#include "game/presentation/table_image_files.h"
+#include "game/presentation/texture_helpers.h"
+#include "game/presentation/z_buffer.h"
+#include "game/rules/dmd_display.h"
+
+using namespace q2d;
+
+namespace {
+
+constexpr int k_dots_wide = 128;
+constexpr int k_dots_high = 32;
+constexpr int k_display_layer = 4;
+
+const char* const k_mask_fragment = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+uniform sampler2D u_mask;
+uniform vec4 u_mask_rectangle;
+uniform vec4 u_dot_colour;
+void main()
+{
+    float level = texture2D(u_texture, v_texCoord).r;
+    float dot_level = level / (15.0 / 255.0);
+#ifdef GL_ES
+    float linear = dot_level;
+#else
+    float linear = dot_level * dot_level;
+#endif
+    vec3 colour = linear * u_dot_colour.rgb;
+    vec2 m = (gl_FragCoord.xy - u_mask_rectangle.xy) / u_mask_rectangle.zw;
+    float mask = texture2D(u_mask, vec2(m.x, 1.0 - m.y)).r;
+    gl_FragColor = v_fragmentColor * vec4(colour, mask);
+}
+)";
+
+const char* const k_overlay_fragment = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+uniform float u_dot_centre_coord;
+uniform float u_dot_radius;
+void main()
+{
+    float level = texture2D(u_texture, vec2(v_texCoord.x / 128.0, v_texCoord.y / 32.0)).r * (255.0 / 15.0);
+    vec2 cell = fract(v_texCoord);
+    float d = distance(cell, vec2(u_dot_centre_coord)) / u_dot_radius;
+    float dot_value = 1.0 - smoothstep(0.6, 1.0, d);
+    gl_FragColor = vec4(dot_value * level, dot_value * level * 0.75, 0.0, dot_value);
+}
+)";
+
+CCTexture2D* display_texture() {
+    const CCTexture2DPixelFormat format =
+        CCConfiguration::sharedConfiguration()->isOpenGLES3() ? kCCTexture2DPixelFormat_R8 : kCCTexture2DPixelFormat_I8;
+    CCTexture2D* texture = create_blank_texture(k_dots_wide, k_dots_high, format);
+    if (texture != nullptr) texture->setAntiAliasTexParameters();
+    return texture;
+}
+
+// The page on show (levels 0..15).
+const std::uint8_t* front_page() {
+    return dmd_front_page();
+}
+
+}  // namespace
+
+// --- SLAVE_DOT_MATRIX_DISPLAY -------------------------------------------------------------------
+
+void SLAVE_DOT_MATRIX_DISPLAY::update() {
+    const int count = dmd_frame_count();
+    if (count == last_frame_count) return;
+    if (slave != nullptr) slave->send_dot_matrix_display_frame(front_page());
+    last_frame_count = count;
+}
+
+// --- SPRITE_DOT_MATRIX_DISPLAY ------------------------------------------------------------------
+
+SPRITE_DOT_MATRIX_DISPLAY::SPRITE_DOT_MATRIX_DISPLAY() {
+    for (CCTexture2D*& texture : textures) texture = display_texture();
+}
+
+SPRITE_DOT_MATRIX_DISPLAY::~SPRITE_DOT_MATRIX_DISPLAY() {
+    for (CCTexture2D* texture : textures) {
+        if (texture != nullptr) texture->release();
+    }
+}
+
+void SPRITE_DOT_MATRIX_DISPLAY::update() {
+    const int count = dmd_frame_count();
+    if (count == last_frame_count) return;
+    current_texture = (current_texture + 1) % 3;
+    texture_update_pixels(textures[current_texture], front_page(), k_dots_wide, k_dots_high);
+    ++upload_count;
+    last_frame_count = count;
+}
+
+// --- DOT_MATRIX_SPRITE --------------------------------------------------------------------------
+
+DOT_MATRIX_SPRITE::DOT_MATRIX_SPRITE(CCTexture2D* texture, const char* mask_file, const char* no_dots_mask_file) {
+    sprite = std::make_unique<SPRITE>(texture);
+    sprite->set_layer(k_display_layer);
+    sprite->set_additive_blending();
+    program = create_texture_shader_program(k_mask_fragment);
+    const char* files[2] = {mask_file, no_dots_mask_file};
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<unsigned char> bytes = load_table_file(files[i]);
+        TABLE_IMAGE_FILE file;
+        if (!bytes.empty() && read_mask_file(files[i], bytes.data(), bytes.size(),
+                                             CCConfiguration::sharedConfiguration()->getMaxTextureSize(), &file)) {
+            masks[i].texture = create_byte_texture(file.texels, file.width, file.height);
+            masks[i].x = file.x, masks[i].y = file.y, masks[i].width = file.width, masks[i].height = file.height;
+        }
+        if (masks[i].texture == nullptr) {
+            // Without its mask the display is drawn unmasked.
+            CCLog("Dot-matrix display: no mask from \"%s\"; drawing the display unmasked", files[i]);
+            const unsigned char open = 255;
+            masks[i].texture = create_byte_texture(&open, 1, 1);
+            masks[i].x = masks[i].y = 0, masks[i].width = masks[i].height = 1;
+        }
+    }
+    CC_SPRITE* node = sprite->get_engine_sprite()->get_node();
+    if (program != nullptr) {
+        sprite->set_shader_program(program);
+        program->use();
+        program->setUniformLocationWith1i(program->getUniformLocationForName("u_texture"), 0);
+        program->setUniformLocationWith1i(program->getUniformLocationForName("u_mask"), 1);
+        mask_rectangle_location = program->getUniformLocationForName("u_mask_rectangle");
+        dot_colour_location = program->getUniformLocationForName("u_dot_colour");
+        program->setUniformLocationWith4f(dot_colour_location, 1.0f, 0.75f, 0.0f, 1.0f);
+    }
+    if (node != nullptr) {
+        node->add_texture(1, masks[0].texture != nullptr ? masks[0].texture->getName() : 0);
+        const float top_left[3] = {-0.64f, 0.16f, 0.0f}, top_right[3] = {0.64f, 0.16f, 0.0f};
+        const float bottom_left[3] = {-0.64f, -0.16f, 0.0f}, bottom_right[3] = {0.64f, -0.16f, 0.0f};
+        node->set_vertex_positions(top_left, top_right, bottom_left, bottom_right);
+        kmMat4 projection;
+        camera_projection_matrix(&projection);
+        node->set_projection_matrix(projection);
+    }
+    set_mask_index(GAME_CONFIG::get_graphics_dot_matrix_dots_visible() ? 0 : 1);
+}
+
+DOT_MATRIX_SPRITE::~DOT_MATRIX_SPRITE() {
+    sprite.reset();
+    if (program != nullptr) program->release();
+    for (MASK_TEXTURE& mask : masks) {
+        if (mask.texture != nullptr) mask.texture->release();
+    }
+}
+
+void DOT_MATRIX_SPRITE::set_mask_index(int index) {
+    mask_index = index == 0 ? 0 : 1;
+    CC_SPRITE* node = sprite->get_engine_sprite()->get_node();
+    if (node != nullptr && masks[mask_index].texture != nullptr)
+        node->set_texture(1, masks[mask_index].texture->getName());
+}
+
+void DOT_MATRIX_SPRITE::set_mask_rectangle(const CCAffineTransform& transform) {
+    const float w = float(camera_screen_width()), h = float(camera_screen_height());
+    const CCPoint p0 = CCPointApplyAffineTransform(CCPoint(0, 0), transform);
+    const CCPoint p1 = CCPointApplyAffineTransform(CCPoint(w, h), transform);
+    const float dx = p1.x - p0.x, dy = p1.y - p0.y;
+    CC_SPRITE* node = sprite->get_engine_sprite()->get_node();
+    if (node != nullptr) node->set_viewport(p0.x, p0.y, dx, dy);
+    DISPLAY_INTERFACE* display = get_display();
+    const float wpx = display->points_to_pixels(w), hpx = display->points_to_pixels(h);
+    if (wpx <= 0.0f || hpx <= 0.0f || program == nullptr) return;
+    const MASK_TEXTURE& mask = masks[mask_index];
+    const float x = float(mask.x) / wpx * dx + p0.x;
+    const float width = float(mask.width) / wpx * dx;
+    const float y = std::trunc(hpx - float(mask.y + mask.height)) / hpx * dy + p0.y;
+    const float height = float(mask.height) / hpx * dy;
+    program->use();
+    program->setUniformLocationWith4f(mask_rectangle_location, display->points_to_pixels(x),
+                                      display->points_to_pixels(y), display->points_to_pixels(width),
+                                      display->points_to_pixels(height));
+}
+
+// --- BACKBOX_DOT_MATRIX_DISPLAY -----------------------------------------------------------------
+
+BACKBOX_DOT_MATRIX_DISPLAY::BACKBOX_DOT_MATRIX_DISPLAY(CCNode* node) : table_node(node) {
+    kmMat4 view, place, reflect, placed, mirrored, reflected_place;
+    camera_view_matrix(&view);
+    const float m[16] = {0.281346f, 0,          0,          0, 0, 0.0415855f, 0.278256f, 0,
+                         0,         -0.278256f, 0.0415855f, 0, 0, 0.885478f,  0.327402f, 1};
+    std::memcpy(place.mat, m, sizeof m);
+    reflection_matrix(&reflect, VECTOR3D(-0.300069f, 0.81666f, 0.219436f), VECTOR3D(0.300069f, 0.81666f, 0.219436f),
+                      VECTOR3D(0.300069f, -0.284113f, 0.102941f));
+    kmMat4Multiply(&placed, &view, &place);
+    kmMat4Multiply(&reflected_place, &reflect, &place);
+    kmMat4Multiply(&mirrored, &view, &reflected_place);
+    for (int i = 0; i < 3; ++i) {
+        if (textures[i] == nullptr) continue;  // logged where it failed
+        display_sprites[i] = std::make_unique<DOT_MATRIX_SPRITE>(textures[i], "dmd_mask.bin", "dmd_no_dots_mask.bin");
+        reflection_sprites[i] = std::make_unique<DOT_MATRIX_SPRITE>(textures[i], "dmd_glass_reflection_mask.bin",
+                                                                    "dmd_no_dots_glass_reflection_mask.bin");
+        if (CC_SPRITE* n = display_sprites[i]->get_sprite()->get_engine_sprite()->get_node())
+            n->set_modelview_matrix(placed);
+        if (CC_SPRITE* n = reflection_sprites[i]->get_sprite()->get_engine_sprite()->get_node()) {
+            n->set_modelview_matrix(mirrored);
+        }
+    }
+    update();
+}
+
+BACKBOX_DOT_MATRIX_DISPLAY::~BACKBOX_DOT_MATRIX_DISPLAY() = default;
+
+void BACKBOX_DOT_MATRIX_DISPLAY::update() {
+    SPRITE_DOT_MATRIX_DISPLAY::update();
+    if (display_sprites[current_texture] == nullptr) return;
+    const CCAffineTransform transform =
+        table_node != nullptr ? table_node->nodeToWorldTransform() : CCAffineTransformMakeIdentity();
+    display_sprites[current_texture]->set_mask_rectangle(transform);
+    reflection_sprites[current_texture]->set_mask_rectangle(transform);
+    const PRESENTATION_FRAME_SETTINGS& settings = presentation_frame_settings();
+    const bool reflect = !machine_frontend().glass_removed() && settings.glass_should_reflect_dot_matrix;
+    for (int i = 0; i < 3; ++i) {
+        if (display_sprites[i] == nullptr) continue;
+        SPRITE* display = display_sprites[i]->get_sprite();
+        SPRITE* reflection = reflection_sprites[i]->get_sprite();
+        const bool current = i == current_texture;
+        if (display->is_hidden() == current) current ? display->show() : display->hide();
+        const bool show_reflection = current && reflect;
+        if (reflection->is_hidden() == show_reflection) show_reflection ? reflection->show() : reflection->hide();
+    }
+    set_dots_visible(settings.dot_matrix_dots_visible);
+}
+
+void BACKBOX_DOT_MATRIX_DISPLAY::set_dots_visible(bool visible) {
+    const bool linear = presentation_frame_settings().linear_screen_mode;
+    display_sprites[current_texture]->set_mask_index(visible ? 0 : 1);
+    reflection_sprites[current_texture]->set_mask_index(visible ? 0 : 1);
+    float display_opacity, reflection_opacity;
+    if (visible) {
+        display_opacity = 1.0f;
+        reflection_opacity = linear ? 0.1f : 0.2f;
+    } else if (linear) {
+        display_opacity = 0.2f;
+        reflection_opacity = 0.04f;
+    } else {
+        display_opacity = 0.45f;
+        reflection_opacity = 0.14999999f;
+    }
+    display_sprites[current_texture]->get_sprite()->set_opacity(display_opacity);
+    reflection_sprites[current_texture]->get_sprite()->set_opacity(reflection_opacity);
+}
+
+// --- OVERLAY_DOT_MATRIX_DISPLAY -----------------------------------------------------------------
+
+OVERLAY_DOT_MATRIX_DISPLAY::OVERLAY_DOT_MATRIX_DISPLAY(CCNode* parent) {
+    program = create_texture_shader_program(k_overlay_fragment);
+    background_layer = CCLayerColor::create(ccc4(0, 0, 0, 128), float(k_dots_wide), float(k_dots_high));
+    background_layer->retain();
+    background_layer->ignoreAnchorPointForPosition(false);
+    if (parent != nullptr) parent->addChild(background_layer);
+    if (program != nullptr) {
+        program->use();
+        program->setUniformLocationWith1i(program->getUniformLocationForName("u_texture"), 0);
+        dot_centre_location = program->getUniformLocationForName("u_dot_centre_coord");
+        dot_radius_location = program->getUniformLocationForName("u_dot_radius");
+    }
+    const float content_scale = CCDirector::sharedDirector()->getContentScaleFactor();
+    for (int i = 0; i < 3; ++i) {
+        if (textures[i] == nullptr) continue;  // logged where it failed
+        sprites[i] = std::make_unique<SPRITE>(textures[i]);
+        if (program != nullptr) sprites[i]->set_shader_program(program);
+        ENGINE_SPRITE* engine = sprites[i]->get_engine_sprite();
+        if (CC_SPRITE* node = engine->get_node()) {
+            node->set_texture_coordinates(0.0f, 0.0f, float(k_dots_wide), float(k_dots_high));
+        }
+        engine->detach();
+        if (engine->get_node() != nullptr) background_layer->addChild(engine->get_node());
+        sprites[i]->set_position(float(k_dots_wide) / 2.0f, float(k_dots_high) / 2.0f);
+        sprites[i]->set_scale(content_scale);
+    }
+    apply_scale();
+    update();
+}
+
+OVERLAY_DOT_MATRIX_DISPLAY::~OVERLAY_DOT_MATRIX_DISPLAY() {
+    for (auto& sprite : sprites) sprite.reset();
+    if (background_layer != nullptr) {
+        background_layer->removeFromParentAndCleanup(true);
+        background_layer->release();
+    }
+    if (program != nullptr) program->release();
+}
+
+void OVERLAY_DOT_MATRIX_DISPLAY::scale_step(float s, int* n_out, float* drawn, float* centre, float* radius) {
+    int n = round_to_int(s);
+    float sx;
+    if (n < 1) {
+        n = 1;
+        sx = 1.0f;
+    } else if (n <= 5) {
+        sx = float(n);
+    } else {
+        sx = s;
+    }
+    *n_out = n;
+    *drawn = sx;
+    if (n >= 2 && n <= 5) {
+        *centre = *radius = float(n - 1) / float(n) * 0.5f;
+    } else {
+        *centre = 0.5f;
+        *radius = 0.475f;
+    }
+}
+
+void OVERLAY_DOT_MATRIX_DISPLAY::apply_scale() {
+    int n;
+    float sx, centre, radius;
+    scale_step(scale, &n, &sx, &centre, &radius);
+    float sy = y_scale_multiplier * sx;
+    if (flipped) sy = -sy;
+    background_layer->setScaleX(sx);
+    background_layer->setScaleY(sy);
+    if (program != nullptr) {
+        program->use();
+        program->setUniformLocationWith1f(dot_centre_location, centre);
+        program->setUniformLocationWith1f(dot_radius_location, radius);
+    }
+}
+
+void OVERLAY_DOT_MATRIX_DISPLAY::set_scale(float s) {
+    scale = s;
+    y_scale_multiplier = 1.0f;
+    apply_scale();
+}
+
+void OVERLAY_DOT_MATRIX_DISPLAY::set_scale_xy(float s, float y_multiplier) {
+    scale = s;
+    y_scale_multiplier = y_multiplier;
+    apply_scale();
+}
+
+void OVERLAY_DOT_MATRIX_DISPLAY::set_flipped(bool flip) {
+    flipped = flip;
+    apply_scale();
+}
+
+void OVERLAY_DOT_MATRIX_DISPLAY::set_position(float px, float py) {
+    px = px > 0.0f ? (px < 1.0f ? px : 1.0f) : 0.0f;  // NaN reads 0
+    py = py > 0.0f ? (py < 1.0f ? py : 1.0f) : 0.0f;
+    float width = float(get_display_width()), height = float(get_display_height());
+    if (presentation_frame_settings().screen_rotation != GAME_CONFIG::SCREEN_ROTATION_NONE) std::swap(width, height);
+    const CCSize size = background_layer->getContentSize();
+    const float x_scale = background_layer->getScaleX(), y_scale = std::fabs(background_layer->getScaleY());
+    const float hw = size.width * x_scale / 2.0f, hh = size.height * y_scale / 2.0f;
+    const VECTOR2D position(hw * (1.0f - px) + px * (width - hw), hh * (1.0f - py) + py * (height - hh));
+    VECTOR2D snapped;
+    snap_to_pixel_grid(&snapped, position, unsigned(size.width * x_scale), unsigned(size.height * y_scale));
+    background_layer->setPosition(CCPoint(snapped.x, snapped.y));
+}
+
+void OVERLAY_DOT_MATRIX_DISPLAY::update() {
+    SPRITE_DOT_MATRIX_DISPLAY::update();
+    for (int i = 0; i < 3; ++i) {
+        if (sprites[i] == nullptr) continue;
+        if (i == current_texture) {
+            sprites[i]->show();
+        } else {
+            sprites[i]->hide();
+        }
+    }
+    const PRESENTATION_FRAME_SETTINGS& settings = presentation_frame_settings();
+    const float opacity = settings.dot_matrix_opacity;
+    background_layer->setOpacity(static_cast<GLubyte>(int(opacity * 255.0f)));
+    bool shown = enabled;
+    if (shown && settings.dot_matrix_mode == 1) shown = dmd_overlay_wanted() != 0;
+    background_layer->setVisible(shown);
+}

@@ -1,0 +1,338 @@
+#include "game/presentation/playfield_lights_texture.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/nodes/CCDirector.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/kazmath/kazmath.h"
+#include "engine/rendering/CCTextureCache.h"
+#include "engine/rendering/ccGLApi.h"
+#include "engine/rendering/ccGLStateCache.h"
+#include "game/app/settings/game_config.h"
+#include "game/machine/render_export.h"
+#include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/table_view_rules.h"
+
+using namespace q2d;
+
+namespace {
+
+constexpr int k_copier_layer = 12;
+constexpr int k_textures_per_pass = 4;
+// Without any picture to size it by, the texture is this high.
+constexpr float k_fallback_height = 256.0f;
+
+const char* const k_composer_vertex = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+varying vec2 v_texCoord;
+void main()
+{
+    gl_Position = CC_MVPMatrix * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+
+// The multi-texture batch sprites' rule: weighted sums, of squares outside the linear modes.
+const char* const k_composer_fragment = R"(
+varying vec2 v_texCoord;
+uniform vec4 u_intensities;
+uniform sampler2D u_texture0;
+uniform sampler2D u_texture1;
+uniform sampler2D u_texture2;
+uniform sampler2D u_texture3;
+void main()
+{
+    vec3 t0 = texture2D(u_texture0, v_texCoord).rgb;
+    vec3 t1 = texture2D(u_texture1, v_texCoord).rgb;
+    vec3 t2 = texture2D(u_texture2, v_texCoord).rgb;
+    vec3 t3 = texture2D(u_texture3, v_texCoord).rgb;
+    vec4 i = u_intensities;
+#if COLOUR_IS_LINEAR
+    vec3 colour = t0 * i.x + t1 * i.y + t2 * i.z + t3 * i.w;
+#else
+    vec3 colour = sqrt(t0 * t0 * i.x + t1 * t1 * i.y + t2 * t2 * i.z + t3 * t3 * i.w);
+#endif
+    gl_FragColor = vec4(colour, 1.0);
+}
+)";
+
+CCGLProgram* build_composer() {
+    const bool linear = GAME_CONFIG::is_linear_screen_mode(GAME_CONFIG::get_graphics_screen_mode());
+    const std::string header =
+        std::string("#ifdef GL_ES\nprecision mediump float;\n#endif\n#define COLOUR_IS_LINEAR ") +
+        (linear ? "1" : "0") + "\n";
+    const std::string vertex = header + k_composer_vertex;
+    const std::string fragment = header + k_composer_fragment;
+    auto* program = new CCGLProgram();
+    bool ok = program->initWithVertexShaderByteArray(vertex.c_str(), fragment.c_str());
+    if (ok) {
+        program->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
+        program->addAttribute(kCCAttributeNameTexCoord, kCCVertexAttrib_TexCoords);
+        ok = program->link();
+    }
+    if (!ok) {
+        CCLog("Playfield lights: the composing program failed to build");
+        program->release();
+        return nullptr;
+    }
+    program->updateUniforms();
+    program->use();
+    const char* const samplers[4] = {"u_texture0", "u_texture1", "u_texture2", "u_texture3"};
+    for (int i = 0; i < 4; ++i) program->setUniformLocationWith1i(program->getUniformLocationForName(samplers[i]), i);
+    return program;
+}
+
+// A picture retained with linear filtering, or null (logged by the cache) when it cannot be loaded.
+CCTexture2D* load_image(const std::string& name) {
+    const STRING file = GAME_CONFIG::texture_file_name(name.c_str());
+    CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(file.c_str());
+    if (texture == nullptr) {
+        CCLog("Playfield lights: \"%s\" could not be loaded; its light is left out", file.c_str());
+        return nullptr;
+    }
+    texture->retain();
+    texture->setAntiAliasTexParameters();
+    return texture;
+}
+
+CCTexture2D* load_numbered(const char* base) {
+    if (base == nullptr) return nullptr;
+    return load_image(std::string(base) + "000000");
+}
+
+void release_image(CCTexture2D*& texture) {
+    if (texture != nullptr) texture->release();
+    texture = nullptr;
+}
+
+}  // namespace
+
+// --- RENDER_TEXTURE_COPIER ----------------------------------------------------------------------
+
+PLAYFIELD_LIGHTS_TEXTURE::RENDER_TEXTURE_COPIER* PLAYFIELD_LIGHTS_TEXTURE::RENDER_TEXTURE_COPIER::create(
+    CCRenderTexture* source, CCRenderTexture* destination) {
+    auto* node = new RENDER_TEXTURE_COPIER();
+    node->init();
+    source->retain();
+    destination->retain();
+    node->source = source;
+    node->destination = destination;
+    node->autorelease();
+    return node;
+}
+
+PLAYFIELD_LIGHTS_TEXTURE::RENDER_TEXTURE_COPIER::~RENDER_TEXTURE_COPIER() {
+    if (source != nullptr) source->release();
+    if (destination != nullptr) destination->release();
+}
+
+void PLAYFIELD_LIGHTS_TEXTURE::RENDER_TEXTURE_COPIER::draw() {
+    const int source_width = int(source->getTexture()->getPixelsWide());
+    const int width = int(destination->getTexture()->getPixelsWide());
+    const int height = int(destination->getTexture()->getPixelsHigh());
+    const int x0 = (source_width - width) / 2;
+    source->copy(destination, x0, 0, x0 + width, height, 0, height, width, 0);
+}
+
+// --- PLAYFIELD_LIGHTS_TEXTURE -------------------------------------------------------------------
+
+PLAYFIELD_LIGHTS_TEXTURE* PLAYFIELD_LIGHTS_TEXTURE::create(unsigned ambient_levels, unsigned gi_levels) {
+    auto* lights = new PLAYFIELD_LIGHTS_TEXTURE();
+    if (!lights->init(ambient_levels, gi_levels)) {
+        delete lights;
+        return nullptr;
+    }
+    return lights;
+}
+
+bool PLAYFIELD_LIGHTS_TEXTURE::init(unsigned ambient_levels, unsigned gi_levels) {
+    // Combination pictures need both counts.
+    if (gi_levels == 0) ambient_levels = 0;
+    if (ambient_levels == 0) gi_levels = 0;
+    ambient_level_count = ambient_levels;
+    gi_level_count = gi_levels;
+    ambient_gi_only = GAME_CONFIG::get_graphics_ball_only_reflect_ambient_and_gi();
+    copy_mode =
+        GAME_CONFIG::get_graphics_playfield_texture_resolution() == GAME_CONFIG::PLAYFIELD_TEXTURE_RESOLUTION_HIGH;
+    ENGINE_SPRITE_MANAGER* manager = engine_sprite_manager_get();
+    if (copy_mode && (manager == nullptr || !manager->has_render_target())) {
+        CCLog("Playfield lights: no render target to copy from; composing the lights instead");
+        copy_mode = false;
+    }
+
+    if (!ambient_gi_only && !copy_mode) {
+        for (int n = 0; n < LAMP_COUNT; ++n)
+            lamp_images[n] = load_numbered(playfield_light_base_name(LIGHT_KIND_LAMP, n));
+        for (int n = 0; n < FLASHER_COUNT; ++n) {
+            flasher_images[n] = load_numbered(playfield_light_base_name(LIGHT_KIND_FLASHER, n));
+        }
+    }
+    if (ambient_level_count == 0) {
+        group_images[0] = load_numbered(playfield_light_base_name(LIGHT_KIND_MISC, 0));
+        group_images[1] = load_numbered(playfield_light_base_name(LIGHT_KIND_MISC, 1));
+    }
+    if (!ambient_gi_only && !copy_mode) {
+        group_images[2] = load_numbered(playfield_light_base_name(LIGHT_KIND_MISC, 2));
+        group_images[3] = load_numbered(playfield_light_base_name(LIGHT_KIND_MISC, 3));
+    }
+    combination_images.reserve(std::size_t(ambient_level_count) * gi_level_count);
+    for (unsigned a = 0; a < ambient_level_count; ++a) {
+        for (unsigned g = 0; g < gi_level_count; ++g) {
+            char name[64];
+            std::snprintf(name, sizeof name, "playfield/ambient_gi_%u-%06u", a, g);
+            combination_images.push_back(load_image(name));
+        }
+    }
+
+    const float aspect = playfield_lights_aspect(int(GAME_CONFIG::get_graphics_table_view()));
+    const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
+    CCRenderTexture* texture = nullptr;
+    if (copy_mode) {
+        CCRenderTexture* source = manager->get_render_target();
+        const float height = float(source->getTexture()->getPixelsHigh()) / scale;
+        texture = CCRenderTexture::create(int(height * aspect), int(height), source->getTexture()->getPixelFormat());
+    } else {
+        CCTexture2D* reference = combination_images.empty() ? group_images[0] : combination_images[0];
+        float w0 = k_fallback_height * aspect, h0 = k_fallback_height;
+        if (reference != nullptr) {
+            w0 = reference->getContentSize().width;
+            h0 = reference->getContentSize().height;
+        }
+        const float w = aspect < 1.0f ? h0 * aspect : w0;
+        const float h = aspect < 1.0f ? h0 : w0 / aspect;
+        extent[0] = w / w0;
+        extent[1] = h / h0;
+        texture = CCRenderTexture::create(int(w), int(h),
+                                          CCTexture2DPixelFormat(GAME_CONFIG::render_target_pixel_format(true)));
+        composer.set(build_composer());
+    }
+    if (texture == nullptr) {
+        CCLog("Playfield lights: no lights texture could be made");
+        return false;
+    }
+    texture->retain();
+    lights_texture.set(texture);
+    texture->getTexture()->setAntiAliasTexParameters();
+    if (copy_mode) {
+        RENDER_TEXTURE_COPIER* node = RENDER_TEXTURE_COPIER::create(manager->get_render_target(), texture);
+        node->retain();
+        copier.set(node);
+        manager->add_sprite_node(node, k_copier_layer);
+    }
+    pending.reserve(1 + GROUP_COUNT + LAMP_COUNT + FLASHER_COUNT);
+    draw_lights();
+    return true;
+}
+
+PLAYFIELD_LIGHTS_TEXTURE::~PLAYFIELD_LIGHTS_TEXTURE() {
+    if (copier.get() != nullptr) ENGINE_SPRITE_MANAGER::remove_node(copier.get());
+    for (CCTexture2D*& image : lamp_images) release_image(image);
+    for (CCTexture2D*& image : flasher_images) release_image(image);
+    for (CCTexture2D*& image : group_images) release_image(image);
+    for (CCTexture2D*& image : combination_images) release_image(image);
+}
+
+int PLAYFIELD_LIGHTS_TEXTURE::choose_combination() const {
+    return int(ambient_gi_combination(light_group_intensity(0), light_group_intensity(1), ambient_level_count,
+                                      gi_level_count));
+}
+
+void PLAYFIELD_LIGHTS_TEXTURE::update() {
+    if (ambient_gi_only && !combination_images.empty() && choose_combination() == current_combination) return;
+    draw_lights();
+}
+
+void PLAYFIELD_LIGHTS_TEXTURE::draw_lights() {
+    if (!combination_images.empty()) current_combination = choose_combination();
+    if (copy_mode || composer.get() == nullptr) return;
+
+    pending.clear();
+    if (!combination_images.empty()) {
+        CCTexture2D* image = combination_images[std::size_t(current_combination)];
+        if (image != nullptr) pending.push_back({image->getName(), 1.0f});
+    }
+    for (int n = 0; n < GROUP_COUNT; ++n) {
+        const float intensity = light_group_intensity(n);
+        if (group_images[n] != nullptr && intensity > 0.0f) pending.push_back({group_images[n]->getName(), intensity});
+    }
+    for (int n = 0; n < LAMP_COUNT; ++n) {
+        if (lamp_images[n] == nullptr) continue;
+        const float intensity = lamp_intensity(n);
+        if (intensity > 0.0f) pending.push_back({lamp_images[n]->getName(), intensity});
+    }
+    for (int n = 0; n < FLASHER_COUNT; ++n) {
+        if (flasher_images[n] == nullptr) continue;
+        const float intensity = flasher_intensity(n);
+        if (intensity > 0.0f) pending.push_back({flasher_images[n]->getName(), intensity});
+    }
+
+    CCRenderTexture* target = lights_texture.get();
+    target->beginWithClear(0, 0, 0, 0);
+    const CCSize size = target->getTexture()->getContentSize();
+    const float w = size.width, h = size.height;
+    // While the texture is the target, points map onto its pixels (times the content scale).
+    const float positions[8] = {0, 0, 0, h, w, h, w, 0};
+    const float coordinates[8] = {0, 0, 0, extent[1], extent[0], extent[1], extent[0], 0};
+    static const unsigned short indices[6] = {0, 1, 2, 0, 2, 3};
+    CCGLProgram* program = composer.get();
+    program->use();
+    program->setUniformsForBuiltins();
+    if (composer_intensities == -1) composer_intensities = program->getUniformLocationForName("u_intensities");
+    ccGL().BindBuffer(GL_ARRAY_BUFFER, 0);
+    ccGL().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_TexCoords);
+    ccGL().VertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, positions);
+    ccGL().VertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+    ccGLBlendFunc(GL_ONE, GL_ONE);
+    for (std::size_t first = 0; first < pending.size(); first += k_textures_per_pass) {
+        float intensities[4] = {0, 0, 0, 0};
+        for (int t = 0; t < k_textures_per_pass; ++t) {
+            const std::size_t i = first + std::size_t(t);
+            const bool used = i < pending.size();
+            ccGLBindTexture2DN(unsigned(t), used ? pending[i].name : pending[first].name);
+            intensities[t] = used ? pending[i].intensity : 0.0f;
+        }
+        program->setUniformLocationWith4f(composer_intensities, intensities[0], intensities[1], intensities[2],
+                                          intensities[3]);
+        ccGL().DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+        ++g_uNumberOfDraws;
+    }
+    target->end();
+}
+
+unsigned int PLAYFIELD_LIGHTS_TEXTURE::get_texture_name() const {
+    return lights_texture.get() != nullptr ? lights_texture.get()->getTexture()->getName() : 0;
+}
+
+float PLAYFIELD_LIGHTS_TEXTURE::get_aspect() const {
+    if (lights_texture.get() == nullptr) return 1.0f;
+    CCTexture2D* texture = lights_texture.get()->getTexture();
+    return float(texture->getPixelsWide()) / float(texture->getPixelsHigh());
+}
+
+unsigned int PLAYFIELD_LIGHTS_TEXTURE::get_ambient_texture_name() const {
+    if (!combination_images.empty()) {
+        const int index = current_combination < int(combination_images.size()) ? current_combination : 0;
+        CCTexture2D* image = combination_images[std::size_t(index)];
+        return image != nullptr ? image->getName() : 0;
+    }
+    return group_images[0] != nullptr ? group_images[0]->getName() : 0;
+}
+
+unsigned int PLAYFIELD_LIGHTS_TEXTURE::get_gi_texture_name() const {
+    if (!combination_images.empty()) return get_ambient_texture_name();
+    return group_images[1] != nullptr ? group_images[1]->getName() : 0;
+}
+
+int PLAYFIELD_LIGHTS_TEXTURE::get_loaded_image_count() const {
+    int count = 0;
+    for (CCTexture2D* image : lamp_images) count += image != nullptr;
+    for (CCTexture2D* image : flasher_images) count += image != nullptr;
+    for (CCTexture2D* image : group_images) count += image != nullptr;
+    for (CCTexture2D* image : combination_images) count += image != nullptr;
+    return count;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The table's objects that are drawn from frames of their own: the three flippers and the moving
+// parts, each with the lights whose pictures fall on it.
+#include <cstdint>
+
+struct OBJECT_LIGHT {
+    int kind;            // 0 lamp, 1 flasher, 2 light group, 3 the object's own ambient picture
+    int index;           // lamp 0..84, flasher 0..7, group 0..3
+    int full_size_only;  // non-zero: only with full-size lights
+};
+
+struct OBJECT_LIGHT_LIST {
+    const OBJECT_LIGHT* lights;
+    int count;
+    const char* prefix;  // the object's sprite names begin with it
+};
+
+struct FLIPPER_OBJECT {
+    OBJECT_LIGHT_LIST lights;
+    int flipper;
+};
+
+struct MOVING_OBJECT {
+    OBJECT_LIGHT_LIST lights;
+    int type;
+    float x, y, z;  // reference point, metres
+    int layer;
+};
+
+constexpr int FLIPPER_OBJECT_COUNT = 3;
+constexpr int MOVING_OBJECT_COUNT = 56;
+constexpr int ARM_POSITION_CURVE_COUNT = 65;
+
+extern const FLIPPER_OBJECT flipper_objects[FLIPPER_OBJECT_COUNT];
+extern const MOVING_OBJECT moving_objects[MOVING_OBJECT_COUNT];
+// Arm positions in 207.5ths of the stroke.
+extern const float arm_position_curve[ARM_POSITION_CURVE_COUNT];
