@@ -76,7 +76,7 @@ const BALL_FACE_NAMES k_ball_faces[6] = {
     {{"custom_4_right", "custom_4_left", "custom_4_front", "custom_4_back", "custom_4_top", "custom_4_bottom"},
      {"custom_4_normal_plus_x", "custom_4_normal_minus_x", "custom_4_normal_plus_y", "custom_4_normal_minus_y",
       "custom_4_normal_plus_z", "custom_4_normal_minus_z"},
-     0xC3},
+     0xC9},
 };
 
 CUBE_MAP* retained(CUBE_MAP* cube) {
