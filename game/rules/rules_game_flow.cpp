@@ -380,6 +380,9 @@ void rules_reset_player(int32_t n) {
     p.skill_shots = 4;
     p.best_ways = 1;
     p.best_save_time = 12000;
+    // Atlantis (0) is lit only once the seven others are explored; a new player starts where a ball
+    // from the dawn of time would, on the first continent of the cycle.
+    p.lit_continent = CONTINENT_EUROPE;
     static constexpr int32_t random_zones[4] = {1, 3, 4, 5};
     const int32_t initial = adjustment(ADJ_INITIAL_TIMEZONE);
     p.time_zone = initial == 0 ? random_zones[random_below(4)] : std::clamp(initial, 0, TIME_ZONES - 1);
@@ -532,7 +535,7 @@ void rules_start_ball() {
 
 void rules_ball_served_tick() {
     rules_mode_flags_update();
-    if (music_current() < 0) rules_music_for_play();
+    if (music_current() == 0) rules_music_for_play();
     if (novice_selection == -1) {
         if (pressed() & CABINET_LEFT_FLIPPER) {
             static constexpr int32_t zones[4] = {5, 1, 3, 4};
@@ -554,6 +557,9 @@ void rules_ball_served_tick() {
     rules_drop_targets_tick();
     rules_lock_release_check();
     if (!secret_skill_shot) {
+        // The lit continent cycles while the ball waits, so where the first top ramp leads is a
+        // matter of when the ball is launched.
+        if (machine_clock_cs % 10 == 0) rules_advance_lit_continent();
         const int32_t flippers = CABINET_LEFT_FLIPPER | CABINET_RIGHT_FLIPPER;
         if (launch_charge == 0 && (pressed() & flippers)) launch_charge = 2;
         if (ball_awaiting_launch && launch_charge) {
