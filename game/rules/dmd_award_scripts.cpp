@@ -8,6 +8,7 @@
 #include "game/rules/dmd_effects.h"
 #include "game/rules/dmd_scripts.h"
 #include "game/rules/dmd_text.h"
+#include "game/rules/rules_explorations.h"
 #include "game/rules/rules_game_flow.h"
 
 namespace {
@@ -404,7 +405,8 @@ void dmd_show_ordinal_line() {
     line(places[std::min(byte_of(v, 2), 3)], 253, 24, 5, DMD_ATTR_DIMMED);
 }
 void dmd_show_explore_total(int32_t at_bottom) {
-    DMD_TEXT_BUFFER().add("EXPLORE TOTAL: ").tens(value() >> 8).draw(128, status_row(at_bottom), 5, DMD_ATTR_DIMMED);
+    const int64_t points = exploration_result_points(dmd_effect_state.value);
+    DMD_TEXT_BUFFER().add("EXPLORE TOTAL: ").tens(points / 10).draw(128, status_row(at_bottom), 5, DMD_ATTR_DIMMED);
 }
 
 void dmd_show_channel_tunnel() {

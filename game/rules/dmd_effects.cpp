@@ -393,8 +393,8 @@ void draw_effect(int32_t id) {
     case 145:
         dmd_anim_stop();
         // The video mode draws its picture in two passes; texts come with the second.
-        video_mode_draw();
-        video_mode_draw();
+        video_mode_draw_pass(2);
+        video_mode_draw_pass(1);
         break;
     case 147:
         dmd_anim_stop();

@@ -68,6 +68,9 @@ enum : int32_t {
     ADJ_MAX_BUY_INS = 22,
     ADJ_NEXT_SUPER_SCAN = 34,
     ADJ_SCANNER_EXTRA_BALL = 35,
+    ADJ_MULTIPLIER_EXTRA_BALL_AT = 36,
+    ADJ_CONTINENT_EXTRA_BALL_AT = 37,
+    ADJ_SUPER_JETS_EVERY = 38,
     ADJ_ENABLE_HIGH_SCORES = 41,
     ADJ_HIGH_SCORE_RESET = 48
 };
@@ -179,7 +182,7 @@ void start_ball_effects() {
     else if (p.replay_awarded)
         dmd_effect_queue_value(EFFECT_TOP_SCORE, 200, tournament_game ? 2 : challenge_game ? 3 : p.buy_ins ? 1 : 0);
     else
-        dmd_effect_queue(EFFECT_REPLAY_AT, 200);
+        dmd_effect_queue_value(EFFECT_REPLAY_AT, 200, game_data.audits[AUDIT_REPLAY_LEVEL]);
 }
 
 void bonus_step_sound(int32_t step) {
@@ -380,6 +383,9 @@ void rules_reset_player(int32_t n) {
     p.skill_shots = 4;
     p.best_ways = 1;
     p.best_save_time = 12000;
+    // Atlantis (0) is lit only once the seven others are explored; a new player starts where a ball
+    // from the dawn of time would, on the first continent of the cycle.
+    p.lit_continent = CONTINENT_EUROPE;
     static constexpr int32_t random_zones[4] = {1, 3, 4, 5};
     const int32_t initial = adjustment(ADJ_INITIAL_TIMEZONE);
     p.time_zone = initial == 0 ? random_zones[random_below(4)] : std::clamp(initial, 0, TIME_ZONES - 1);
@@ -532,7 +538,7 @@ void rules_start_ball() {
 
 void rules_ball_served_tick() {
     rules_mode_flags_update();
-    if (music_current() < 0) rules_music_for_play();
+    if (music_current() == 0) rules_music_for_play();
     if (novice_selection == -1) {
         if (pressed() & CABINET_LEFT_FLIPPER) {
             static constexpr int32_t zones[4] = {5, 1, 3, 4};
@@ -554,6 +560,9 @@ void rules_ball_served_tick() {
     rules_drop_targets_tick();
     rules_lock_release_check();
     if (!secret_skill_shot) {
+        // The lit continent cycles while the ball waits, so where the first top ramp leads is a
+        // matter of when the ball is launched.
+        if (machine_clock_cs % 10 == 0) rules_advance_lit_continent();
         const int32_t flippers = CABINET_LEFT_FLIPPER | CABINET_RIGHT_FLIPPER;
         if (launch_charge == 0 && (pressed() & flippers)) launch_charge = 2;
         if (ball_awaiting_launch && launch_charge) {
@@ -597,6 +606,16 @@ void rules_launch_tick() {
     }
 }
 
+namespace {
+// The bonus display's value: the step, its count and the worth of one multiplier (in thousands),
+// each held to its field so that a long game's counts cannot spill into the next.
+int32_t bonus_display_value(int32_t step, int64_t count, int64_t unit) {
+    const uint32_t c = static_cast<uint32_t>(std::clamp<int64_t>(count, 0, 0xFF));
+    const uint32_t u = static_cast<uint32_t>(std::clamp<int64_t>(unit, 0, 0xFFFF));
+    return static_cast<int32_t>(static_cast<uint32_t>(step) | c << 8 | u << 16);
+}
+}  // namespace
+
 void rules_bonus_tick() {
     RULES_FLOW_STATE& f = rules_flow;
     const PLAYER_STATE& p = player();
@@ -625,24 +644,29 @@ void rules_bonus_tick() {
         bonus_step_sound(step);
     };
     const int32_t counts[5] = {0, bonus_scanners(p), bonus_ramp_ways(p), bonus_continents(p), bonus_souvenirs(p)};
+    // What one multiplier is worth, in thousands: the display multiplies it out.
+    const int64_t unit = int64_t{std::max(0, counts[1])} * 25 + int64_t{std::max(0, counts[2])} * 50 +
+                         int64_t{std::max(0, counts[3])} * 100 + int64_t{std::max(0, counts[4])} * 250;
     switch (f.bonus_step) {
         case 0:
         case 1:
         case 2:
         case 3:
         case 4:
-            dmd_effect_request_value(EFFECT_BONUS, 10, f.bonus_step + 256 * std::clamp(counts[f.bonus_step], 0, 0xFFFF));
+            dmd_effect_request_value(EFFECT_BONUS, 10, bonus_display_value(f.bonus_step, counts[f.bonus_step], unit));
             if (f.bonus_timer >= (f.bonus_step == 0 ? 150 : 100)) next(f.bonus_step + 1);
             break;
         case 5: {
             const int32_t c = f.bonus_count;
+            dmd_effect_request_value(EFFECT_BONUS, 10, bonus_display_value(5, c, unit));
             const int32_t interval = ((100 - std::min(c, 100)) * (100 - std::min(c, 100))) / 300 + 10;
             if (f.bonus_timer >= interval) {
                 f.bonus_timer = 0;
                 f.bonus_count += 1;
                 if (f.bonus_count > p.bonus_multiplier) {
                     sound_play_rate(SOUND_BONUS_COUNT, 0, 64, SOUND_GROUP_RULES_C, 0x10000);
-                    dmd_effect_request_value(EFFECT_BONUS, 300, 5 + 256 * std::min(p.bonus_multiplier, 0xFFFF));
+                    dmd_effect_request_value(EFFECT_BONUS, 300,
+                                             bonus_display_value(6, std::max(1, p.bonus_multiplier), unit));
                     next(6);
                 }
             }
@@ -860,21 +884,99 @@ void rules_ball_search_tick() {
     }
 }
 
+namespace {
+constexpr int32_t STATUS_SOUVENIR_PAGE = 15;
+constexpr int32_t SOUVENIR_KINDS = 20;
+
+// The next collected souvenir from `from` on, or SOUVENIR_KINDS when there is none.
+int32_t next_souvenir(const PLAYER_STATE& p, int32_t from) {
+    while (from < SOUVENIR_KINDS && p.souvenir_counts[from] <= 0) ++from;
+    return from;
+}
+
+// The report page's value: the page in the low byte, then three bytes read from the player record.
+int32_t status_report_value(int32_t page, int32_t first_souvenir) {
+    const PLAYER_STATE& p = player();
+    const auto byte = [](int64_t v) { return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, 255)); };
+    const auto pack = [&](int64_t n, int64_t m, int64_t k) {
+        return static_cast<int32_t>(static_cast<uint32_t>(page) | byte(n) << 8 | byte(m) << 16 | byte(k) << 24);
+    };
+    switch (page) {
+        case 1: return pack(current_player, 0, 0);
+        case 2: return pack(p.time_zone, 0, 0);
+        case 3: {
+            const uint32_t millions = static_cast<uint32_t>(std::clamp(p.jackpot_total / 1000000, 0, 0xFFFFFF));
+            return static_cast<int32_t>(static_cast<uint32_t>(page) | millions << 8);
+        }
+        case 4: return pack(p.extra_balls_pending, p.extra_balls_lit, 0);
+        case 5: {
+            const int32_t extra_at = adjustment(ADJ_MULTIPLIER_EXTRA_BALL_AT);
+            return pack(p.bonus_multiplier, p.hold_multiplier,
+                        p.multiplier_extra_ball_given || p.bonus_multiplier >= extra_at ? 0 : extra_at);
+        }
+        case 6: return pack(p.scanners, p.scanner_extra_ball_at, p.next_super_scan);
+        case 7: return pack(p.continents_explored, adjustment(ADJ_CONTINENT_EXTRA_BALL_AT), 0);
+        case 8:
+            return pack(p.super_jets_level, p.hold_jets, adjustment(ADJ_SUPER_JETS_EVERY) - p.jets_toward_super);
+        case 9: {
+            int32_t pieces = 0;
+            for (int32_t enabled : p.zone_enabled) pieces += enabled != 0 ? 1 : 0;
+            return pack(pieces, 0, 0);
+        }
+        case 10: return pack(rules_flow.tilt_warnings_left, 0, 0);
+        case 11:
+        case 12:
+        case 13:
+        case 14: {
+            // The maps of the PREHISTORIC AGE, ANCIENT ROME, THE PRESENT and THE DISTANT FUTURE.
+            static constexpr int32_t zones[4] = {4, 3, 5, 1};
+            const int32_t zone = zones[page - 11];
+            return pack(rules_explored_mask(zone), p.time_zone == zone ? 1 : 0, 0);
+        }
+        case STATUS_SOUVENIR_PAGE: {
+            // Up to three kinds, each as its number shifted left 3 over its count (1..7).
+            uint32_t shown[3] = {0, 0, 0};
+            int32_t s = next_souvenir(p, first_souvenir);
+            for (uint32_t& entry : shown) {
+                if (s >= SOUVENIR_KINDS) break;
+                entry = static_cast<uint32_t>(s) << 3 | static_cast<uint32_t>(std::min(p.souvenir_counts[s], 7));
+                s = next_souvenir(p, s + 1);
+            }
+            return pack(shown[0], shown[1], shown[2]);
+        }
+        default: return page;
+    }
+}
+}  // namespace
+
 void rules_status_tick() {
     RULES_FLOW_STATE& f = rules_flow;
     const int32_t flippers = CABINET_LEFT_FLIPPER | CABINET_RIGHT_FLIPPER;
     if (!(held() & flippers) || closed(SWITCH_MIDDLE_SCOOP) || closed(SWITCH_TOP_SCOOP) || video_mode_active) {
         f.status_hold = 0;
         f.status_page = 0;
+        f.status_item = 0;
         return;
     }
     f.status_hold += 2;
     if (f.status_hold <= 300) return;
     f.status_timer += 2;
     if (f.status_page == 0 || f.status_timer >= 300 || (pressed() & flippers)) {
-        f.status_page = f.status_page % 16 + 1;
+        // The souvenir page repeats, three kinds at a time, until every collected kind was shown.
+        const PLAYER_STATE& p = player();
+        if (f.status_page == STATUS_SOUVENIR_PAGE) {
+            int32_t after = f.status_item;
+            for (int32_t i = 0; i < 3; ++i) after = next_souvenir(p, after) + 1;
+            f.status_item = after;
+        } else {
+            f.status_item = 0;
+        }
+        if (f.status_page != STATUS_SOUVENIR_PAGE || next_souvenir(p, f.status_item) >= SOUVENIR_KINDS) {
+            f.status_page = f.status_page % 16 + 1;
+            f.status_item = 0;
+        }
         f.status_timer = 0;
-        dmd_effect_set_value(EFFECT_STATUS, 300, f.status_page);
+        dmd_effect_set_value(EFFECT_STATUS, 300, status_report_value(f.status_page, f.status_item));
     }
 }
 

@@ -63,12 +63,6 @@ constexpr int32_t ZONE_SOUVENIR_ROW[TIME_ZONES] = {-1, 3, -1, 1, 0, 2};
 constexpr int32_t SOUVENIR_SPEECH[20] = {538, 540, 541, 542, 570, 543, 544, 546, 547, 548,
                                          561, 562, 556, 557, 560, 550, 551, 554, 553, 555};
 
-// The exploration that lies on each continent in each zone (0 none); Atlantis holds the global
-// domination everywhere.
-constexpr int32_t EXPLORATION_AT[CONTINENTS][TIME_ZONES] = {
-    {9, 9, 9, 9, 9, 9}, {0, 0, 0, 7, 0, 3}, {0, 0, 0, 0, 8, 0}, {0, 4, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 6}, {0, 5, 0, 0, 0, 0}, {0, 0, 0, 0, 2, 0}, {0, 0, 0, 1, 0, 0},
-};
 // Explorations that send the ball out of the top scoop with the strong eject.
 bool strong_eject_exploration(int32_t mode) { return mode == 1 || mode == 3 || mode == 7 || mode == 8; }
 
@@ -99,7 +93,7 @@ int32_t zone() { return std::clamp(player().time_zone, 0, TIME_ZONES - 1); }
 
 bool exploration_lies_on_lit_continent(const PLAYER_STATE& p) {
     if (p.lit_continent < 0 || p.lit_continent >= CONTINENTS) return false;
-    return EXPLORATION_AT[p.lit_continent][zone()] != 0;
+    return exploration_for_continent(p.lit_continent, zone()) != EXPLORE_NONE;
 }
 
 bool scanner_award_available(int32_t type) {

@@ -16,6 +16,7 @@
 #include "game/machine/machine_world.h"
 #include "game/machine/resource_cache.h"
 #include "game/rules/dmd_anim.h"
+#include "game/rules/dmd_effects.h"
 #include "game/rules/dmd_text.h"
 #include "game/rules/rules_awards.h"
 #include "game/rules/rules_game_flow.h"
@@ -346,14 +347,6 @@ void playing_step() {
     if (v.shake < 0) v.shake = std::min(0, v.shake + 2);
 }
 
-// The title at the top and the value (at least two digits) flashing below it.
-void show_total(int32_t value, const char* title) {
-    char text[48];
-    dmd_list_text(title, DMD_X_CENTRED, 2, 6, 0);
-    text_number(text, text + sizeof text, value, 2);
-    dmd_list_text(text, DMD_X_CENTRED, 14, 4, DMD_ATTR_FLASH);
-}
-
 void format_level(char* text, const char* limit, const char* before, int32_t level, const char* after) {
     char* at = text_append(text, limit, before);
     at = text_number(at, limit, level, 1);
@@ -367,13 +360,13 @@ void draw_results(int32_t shown_level) {
     if (v.phase == VIDEO_PHASE_LEVEL_RESULT) {
         const char* tail = v.flawless ? " PERFECT!" : v.perfect && v.lives > 0 ? " COMPLETED" : " TOTAL";
         format_level(title, limit, "LEVEL ", shown_level, tail);
-        show_total(v.level_score, title);
+        dmd_show_total(v.level_score, title);
         return;
     }
     const char* text = v.levels_played == 1 && v.flawless ? "PERFECT!"
                        : v.levels_played == 1 && v.perfect ? "VIDEO MODE COMPLETED"
                                                            : "VIDEO MODE TOTAL";
-    show_total(v.total_score, text);
+    dmd_show_total(v.total_score, text);
 }
 
 // Copies a square picture of `size` dots to the back page at (left, top), flipped as asked;

@@ -27,7 +27,9 @@
 #include "game/rules/rules_ball_in_play.h"
 #include "game/rules/rules_feature_modes.h"
 #include "game/rules/opmenu.h"
+#include "game/rules/rules_explorations.h"
 #include "game/rules/rules_game_flow.h"
+#include "game/rules/rules_locks.h"
 #include "game/rules/rules_scoops.h"
 #include "game/rules/rules_time_travel.h"
 
@@ -45,7 +47,8 @@ enum PLACE : int32_t {
     PLACE_TIME_ZONE_ALPHA,
     PLACE_TIME_ZONE_BETA,
     PLACE_TIME_ZONE_GAMMA,
-    PLACE_TIME_ZONE_DELTA
+    PLACE_TIME_ZONE_DELTA,
+    PLACE_MAGNO_LOCK
 };
 
 struct SHOT {
@@ -273,8 +276,13 @@ private:
                 case COIL_TOP_EJECT_STRONG:
                 case COIL_TOP_EJECT_WEAK: move(PLACE_TOP_SCOOP, PLACE_PLAYFIELD); break;
                 case COIL_LOCK_RELEASE_1: move(PLACE_LOCK_1, PLACE_PLAYFIELD); break;
-                case COIL_LOCK_RELEASE_2: move(PLACE_LOCK_2, PLACE_PLAYFIELD); break;
-                case COIL_LOCK_RELEASE_3: move(PLACE_LOCK_3, PLACE_PLAYFIELD); break;
+                // The upper tubes let a ball down one place, and only into a free one.
+                case COIL_LOCK_RELEASE_2:
+                    if (ball_at(PLACE_LOCK_1) < 0) move(PLACE_LOCK_2, PLACE_LOCK_1);
+                    break;
+                case COIL_LOCK_RELEASE_3:
+                    if (ball_at(PLACE_LOCK_2) < 0) move(PLACE_LOCK_3, PLACE_LOCK_2);
+                    break;
                 case COIL_LOCK_RELEASE_ALPHA: move(PLACE_TIME_ZONE_ALPHA, PLACE_PLAYFIELD); break;
                 case COIL_LOCK_RELEASE_BETA: move(PLACE_TIME_ZONE_BETA, PLACE_PLAYFIELD); break;
                 case COIL_LOCK_RELEASE_GAMMA: move(PLACE_TIME_ZONE_GAMMA, PLACE_PLAYFIELD); break;
@@ -298,14 +306,22 @@ private:
                 place_[b] = PLACE_TROUGH;
                 trough_order_[b] = ++trough_serial_;
             }
+        // The magnet lets its ball go into the lock tubes with the arm down, back onto the
+        // playfield with the arm up: the machine moves it, the rig follows.
+        for (int32_t b = 0; b < BALL_COUNT; ++b) {
+            if (place_[b] == PLACE_MAGNO_LOCK && on_magnet_[b] && balls[b].state != BALL_ON_MAGNET_ARM)
+                place_[b] = balls[b].state == BALL_LOCK_TUBE_3 ? PLACE_LOCK_3 : PLACE_PLAYFIELD;
+            on_magnet_[b] = place_[b] == PLACE_MAGNO_LOCK;
+        }
         std::vector<int32_t> trough;
         for (int32_t b = 0; b < BALL_COUNT; ++b)
             if (place_[b] == PLACE_TROUGH) trough.push_back(b);
         std::sort(trough.begin(), trough.end(), [&](int32_t a, int32_t c) { return trough_order_[a] < trough_order_[c]; });
         for (size_t i = 0; i < trough.size(); ++i) set_state(trough[i], BALL_TROUGH_1 + static_cast<int32_t>(i));
         static constexpr int32_t resting_switch[] = {-1, SWITCH_PLUNGER_LANE, -1, -1, -1, SWITCH_LOCK_1, SWITCH_LOCK_2,
-                                                     SWITCH_LOCK_3, -1, -1, -1, -1};
-        for (int32_t sw : {SWITCH_PLUNGER_LANE, SWITCH_LOCK_1, SWITCH_LOCK_2, SWITCH_LOCK_3}) lane_levels_[sw] = 0;
+                                                     SWITCH_LOCK_3, -1, -1, -1, -1, SWITCH_MAGNO_LOCK};
+        for (int32_t sw : {SWITCH_PLUNGER_LANE, SWITCH_LOCK_1, SWITCH_LOCK_2, SWITCH_LOCK_3, SWITCH_MAGNO_LOCK})
+            lane_levels_[sw] = 0;
         for (int32_t b = 0; b < BALL_COUNT; ++b) {
             switch (place_[b]) {
                 case PLACE_TROUGH: break;
@@ -318,12 +334,13 @@ private:
                 case PLACE_TIME_ZONE_BETA: set_state(b, BALL_TIME_ZONE_BETA); break;
                 case PLACE_TIME_ZONE_GAMMA: set_state(b, BALL_TIME_ZONE_GAMMA); break;
                 case PLACE_TIME_ZONE_DELTA: set_state(b, BALL_TIME_ZONE_DELTA); break;
+                case PLACE_MAGNO_LOCK: set_state(b, BALL_ON_MAGNET_ARM); break;
                 default: set_state(b, BALL_ON_PLAYFIELD); break;
             }
             const int32_t sw = resting_switch[place_[b]];
             if (sw >= 0) lane_levels_[sw] = 1;
         }
-        for (int32_t sw : {SWITCH_PLUNGER_LANE, SWITCH_LOCK_1, SWITCH_LOCK_2, SWITCH_LOCK_3})
+        for (int32_t sw : {SWITCH_PLUNGER_LANE, SWITCH_LOCK_1, SWITCH_LOCK_2, SWITCH_LOCK_3, SWITCH_MAGNO_LOCK})
             switch_scripted_levels[sw] = lane_levels_[sw];
     }
 
@@ -339,6 +356,7 @@ private:
     int64_t trough_serial_ = BALL_COUNT;
     int32_t coil_was_[COIL_COUNT];
     int32_t lane_levels_[SWITCH_COUNT] = {};
+    bool on_magnet_[BALL_COUNT] = {};  // the ball was put on the magnet arm in an earlier tick
 
 public:
     int32_t playfield_balls() const { return count(PLACE_PLAYFIELD); }
@@ -404,6 +422,11 @@ int32_t* player_word(const std::string& name, int64_t index) {
     if (name == "extra_lit") return &p.extra_balls_lit;
     if (name == "video_mode_lit") return &p.video_mode_lit;
     if (name == "scan_state") return &p.scan_state;
+    if (name == "lit_continent") return &p.lit_continent;
+    if (name == "explorations_completed") return &p.explorations_completed;
+    if (name == "locks_lit") return &p.locks_lit;
+    if (name == "balls_locked") return &p.balls_locked;
+    if (name == "frenzies_played") return &p.frenzies_played;
     return nullptr;
 }
 
@@ -451,6 +474,13 @@ int32_t* rule_global(const std::string& name) {
         {"centre_stage", &centre_stage},
         {"scoop_eject_delay", &scoop_eject_delay},
         {"middle_scoop_held", &fast_rules.middle_scoop_held},
+        {"exploration_mode", &exploration_state.mode},
+        {"exploration_running", &exploration_state.running},
+        {"exploration_timer", &exploration_state.timer},
+        {"lock_lit", &lock_lit},
+        {"lock_pending", &lock_pending},
+        {"frenzy_running", &frenzy_running},
+        {"balls_wanted", &fast_rules.balls_wanted},
     };
     for (const auto& g : globals)
         if (name == g.name) return g.word;
@@ -531,6 +561,8 @@ bool observe(const RIG& rig, const std::string& name, int64_t index, int64_t& va
     else if (name == "upper_flipper") value = fast_rules.ball_search_upper_flipper;
     else if (name == "balls_in_play") value = rig.playfield_balls();
     else if (name == "trough") value = rules_trough_ball_count();
+    else if (name == "lock_tube") value = index >= 1 && index <= 3 ? rig.count(static_cast<PLACE>(PLACE_LOCK_1 + index - 1)) : -1;
+    else if (name == "magno_lock") value = rig.count(PLACE_MAGNO_LOCK);
     else if (name == "match_digit") value = rules_flow.match_digit;
     else if (name == "match_winners") value = rules_flow.match_winners;
     else if (name == "effect") value = dmd_effect_state.id;
@@ -744,7 +776,7 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
                           {"lock 1", PLACE_LOCK_1},                      {"lock 2", PLACE_LOCK_2},
                           {"lock 3", PLACE_LOCK_3},                      {"time zone lock alpha", PLACE_TIME_ZONE_ALPHA},
                           {"time zone lock beta", PLACE_TIME_ZONE_BETA}, {"time zone lock gamma", PLACE_TIME_ZONE_GAMMA},
-                          {"time zone lock delta", PLACE_TIME_ZONE_DELTA}};
+                          {"time zone lock delta", PLACE_TIME_ZONE_DELTA}, {"magno lock", PLACE_MAGNO_LOCK}};
             const std::string where = rest.rfind("ball in ", 0) == 0 ? rest.substr(8) : rest;
             bool known = false;
             for (const auto& p : places)

@@ -20,7 +20,9 @@
 //   switches LEFT JET BUMPER + RIGHT JET BUMPER   closed together in one tick
 //   drain                       a ball in play drains (drain all: every one)
 //   put ball in middle scoop    a ball in play comes to rest there (top scoop, lock 1..3, time
-//                               zone lock alpha..delta); the coils that eject it send it back
+//                               zone lock alpha..delta, magno lock); the coils that eject it send
+//                               it back, a lock tube's release drops it one place down the tubes,
+//                               and the magnet lets it go where the machine puts it
 //   score 1000000               points to the player up, as a playfield award would give them
 //   set scanners 1 = 3          a player word the shots and awards keep (scanners, ramp_ways,
 //                               souvenirs, continents, bonus_multiplier, extra_pending, score_units,
@@ -28,7 +30,9 @@
 //                               best_ways, super_jets_level, jets_toward_super, quickshots_lit,
 //                               quickshots_started, orbit_awards_collected,
 //                               multiplier_extra_ball_given, rollover_left/right,
-//                               scan_lane_s/c/a/n, extra_lit, video_mode_lit, scan_state)
+//                               scan_lane_s/c/a/n, extra_lit, video_mode_lit, scan_state,
+//                               lit_continent, explorations_completed, locks_lit, balls_locked,
+//                               frenzies_played)
 //   set skill_target = 3        a rule global of the shots (skill_target, skill_shot_timer,
 //                               secret_skill_shot, combo_step, ramp_run, random_shot,
 //                               random_shot_level, left/right_ramp_lit, drop_letters,
@@ -41,7 +45,9 @@
 //                               end_of_ball_silence, time_drive_display, quickshot_diverted,
 //                               diverter_hold, wizard_start_score, and of the scoops:
 //                               awards_allowed, centre_stage, scoop_eject_delay,
-//                               middle_scoop_held)
+//                               middle_scoop_held, and of explorations and locks:
+//                               exploration_mode, exploration_running, exploration_timer,
+//                               lock_lit, lock_pending, frenzy_running, balls_wanted)
 //   expect score 1 = 1000000    see the observed names below
 //   expect display shows "GAME OVER"   one of the texts the display was last asked to draw
 //                               contains it ("lacks" for none); also "wait until display shows ..."
@@ -56,7 +62,8 @@
 // The names an expectation or a wait reads: score P (points), ball P (ball number), replay P,
 // carry P (the carry word), buy_ins P, extra_pending P, state (the game state), player_up,
 // players, credits, audit N, tilted, flippers, machine (the machine state), attract_page,
-// ball_search_phase, upper_flipper, balls_in_play, trough, match_digit, match_winners, effect,
+// ball_search_phase, upper_flipper, balls_in_play, trough, lock_tube N (balls resting in lock
+// tube N), magno_lock, match_digit, match_winners, effect,
 // effect_value, speech (the last one played), sound N (times effect N was played), coil N (times
 // coil N fired), lamp_flash N (1 while a lamp event of lamp N runs), game_audit N (this game's
 // count, before it is added to the audits at the game's end), bonus_step, bonus_count,

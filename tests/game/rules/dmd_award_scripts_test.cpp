@@ -69,6 +69,11 @@ const SCRIPT_CASE exploration_cases[] = {
      "(1,24) f5 a194 \"2\"\n(128,24) f5 a194 \"00\"\n(254,24) f5 a194 \"99%\"\n"},
     {"NoCountNoStatusLines", 90, packed(75, 0, 50, 0), 0, none, ""},
     {"TotalAlone", 90, 83 | 1000 << 8, 0, none, "(128,24) f5 a194 \"EXPLORE TOTAL: 10,000\"\n"},
+    // Totals above 83,886,070 set the value's top bit: read unsigned, they still show whole.
+    {"TotalAboveEightyFourMillion", 90, packed(83, 0x80, 0x96, 0x98), 0, none,
+     "(128,24) f5 a194 \"EXPLORE TOTAL: 100,000,000\"\n"},
+    {"TotalAtItsLargest", 90, packed(83, 0x60, 0xD2, 0xFE), 0, none,
+     "(128,24) f5 a194 \"EXPLORE TOTAL: 167,000,000\"\n"},
     {"ChariotOrdinal", 88, packed(20, 1, 2, 0), 0, none,
      "(1,24) f5 a194 \"0\"\n(128,24) f5 a194 \"00\"\n(253,24) f5 a194 \"2ND\"\n"},
     {"ChariotFirstPlace", 88, packed(35, 1, 7, 0), 0, none,

@@ -67,8 +67,10 @@ protected:
 
     // One ball-in-play tick of the units under test, in the ball-in-play step's order.
     virtual void run_rules() {
-        // As the ball-in-play step's mode flags: no exploring while an exploration runs.
-        exploring_enabled = exploring_allowed && !exploration_state.running ? 1 : 0;
+        // As the ball-in-play step's mode flags: no exploring while an exploration or the TIME
+        // MACHINE FRENZY runs, and no mode free while either does.
+        exploring_enabled = exploring_allowed && !exploration_state.running && !frenzy_running ? 1 : 0;
+        no_mode_running = exploration_state.timer == 0 && !frenzy_running ? 1 : 0;
         rules_warp_targets_tick();
         rules_lock_tick();
         exploration_tick();

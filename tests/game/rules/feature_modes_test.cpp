@@ -29,11 +29,25 @@ protected:
 constexpr int32_t SHOT_TOP_RAMP = 0, SHOT_LEFT_RAMP = 1, SHOT_RIGHT_RAMP = 2, SHOT_LEFT_ORBIT = 4,
                   SHOT_RIGHT_ORBIT = 5, SHOT_SPINNER = 6, SHOT_CENTRE = 7;
 
-// The shots of the frenzy made in one tick (the exploration record's made flags).
+// The shot flag or switch edge that makes each exploration shot in a tick.
+void make_shot(int32_t shot, int32_t value) {
+    switch (shot) {
+        case SHOT_TOP_RAMP: top_ramp_shot = value; break;
+        case SHOT_LEFT_RAMP: switch_edges[SWITCH_LEFT_RAMP_EXIT] = value; break;
+        case SHOT_RIGHT_RAMP: switch_edges[SWITCH_RIGHT_RAMP_EXIT] = value; break;
+        case SHOT_LEFT_ORBIT: left_orbit_shot = value; break;
+        case SHOT_RIGHT_ORBIT: right_orbit_shot = value; break;
+        case SHOT_SPINNER: spinner_shot = value; break;
+        case SHOT_CENTRE: switch_edges[SWITCH_MIDDLE_SCOOP] = value; break;
+        default: break;
+    }
+}
+
+// The shots of the frenzy made in one tick, as the playfield makes them.
 void frenzy_shots(std::initializer_list<int32_t> shots) {
-    for (int32_t shot : shots) exploration_state.shot_made[shot] = 1;
+    for (int32_t shot : shots) make_shot(shot, 1);
     rules_reverse_frenzy_tick();
-    for (int32_t& made : exploration_state.shot_made) made = 0;
+    for (int32_t shot : shots) make_shot(shot, 0);
 }
 
 TEST_F(FeatureModes, ReverseFrenzyLightsItsExtraBallOnceThenGivesVeryBigPoints) {

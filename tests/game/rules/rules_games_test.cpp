@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Games, RulesGames,
                                            "shots_jets", "shots_lucky_escape_magnosave", "shots_drop_targets",
                                            "shots_ball_in_play", "shots_extra_ball_quickshot", "shots_victory",
                                            "shots_diverter", "shots_end_of_time",
-                                           "scoops_nothing_lit", "scoops_extra_ball_then_video_mode"),
+                                           "scoops_nothing_lit", "scoops_extra_ball_then_video_mode",
+                                           "explore_rushmore", "locks_lit_locked_frenzy"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(RulesRig, AFailedExpectationAndAnUnknownCommandAreReportedByLine) {
