@@ -446,7 +446,6 @@ int32_t* rule_global(const std::string& name) {
         {"time_drive_display", &time_drive_display},
         {"quickshot_diverted", &quickshot_diverted},
         {"diverter_hold", &diverter_hold},
-        {"wizard_start_score", &wizard_start_score},
         {"awards_allowed", &awards_allowed},
         {"centre_stage", &centre_stage},
         {"scoop_eject_delay", &scoop_eject_delay},
@@ -545,6 +544,7 @@ bool observe(const RIG& rig, const std::string& name, int64_t index, int64_t& va
         value = index >= 0 && index < AUDIT_COUNT ? game_data_state.audit_game_increments[index] : -1;
     else if (const int32_t* word = player_word(name, index)) value = *word;
     else if (int32_t* global = rule_global(name)) value = *global;
+    else if (name == "wizard_start_score") value = wizard_start_score;
     else if (name == "display_hash") value = display_hash();
     else if (name == "adjustment") value = index >= 0 && index < ADJUSTMENT_COUNT ? game_data.adjustments[index] : -1;
     else if (name == "menu_level") value = opmenu_state.level;
@@ -616,6 +616,8 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
                 *player_word(name, index) = static_cast<int32_t>(value);
             } else if (rule_global(name)) {
                 *rule_global(name) = static_cast<int32_t>(value);
+            } else if (name == "wizard_start_score") {
+                wizard_start_score = value;  // in score units, a whole score
             } else if (name == "replay_level") {
                 game_data.audits[AUDIT_REPLAY_LEVEL] = static_cast<int32_t>(value / 10);
             } else {
