@@ -377,6 +377,15 @@ int32_t player_index(int64_t n) { return static_cast<int32_t>(std::clamp<int64_t
 int32_t* player_word(const std::string& name, int64_t index) {
     PLAYER_STATE& p = player_states[player_index(index)];
     if (name == "score_units") return &p.score;
+    // The time-travel words: per zone as "zone_enabled_2", "fragment_locked_4".
+    for (int32_t z = 0; z < TIME_ZONES; ++z) {
+        if (name == "zone_enabled_" + std::to_string(z)) return &p.zone_enabled[z];
+        if (name == "fragment_locked_" + std::to_string(z)) return &p.fragment_locked[z];
+    }
+    if (name == "universe_saved") return &p.universe_saved;
+    if (name == "lock_destination") return &p.lock_destination;
+    if (name == "lit_continent") return &p.lit_continent;
+    if (name == "time_travels") return &p.time_travels;
     if (name == "scanners") return &p.scanners;
     if (name == "ramp_ways") return &p.ramp_ways;
     if (name == "souvenirs") return &p.souvenirs;
@@ -439,6 +448,9 @@ int32_t* rule_global(const std::string& name) {
         {"multiplier_target", &multiplier_target},
         {"extra_ball_quickshot_timer", &extra_ball_quickshot_timer},
         {"prompt_state", &rules_prompt_state},
+        {"travel_phase", &travel_phase},
+        {"selected_zone", &selected_zone},
+        {"frenzy_balls", &frenzy_balls},
         {"victory_timer", &victory_timer},
         {"selection_awaiting_confirm", &selection_awaiting_confirm},
         {"crystal_run_command", &crystal_run_command},
