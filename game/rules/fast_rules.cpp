@@ -16,6 +16,7 @@
 #include "game/machine/machine_world.h"
 #include "game/machine/switch_matrix.h"
 #include "game/rules/rules_game_flow.h"
+#include "game/rules/rules_lamps.h"
 
 FAST_RULES_STATE& fast_rules = machine_world.rules.fast;
 
@@ -468,6 +469,9 @@ void rules_crystal_motor_sound() {
 void rules_game_tick() {
     FAST_RULES_STATE& s = fr();
     s.ball_served_now = 0;
+    // The lamps show the state of play unless a show owns them; the timed events then override.
+    if (!lampshow_is_running()) rules_lamps_tick();
+    lamp_events_tick();
     const int32_t max_credits = game_data.adjustments[ADJUST_MAXIMUM_CREDITS];
     if (game_data.credits > max_credits) game_data.credits = std::max(max_credits, 0);
 

@@ -395,6 +395,15 @@ int32_t player_index(int64_t n) { return static_cast<int32_t>(std::clamp<int64_t
 int32_t* player_word(const std::string& name, int64_t index) {
     PLAYER_STATE& p = player_states[player_index(index)];
     if (name == "score_units") return &p.score;
+    // The time-travel words: per zone as "zone_enabled_2", "fragment_locked_4".
+    for (int32_t z = 0; z < TIME_ZONES; ++z) {
+        if (name == "zone_enabled_" + std::to_string(z)) return &p.zone_enabled[z];
+        if (name == "fragment_locked_" + std::to_string(z)) return &p.fragment_locked[z];
+    }
+    if (name == "universe_saved") return &p.universe_saved;
+    if (name == "lock_destination") return &p.lock_destination;
+    if (name == "lit_continent") return &p.lit_continent;
+    if (name == "time_travels") return &p.time_travels;
     if (name == "scanners") return &p.scanners;
     if (name == "ramp_ways") return &p.ramp_ways;
     if (name == "souvenirs") return &p.souvenirs;
@@ -462,6 +471,9 @@ int32_t* rule_global(const std::string& name) {
         {"multiplier_target", &multiplier_target},
         {"extra_ball_quickshot_timer", &extra_ball_quickshot_timer},
         {"prompt_state", &rules_prompt_state},
+        {"travel_phase", &travel_phase},
+        {"selected_zone", &selected_zone},
+        {"frenzy_balls", &frenzy_balls},
         {"victory_timer", &victory_timer},
         {"selection_awaiting_confirm", &selection_awaiting_confirm},
         {"crystal_run_command", &crystal_run_command},
@@ -469,7 +481,6 @@ int32_t* rule_global(const std::string& name) {
         {"time_drive_display", &time_drive_display},
         {"quickshot_diverted", &quickshot_diverted},
         {"diverter_hold", &diverter_hold},
-        {"wizard_start_score", &wizard_start_score},
         {"awards_allowed", &awards_allowed},
         {"centre_stage", &centre_stage},
         {"scoop_eject_delay", &scoop_eject_delay},
@@ -577,6 +588,7 @@ bool observe(const RIG& rig, const std::string& name, int64_t index, int64_t& va
         value = index >= 0 && index < AUDIT_COUNT ? game_data_state.audit_game_increments[index] : -1;
     else if (const int32_t* word = player_word(name, index)) value = *word;
     else if (int32_t* global = rule_global(name)) value = *global;
+    else if (name == "wizard_start_score") value = wizard_start_score;
     else if (name == "display_hash") value = display_hash();
     else if (name == "adjustment") value = index >= 0 && index < ADJUSTMENT_COUNT ? game_data.adjustments[index] : -1;
     else if (name == "menu_level") value = opmenu_state.level;
@@ -648,6 +660,8 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
                 *player_word(name, index) = static_cast<int32_t>(value);
             } else if (rule_global(name)) {
                 *rule_global(name) = static_cast<int32_t>(value);
+            } else if (name == "wizard_start_score") {
+                wizard_start_score = value;  // in score units, a whole score
             } else if (name == "replay_level") {
                 game_data.audits[AUDIT_REPLAY_LEVEL] = static_cast<int32_t>(value / 10);
             } else {

@@ -32,7 +32,8 @@
 //                               multiplier_extra_ball_given, rollover_left/right,
 //                               scan_lane_s/c/a/n, extra_lit, video_mode_lit, scan_state,
 //                               lit_continent, explorations_completed, locks_lit, balls_locked,
-//                               frenzies_played)
+//                               frenzies_played, zone_enabled_Z, fragment_locked_Z (Z the zone
+//                               0..5), universe_saved, lock_destination, time_travels)
 //   set skill_target = 3        a rule global of the shots (skill_target, skill_shot_timer,
 //                               secret_skill_shot, combo_step, ramp_run, random_shot,
 //                               random_shot_level, left/right_ramp_lit, drop_letters,
@@ -43,7 +44,8 @@
 //                               multiplier_target, extra_ball_quickshot_timer, prompt_state,
 //                               victory_timer, selection_awaiting_confirm, crystal_run_command,
 //                               end_of_ball_silence, time_drive_display, quickshot_diverted,
-//                               diverter_hold, wizard_start_score, and of the scoops:
+//                               diverter_hold, wizard_start_score (a whole score, in units),
+//                               travel_phase, selected_zone, frenzy_balls, and of the scoops:
 //                               awards_allowed, centre_stage, scoop_eject_delay,
 //                               middle_scoop_held, and of explorations and locks:
 //                               exploration_mode, exploration_running, exploration_timer,

@@ -149,7 +149,7 @@ TEST_F(Locks, WithATimeTravelReadyTheThirdLockOpensTheSelectionInstead) {
     lock_check = 1;
     tick();
     EXPECT_EQ(frenzy_running, 0);
-    EXPECT_EQ(selection_awaiting_confirm, 1);
+    EXPECT_EQ(selection_awaiting_confirm, 2);  // started, and its title already showing
 }
 
 // JACKPOT, DOUBLE, TRIPLE, crossing sides; the next one on the left after a TRIPLE there is a
