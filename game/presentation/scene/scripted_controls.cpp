@@ -41,9 +41,16 @@ bool scripted_input_parse(const std::string& text, std::vector<SCRIPTED_INPUT_EV
         const double seconds = std::strtod(time.c_str(), &end);
         if (end == time.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0.0)
             return fail("\"" + time + "\" is not a time in seconds");
-        SCRIPTED_INPUT_EVENT event{seconds, SCRIPTED_INPUT_EVENT::END, 0};
+        SCRIPTED_INPUT_EVENT event{seconds, SCRIPTED_INPUT_EVENT::END, 0, {}};
         if (action == "end") {
             if (!button.empty()) return fail("nothing may follow \"end\"");
+            events.push_back(event);
+            continue;
+        }
+        if (action == "screenshot") {
+            if (button.empty() || !extra.empty()) return fail("a screenshot takes one file name");
+            event.action = SCRIPTED_INPUT_EVENT::SCREENSHOT;
+            event.path = button;
             events.push_back(event);
             continue;
         }
@@ -54,7 +61,7 @@ bool scripted_input_parse(const std::string& text, std::vector<SCRIPTED_INPUT_EV
         } else if (action == "tap") {
             event.action = SCRIPTED_INPUT_EVENT::TAP;
         } else {
-            return fail("expected press, release, tap or end");
+            return fail("expected press, release, tap, screenshot or end");
         }
         const auto found = std::find_if(std::begin(kButtons), std::end(kButtons),
                                         [&](const BUTTON_NAME& b) { return button == b.name; });
@@ -89,6 +96,9 @@ bool SCRIPTED_CONTROLS::advance(float dt) {
                 m_word |= event.bits;
                 m_tapped |= event.bits;
                 break;
+            case SCRIPTED_INPUT_EVENT::SCREENSHOT:
+                m_screenshots.push_back(event.path);
+                break;
             case SCRIPTED_INPUT_EVENT::END:
                 m_ended = true;
                 break;
@@ -98,3 +108,9 @@ bool SCRIPTED_CONTROLS::advance(float dt) {
 }
 
 int32_t SCRIPTED_CONTROLS::read_button_word() { return m_devices.read_button_word() | m_word; }
+
+std::vector<std::string> SCRIPTED_CONTROLS::take_screenshots() {
+    std::vector<std::string> due;
+    due.swap(m_screenshots);
+    return due;
+}

@@ -6,6 +6,7 @@
 //   2.5 press START       (LEFT_FLIPPER, RIGHT_FLIPPER, FIRE, START, MAGNO_SAVE, NUDGE, NUDGE_LEFT,
 //   2.6 release START      NUDGE_RIGHT)
 //   3.0 tap FIRE          (pressed for one frame's ticks)
+//   5.0 screenshot a.png  (writes what the window showed last, as a PNG)
 //   9.0 end               (ends the program as the window's close button does)
 //
 // '#' starts a comment. The script's buttons are added to those of the real devices.
@@ -17,8 +18,9 @@
 
 struct SCRIPTED_INPUT_EVENT {
     double seconds;
-    enum ACTION : int32_t { PRESS, RELEASE, TAP, END } action;
+    enum ACTION : int32_t { PRESS, RELEASE, TAP, SCREENSHOT, END } action;
     int32_t bits;
+    std::string path;  // of a screenshot
 };
 
 // The events in time order (stable for equal times); false with a message naming the line when the
@@ -32,6 +34,9 @@ public:
 
     // Moves the script's clock on by a frame; true once the script has reached its end.
     bool advance(float dt);
+
+    // The screenshots due by now, taken away.
+    std::vector<std::string> take_screenshots();
 
     int32_t read_button_word() override;
     void update() override { m_devices.update(); }
@@ -49,4 +54,5 @@ private:
     int32_t m_word = 0;
     int32_t m_tapped = 0;  // held for the frame after the one that pressed them
     bool m_ended = false;
+    std::vector<std::string> m_screenshots;
 };

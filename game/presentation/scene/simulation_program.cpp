@@ -12,6 +12,9 @@
 #include "engine/files/CCFileUtils.h"
 #include "engine/nodes/CCDirector.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/platform/window/CCEGLView.h"
+#include <GL/glew.h>
+#include "engine/rendering/CCImage.h"
 #include "game/app/gamedata/game_data_file.h"
 #include "game/app/startup/startup_hooks.h"
 #include "game/machine/machine_services.h"
@@ -115,6 +118,35 @@ std::vector<SCRIPTED_INPUT_EVENT> g_script;
 bool g_script_wanted = false;
 std::unique_ptr<SCRIPTED_CONTROLS> g_scripted_controls;
 
+// What the window showed last, read before this frame draws: the back buffer as the last frame left
+// it (the X servers' software renderer keeps it over the swap; the front buffer reads black there).
+void write_screenshot(const std::string& path) {
+    if (!q2d::CCEGLView::sharedOpenGLViewExists()) return;
+    const q2d::CCSize size = q2d::CCEGLView::sharedOpenGLView()->getFrameSize();
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
+    if (width <= 0 || height <= 0) return;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadBuffer(GL_BACK);
+    // Rows come bottom first.
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(pixels.begin() + static_cast<long>(row * static_cast<size_t>(y)),
+                         pixels.begin() + static_cast<long>(row * static_cast<size_t>(y + 1)),
+                         pixels.begin() + static_cast<long>(row * static_cast<size_t>(height - 1 - y)));
+    q2d::CCImage image;
+    if (!image.initWithImageData(pixels.data(), static_cast<int>(pixels.size()), q2d::CCImage::kFmtRawData, width,
+                                 height) ||
+        !image.saveToFile(path.c_str())) {
+        q2d::CCLogError("Screenshot %s could not be written", path.c_str());
+        return;
+    }
+    q2d::CCLog("Screenshot %s written", path.c_str());
+}
+
 void install_machine_services() {
     MACHINE_SERVICES services = machine_services_installed();
     services.host = &g_host;
@@ -189,7 +221,9 @@ void simulation_program_frame(float dt) {
         services.controls = g_scripted_controls.get();
         machine_services_install(services);
     }
-    if (g_scripted_controls->advance(dt)) {
+    const bool ended = g_scripted_controls->advance(dt);
+    for (const std::string& path : g_scripted_controls->take_screenshots()) write_screenshot(path);
+    if (ended) {
         g_script_wanted = false;
         q2d::CCDirector::sharedDirector()->end();
     }
