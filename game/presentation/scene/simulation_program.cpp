@@ -1,5 +1,6 @@
 #include "game/presentation/scene/simulation_program.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -116,6 +117,8 @@ PROGRAM_MACHINE_FILES g_files;
 std::unique_ptr<GAME_DATA_FILE> g_game_data_file;
 std::vector<SCRIPTED_INPUT_EVENT> g_script;
 bool g_script_wanted = false;
+std::chrono::steady_clock::time_point g_program_start;
+bool g_first_frame_seen = false;
 std::unique_ptr<SCRIPTED_CONTROLS> g_scripted_controls;
 
 // What the window showed last, read before this frame draws: the back buffer as the last frame left
@@ -208,12 +211,18 @@ SIMULATION_FRONTEND_HOOKS g_frontend_hooks;
 }  // namespace
 
 void simulation_program_install() {
+    g_program_start = std::chrono::steady_clock::now();
     STARTUP_HOOKS& hooks = startup_hooks();
     hooks.presentation = &g_presentation_hooks;
     hooks.frontend = &g_frontend_hooks;
 }
 
 void simulation_program_frame(float dt) {
+    if (!g_first_frame_seen) {
+        g_first_frame_seen = true;
+        const std::chrono::duration<double> since = std::chrono::steady_clock::now() - g_program_start;
+        q2d::CCLog("Game scene: first frame %.3f s after the program started", since.count());
+    }
     if (!g_script_wanted) return;
     if (!g_scripted_controls) {
         g_scripted_controls = std::make_unique<SCRIPTED_CONTROLS>(machine_controls(), g_script);
