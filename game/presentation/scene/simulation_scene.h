@@ -45,6 +45,8 @@ public:
     // The visible height in points over 1920: the scale of popups the scene hosts.
     float get_ui_scale() const;
     void add_popup_layer(q2d::CCNode* layer, int z_order);
+    // The scene has no text boxes to hide under a popup.
+    void set_text_boxes_visible(bool) {}
 
     // Book-keeping of the frame clock: ticks run, and the frame time they were run for.
     uint64_t ticks_run() const { return m_ticks_run; }

@@ -140,6 +140,17 @@ protected:
     }
 
     std::string log() const { return read_file(data.path() + "/Quorvex/QuorvexLog.txt"); }
+    // What the program wrote to standard error (every logged error goes there), less the leak
+    // checker's table of the suppressions it used (the sanitizer build).
+    std::vector<std::string> error_output() const {
+        std::vector<std::string> found;
+        std::istringstream lines(errors());
+        std::string line;
+        const std::regex leak_report("^(-+|Suppressions used:|\\s+count\\s+bytes template|\\s+[0-9]+\\s+[0-9]+ .*|)$");
+        while (std::getline(lines, line))
+            if (!std::regex_match(line, leak_report)) found.push_back(line);
+        return found;
+    }
     std::string errors() const { return read_file(data.file("stderr.txt")); }
     fs::path game_data() const { return data.path() + "/Quorvex/vorlaskin_game.dat"; }
 
@@ -165,7 +176,7 @@ TEST_F(GameProgramTest, AScriptedGameRunsTheMachineFromTheFrameClockAndEndsClean
     ASSERT_EQ(wait_for_exit(), 0) << log() << errors();
     const std::string text = log();
 
-    EXPECT_EQ(errors(), "");
+    EXPECT_EQ(error_output(), std::vector<std::string>{});
     EXPECT_EQ(error_lines(text), std::vector<std::string>{});
 
     // The game started (attract 2 -> game 4), the trough served a ball onto the playfield (trough
