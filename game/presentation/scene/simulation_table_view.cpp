@@ -21,7 +21,7 @@ namespace {
 constexpr float kPlayfieldWidthPx = 320.0f;
 constexpr float kPlayfieldHeightPx = 648.0f;
 
-// Until the table renderer is in the program: a plan of the playfield with its balls and the
+// Where the table cannot be drawn (no table pictures): a plan of the playfield with its balls and the
 // dot-matrix display, so the game can be followed and played. The machine's snapshot is taken once a
 // frame, as the renderer takes it.
 class SCHEMATIC_TABLE_VIEW final : public SIMULATION_TABLE_VIEW {
@@ -118,5 +118,7 @@ private:
 }  // namespace
 
 SIMULATION_TABLE_VIEW* simulation_table_view_create(q2d::CCNode* table_node, q2d::CCNode* overlay_node) {
+    if (SIMULATION_TABLE_VIEW* view = simulation_table_renderer_view_create(table_node, overlay_node)) return view;
+    q2d::CCLog("Game scene: the table cannot be drawn; showing a plan of the playfield");
     return new SCHEMATIC_TABLE_VIEW(table_node, overlay_node);
 }
