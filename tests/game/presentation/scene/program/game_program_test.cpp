@@ -66,7 +66,8 @@ protected:
         }
     }
 
-    void start(const std::string& script) {
+    // Sound goes to SDL's dummy driver, or with `record_sound` into a raw file of 16-bit samples.
+    void start(const std::string& script, bool record_sound = false) {
         {
             std::ofstream out(data.file("input.txt"));
             out << script;
@@ -77,7 +78,8 @@ protected:
         }
         std::vector<std::string> environment = {"XDG_DATA_HOME=" + data.path(),
                                                 "QUORVEX_NO_MESSAGE_BOX=1",
-                                                "SDL_AUDIODRIVER=dummy",
+                                                record_sound ? "SDL_AUDIODRIVER=disk" : "SDL_AUDIODRIVER=dummy",
+                                                "SDL_DISKAUDIOFILE=" + data.file("sound.raw"),
                                                 "TMPDIR=" + data.path(),
                                                 "QUORVEX_INPUT_SCRIPT=" + data.file("input.txt"),
                                                 "QUORVEX_MACHINE_TRACE=1",
@@ -141,14 +143,17 @@ protected:
 
     std::string log() const { return read_file(data.path() + "/Quorvex/QuorvexLog.txt"); }
     // What the program wrote to standard error (every logged error goes there), less the leak
-    // checker's table of the suppressions it used (the sanitizer build).
+    // checker's table of the suppressions it used (the sanitizer build) and SDL's notice that the
+    // disk audio driver this test chose is in use.
     std::vector<std::string> error_output() const {
         std::vector<std::string> found;
         std::istringstream lines(errors());
         std::string line;
-        const std::regex leak_report("^(-+|Suppressions used:|\\s+count\\s+bytes template|\\s+[0-9]+\\s+[0-9]+ .*|)$");
+        const std::regex not_the_program(
+            "^(-+|Suppressions used:|\\s+count\\s+bytes template|\\s+[0-9]+\\s+[0-9]+ .*|"
+            "CRITICAL: You are using the SDL disk i/o audio driver!|CRITICAL:  Writing to file .*|)$");
         while (std::getline(lines, line))
-            if (!std::regex_match(line, leak_report)) found.push_back(line);
+            if (!std::regex_match(line, not_the_program)) found.push_back(line);
         return found;
     }
     std::string errors() const { return read_file(data.file("stderr.txt")); }
@@ -172,7 +177,7 @@ protected:
 };
 
 TEST_F(GameProgramTest, AScriptedGameRunsTheMachineFromTheFrameClockAndEndsCleanly) {
-    start(std::string(kGameScript) + "8.0 end\n");
+    start(std::string(kGameScript) + "8.0 end\n", true);
     ASSERT_EQ(wait_for_exit(), 0) << log() << errors();
     const std::string text = log();
 
@@ -198,6 +203,15 @@ TEST_F(GameProgramTest, AScriptedGameRunsTheMachineFromTheFrameClockAndEndsClean
     EXPECT_LE(std::fabs(ticks - seconds * 1050.0), 1.0) << ticks << " ticks over " << seconds << " s";
 
     EXPECT_TRUE(fs::exists(game_data()));
+
+    // The machine's sound was played: the output holds more than silence.
+    const std::string sound = read_file(data.file("sound.raw"));
+    int loudest = 0;
+    for (size_t i = 0; i + 1 < sound.size(); i += 2) {
+        const auto sample = static_cast<int16_t>(static_cast<uint8_t>(sound[i]) | (static_cast<uint8_t>(sound[i + 1]) << 8));
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    }
+    EXPECT_GT(loudest, 1000) << sound.size() << " bytes of sound";
 }
 
 TEST_F(GameProgramTest, TermDuringAGameSavesTheGameDataAndTheSettings) {
