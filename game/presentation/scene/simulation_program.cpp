@@ -1,0 +1,239 @@
+#include "game/presentation/scene/simulation_program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/files/CCFileUtils.h"
+#include "engine/nodes/CCDirector.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/window/CCEGLView.h"
+#include <GL/glew.h>
+#include "engine/rendering/CCImage.h"
+#include "game/app/gamedata/game_data_file.h"
+#include "game/app/startup/startup_hooks.h"
+#include "game/machine/machine_services.h"
+#include "game/presentation/scene/scripted_controls.h"
+#include "game/presentation/scene/simulation_scene.h"
+
+namespace {
+
+class PROGRAM_MACHINE_HOST final : public MACHINE_HOST {
+public:
+    void log_line(const char* text) override { q2d::CCLog("%s", text); }
+    bool local_time(MACHINE_CALENDAR_TIME& out) override {
+        const std::time_t now = std::time(nullptr);
+        std::tm parts{};
+        if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &parts) == nullptr) return false;
+        out = MACHINE_CALENDAR_TIME{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                                    parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+        return true;
+    }
+    void exit_process(int status) override {
+        q2d::CCLogError("The machine stopped the program with status %d", status);
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+};
+
+// Data files through the engine's search paths: the program's folder holds (links to) the built
+// table data, "dat/..." and "sound/...".
+class PROGRAM_MACHINE_FILES final : public MACHINE_FILES {
+public:
+    int64_t get_file_size(const char* name) override {
+        const std::string path = full_path(name);
+        if (path.empty()) return -1;
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr) return -1;
+        int64_t size = -1;
+        if (std::fseek(file, 0, SEEK_END) == 0) size = static_cast<int64_t>(std::ftell(file));
+        std::fclose(file);
+        return size;
+    }
+    int64_t load_file_into(const char* name, void* buffer, int64_t capacity) override {
+        const std::string path = full_path(name);
+        if (path.empty() || buffer == nullptr || capacity < 0) return -1;
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr) return -1;
+        const size_t read = std::fread(buffer, 1, static_cast<size_t>(capacity), file);
+        const bool failed = std::ferror(file) != 0;
+        std::fclose(file);
+        return failed ? -1 : static_cast<int64_t>(read);
+    }
+    bool get_writable_path(const char* name, char* out, size_t capacity) override {
+        const std::string folder = q2d::CCFileUtils::sharedFileUtils()->getWritablePath();
+        if (folder.empty() || name == nullptr || out == nullptr) return false;
+        const std::string path = folder + name;
+        if (path.size() + 1 > capacity) return false;
+        std::snprintf(out, capacity, "%s", path.c_str());
+        return true;
+    }
+    bool write_text_file(const char* full_path, const char* text) override {
+        if (full_path == nullptr || text == nullptr) return false;
+        std::FILE* file = std::fopen(full_path, "w");
+        if (file == nullptr) return false;
+        const bool written = std::fputs(text, file) >= 0;
+        return std::fclose(file) == 0 && written;
+    }
+
+private:
+    static std::string full_path(const char* name) {
+        if (name == nullptr || *name == '\0') return {};
+        q2d::CCFileUtils* files = q2d::CCFileUtils::sharedFileUtils();
+        const std::string path = files->fullPathForFilename(name);
+        return files->isFileExist(path) ? path : std::string();
+    }
+};
+
+// With QUORVEX_MACHINE_TRACE set, what the machine does goes to the log: a game played from an
+// input script can be followed (and checked) there.
+class LOGGING_MACHINE_TRACE final : public MACHINE_TRACE {
+public:
+    void trace(const MACHINE_TRACE_EVENT& event) override {
+        switch (event.kind) {
+            case MACHINE_TRACE_STATE_CHANGE:
+            case MACHINE_TRACE_COIL_FIRE:
+            case MACHINE_TRACE_BALL_STATE:
+            case MACHINE_TRACE_SOUND_PLAY:
+            case MACHINE_TRACE_MUSIC_PLAY:
+                q2d::CCLog("Machine trace: tick %u kind %d: %d %d %d %d", event.tick, static_cast<int>(event.kind),
+                           event.a, event.b, event.c, event.d);
+                break;
+            default:
+                break;
+        }
+    }
+};
+
+PROGRAM_MACHINE_HOST g_host;
+LOGGING_MACHINE_TRACE g_trace;
+PROGRAM_MACHINE_FILES g_files;
+std::unique_ptr<GAME_DATA_FILE> g_game_data_file;
+std::vector<SCRIPTED_INPUT_EVENT> g_script;
+bool g_script_wanted = false;
+std::chrono::steady_clock::time_point g_program_start;
+bool g_first_frame_seen = false;
+std::unique_ptr<SCRIPTED_CONTROLS> g_scripted_controls;
+
+// What the window showed last, read before this frame draws: the back buffer as the last frame left
+// it (the X servers' software renderer keeps it over the swap; the front buffer reads black there).
+void write_screenshot(const std::string& path) {
+    if (!q2d::CCEGLView::sharedOpenGLViewExists()) return;
+    const q2d::CCSize size = q2d::CCEGLView::sharedOpenGLView()->getFrameSize();
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
+    if (width <= 0 || height <= 0) return;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadBuffer(GL_BACK);
+    // Rows come bottom first.
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(pixels.begin() + static_cast<long>(row * static_cast<size_t>(y)),
+                         pixels.begin() + static_cast<long>(row * static_cast<size_t>(y + 1)),
+                         pixels.begin() + static_cast<long>(row * static_cast<size_t>(height - 1 - y)));
+    q2d::CCImage image;
+    if (!image.initWithImageData(pixels.data(), static_cast<int>(pixels.size()), q2d::CCImage::kFmtRawData, width,
+                                 height) ||
+        !image.saveToFile(path.c_str())) {
+        q2d::CCLogError("Screenshot %s could not be written", path.c_str());
+        return;
+    }
+    q2d::CCLog("Screenshot %s written", path.c_str());
+}
+
+void install_machine_services() {
+    MACHINE_SERVICES services = machine_services_installed();
+    services.host = &g_host;
+    services.files = &g_files;
+    // Without a writable folder the machine keeps its record in memory for the run.
+    const std::string writable = q2d::CCFileUtils::sharedFileUtils()->getWritablePath();
+    if (!writable.empty()) {
+        g_game_data_file = std::make_unique<GAME_DATA_FILE>(writable);
+        services.game_data_file = g_game_data_file.get();
+    }
+    const char* trace = std::getenv("QUORVEX_MACHINE_TRACE");
+    if (trace != nullptr && *trace != '\0' && std::string(trace) != "0") services.trace = &g_trace;
+    machine_services_install(services);
+}
+
+void read_input_script() {
+    const char* path = std::getenv("QUORVEX_INPUT_SCRIPT");
+    if (path == nullptr || *path == '\0') return;
+    std::ifstream in(path);
+    if (!in) {
+        q2d::CCLogError("Input script %s cannot be read; playing without it", path);
+        return;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!scripted_input_parse(text.str(), g_script, error)) {
+        q2d::CCLogError("Input script %s: %s; playing without it", path, error.c_str());
+        return;
+    }
+    g_script_wanted = true;
+    q2d::CCLog("Input script %s: %zu events", path, g_script.size());
+}
+
+class SIMULATION_PRESENTATION_HOOKS final : public STARTUP_PRESENTATION_HOOKS {
+public:
+    void start_up_configure() override {
+        STARTUP_PRESENTATION_HOOKS::start_up_configure();
+        install_machine_services();
+        read_input_script();
+    }
+    bool is_simulation_scene(q2d::CCNode* node) override { return dynamic_cast<SIMULATION_SCENE*>(node) != nullptr; }
+    void pause_simulation(q2d::CCNode* node) override {
+        if (auto* scene = dynamic_cast<SIMULATION_SCENE*>(node)) scene->pause();
+    }
+};
+
+// Until the menus exist, every way in leads to the table.
+class SIMULATION_FRONTEND_HOOKS final : public STARTUP_FRONTEND_HOOKS {
+public:
+    q2d::CCScene* create_loading_scene() override { return SIMULATION_SCENE::create_scene(); }
+    q2d::CCScene* create_main_menu_scene() override { return SIMULATION_SCENE::create_scene(); }
+    q2d::CCScene* create_welcome_scene() override { return SIMULATION_SCENE::create_scene(); }
+};
+
+SIMULATION_PRESENTATION_HOOKS g_presentation_hooks;
+SIMULATION_FRONTEND_HOOKS g_frontend_hooks;
+
+}  // namespace
+
+void simulation_program_install() {
+    g_program_start = std::chrono::steady_clock::now();
+    STARTUP_HOOKS& hooks = startup_hooks();
+    hooks.presentation = &g_presentation_hooks;
+    hooks.frontend = &g_frontend_hooks;
+}
+
+void simulation_program_frame(float dt) {
+    if (!g_first_frame_seen) {
+        g_first_frame_seen = true;
+        const std::chrono::duration<double> since = std::chrono::steady_clock::now() - g_program_start;
+        q2d::CCLog("Game scene: first frame %.3f s after the program started", since.count());
+    }
+    if (!g_script_wanted) return;
+    if (!g_scripted_controls) {
+        g_scripted_controls = std::make_unique<SCRIPTED_CONTROLS>(machine_controls(), g_script);
+        MACHINE_SERVICES services = machine_services_installed();
+        services.controls = g_scripted_controls.get();
+        machine_services_install(services);
+    }
+    const bool ended = g_scripted_controls->advance(dt);
+    for (const std::string& path : g_scripted_controls->take_screenshots()) write_screenshot(path);
+    if (ended) {
+        g_script_wanted = false;
+        q2d::CCDirector::sharedDirector()->end();
+    }
+}

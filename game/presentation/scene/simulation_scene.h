@@ -1,0 +1,70 @@
+#pragma once
+// The game scene: the layer on screen while the table is played. It starts the emulated machine,
+// turns each frame's time into whole machine ticks of 1/1050 s, hands touches to the controls,
+// hosts the in-game interface and updates the table's picture; leaving the screen stops the
+// machine (which saves the game data) and unloads the table's assets.
+#include <cstdint>
+
+#include "engine/nodes/CCLayer.h"
+#include "game/app/templates/pointers.h"
+#include "game/presentation/scene/simulation_tick_clock.h"
+
+namespace q2d {
+class CCScene;
+}
+
+class SIMULATION_TABLE_VIEW;
+
+class SIMULATION_SCENE : public q2d::CCLayer {
+public:
+    // The node tag the program looks for under the running scene.
+    static constexpr int NODE_TAG = 1;
+
+    // A scene holding a new game scene as its only child; null on failure.
+    static q2d::CCScene* create_scene();
+    // Constructed and initialised, autoreleased; null on failure.
+    static SIMULATION_SCENE* create();
+
+    ~SIMULATION_SCENE() override;
+
+    // A new slot: builds the scene and starts the machine; false only when the layer cannot be made.
+    virtual bool init();
+    void update(float dt) override;
+    void onExit() override;
+    void draw() override {}
+    bool ccTouchBegan(q2d::CCTouch* touch, q2d::CCEvent* event) override;
+    void ccTouchMoved(q2d::CCTouch* touch, q2d::CCEvent* event) override;
+    void ccTouchEnded(q2d::CCTouch* touch, q2d::CCEvent* event) override;
+    void ccTouchCancelled(q2d::CCTouch* touch, q2d::CCEvent* event) override;
+
+    // The application went to the background: the in-game pause menu comes up.
+    void pause();
+    // Turns dt into machine ticks and runs them; the run's result code.
+    int step(float dt);
+
+    // The visible height in points over 1920: the scale of popups the scene hosts.
+    float get_ui_scale() const;
+    void add_popup_layer(q2d::CCNode* layer, int z_order);
+    // The scene has no text boxes to hide under a popup.
+    void set_text_boxes_visible(bool) {}
+
+    // Book-keeping of the frame clock: ticks run, and the frame time they were run for.
+    uint64_t ticks_run() const { return m_ticks_run; }
+    double frame_seconds_run() const { return m_frame_seconds_run; }
+    float tick_carry() const { return m_clock.carry(); }
+
+private:
+    SIMULATION_SCENE() = default;
+    void start_machine();
+    void create_table_renderer();
+    void end_if_exit_pressed();
+
+    SIMULATION_TICK_CLOCK m_clock;
+    ENGINE_AUTO_POINTER<q2d::CCNode> m_table_node;
+    ENGINE_AUTO_POINTER<q2d::CCNode> m_overlay_node;
+    AUTO_POINTER<SIMULATION_TABLE_VIEW> m_renderer;
+    uint64_t m_ticks_run = 0;
+    double m_frame_seconds_run = 0.0;
+    bool m_machine_running = false;
+    bool m_game_mode = false;
+};

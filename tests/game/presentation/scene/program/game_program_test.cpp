@@ -1,0 +1,234 @@
+// The program started into the game with an input script, under an X display (skipped without
+// one): a credit's game is started, a ball served, plunged and flipped, and the program ends as
+// the script or a signal asks, with the machine's ticks matching the frame time and its game data
+// saved.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::steady_clock;
+
+constexpr auto kPatience = std::chrono::seconds(60);
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Start, serve, plunge and flip: the machine is in attract mode within three seconds of power-up.
+constexpr const char* kGameScript =
+    "3.0 tap START\n"
+    "4.5 press FIRE\n"
+    "5.2 release FIRE\n"
+    "6.0 press LEFT_FLIPPER\n"
+    "6.3 release LEFT_FLIPPER\n"
+    "6.5 press RIGHT_FLIPPER\n"
+    "6.8 release RIGHT_FLIPPER\n"
+    "7.0 press LEFT_FLIPPER\n"
+    "7.1 press RIGHT_FLIPPER\n"
+    "7.4 release LEFT_FLIPPER\n"
+    "7.4 release RIGHT_FLIPPER\n";
+
+class GameProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // Sound goes to SDL's dummy driver, or with `record_sound` into a raw file of 16-bit samples.
+    void start(const std::string& script, bool record_sound = false) {
+        {
+            std::ofstream out(data.file("input.txt"));
+            out << script;
+        }
+        {
+            std::ofstream suppressions(data.file("leaks.supp"));
+            suppressions << "leak:libdbus-1.so\n";
+        }
+        std::vector<std::string> environment = {"XDG_DATA_HOME=" + data.path(),
+                                                "QUORVEX_NO_MESSAGE_BOX=1",
+                                                record_sound ? "SDL_AUDIODRIVER=disk" : "SDL_AUDIODRIVER=dummy",
+                                                "SDL_DISKAUDIOFILE=" + data.file("sound.raw"),
+                                                "TMPDIR=" + data.path(),
+                                                "QUORVEX_INPUT_SCRIPT=" + data.file("input.txt"),
+                                                "QUORVEX_MACHINE_TRACE=1",
+                                                "LSAN_OPTIONS=suppressions=" + data.file("leaks.supp")};
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            if (text.rfind("XDG_DATA_HOME=", 0) != 0 && text.rfind("TMPDIR=", 0) != 0 &&
+                text.rfind("LSAN_OPTIONS=", 0) != 0 && text.rfind("QUORVEX_", 0) != 0)
+                environment.push_back(text);
+        }
+        std::vector<char*> envp;
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string program = QUORVEX_PROGRAM;
+        char* argv[] = {program.data(), nullptr};
+
+        const std::string out_path = data.file("stdout.txt");
+        const std::string err_path = data.file("stderr.txt");
+        const pid_t parent = ::getpid();
+        pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // The program never outlives this test.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) ::_exit(126);
+            const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
+            ::execve(argv[0], argv, envp.data());
+            ::_exit(127);
+        }
+    }
+
+    // The exit status, or -1 when the program does not end in time.
+    int wait_for_exit() {
+        const auto deadline = steady_clock::now() + kPatience;
+        while (steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    bool wait_for_log(const std::string& text) {
+        const auto deadline = steady_clock::now() + kPatience;
+        while (steady_clock::now() < deadline) {
+            if (log().find(text) != std::string::npos) return true;
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::string log() const { return read_file(data.path() + "/Quorvex/QuorvexLog.txt"); }
+    // What the program wrote to standard error (every logged error goes there), less the leak
+    // checker's table of the suppressions it used (the sanitizer build) and SDL's notice that the
+    // disk audio driver this test chose is in use.
+    std::vector<std::string> error_output() const {
+        std::vector<std::string> found;
+        std::istringstream lines(errors());
+        std::string line;
+        const std::regex not_the_program(
+            "^(-+|Suppressions used:|\\s+count\\s+bytes template|\\s+[0-9]+\\s+[0-9]+ .*|"
+            "CRITICAL: You are using the SDL disk i/o audio driver!|CRITICAL:  Writing to file .*|)$");
+        while (std::getline(lines, line))
+            if (!std::regex_match(line, not_the_program)) found.push_back(line);
+        return found;
+    }
+    std::string errors() const { return read_file(data.file("stderr.txt")); }
+    fs::path game_data() const { return data.path() + "/Quorvex/vorlaskin_game.dat"; }
+
+    // Lines that report an error (the driver's extension list names "GL_KHR_no_error").
+    static std::vector<std::string> error_lines(const std::string& log) {
+        std::vector<std::string> found;
+        std::istringstream lines(log);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::string lower = line;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (lower.find("error") != std::string::npos && line.rfind("GL_", 0) != 0) found.push_back(line);
+        }
+        return found;
+    }
+
+    quorvex_test::TempDir data;
+    pid_t pid = -1;
+};
+
+TEST_F(GameProgramTest, AScriptedGameRunsTheMachineFromTheFrameClockAndEndsCleanly) {
+    start(std::string(kGameScript) + "8.0 end\n", true);
+    ASSERT_EQ(wait_for_exit(), 0) << log() << errors();
+    const std::string text = log();
+
+    EXPECT_EQ(error_output(), std::vector<std::string>{});
+    EXPECT_EQ(error_lines(text), std::vector<std::string>{});
+
+    // The game started (attract 2 -> game 4), the trough served a ball onto the playfield (trough
+    // exit 4 -> playfield 1) and the plunger (coil 0) fired once FIRE was held.
+    EXPECT_NE(text.find("kind 1: 2 4 0 0"), std::string::npos) << text;
+    EXPECT_NE(text.find("kind 20: 0 4 1 0"), std::string::npos) << text;
+    std::smatch plunge;
+    ASSERT_TRUE(std::regex_search(text, plunge, std::regex("tick ([0-9]+) kind 3: 0 ")));
+    const long plunge_tick = std::stol(plunge[1]);
+    EXPECT_GE(plunge_tick, 4 * 1050);
+    EXPECT_LE(plunge_tick, 5 * 1050);
+
+    // 1,050 ticks a second of frame time, within one.
+    std::smatch clock;
+    ASSERT_TRUE(std::regex_search(text, clock, std::regex("Game scene: ([0-9]+) machine ticks over ([0-9.]+) s")));
+    const double ticks = std::stod(clock[1]);
+    const double seconds = std::stod(clock[2]);
+    EXPECT_GE(seconds, 8.0);
+    EXPECT_LE(std::fabs(ticks - seconds * 1050.0), 1.0) << ticks << " ticks over " << seconds << " s";
+
+    EXPECT_TRUE(fs::exists(game_data()));
+
+    // The machine's sound was played: the output holds more than silence.
+    const std::string sound = read_file(data.file("sound.raw"));
+    int loudest = 0;
+    for (size_t i = 0; i + 1 < sound.size(); i += 2) {
+        const auto sample = static_cast<int16_t>(static_cast<uint8_t>(sound[i]) | (static_cast<uint8_t>(sound[i + 1]) << 8));
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    }
+    EXPECT_GT(loudest, 1000) << sound.size() << " bytes of sound";
+}
+
+TEST_F(GameProgramTest, TermDuringAGameSavesTheGameDataAndTheSettings) {
+    // No end: the game goes on until the signal.
+    start(kGameScript);
+    ASSERT_TRUE(wait_for_log(" kind 3: 0 ")) << log() << errors();
+    const auto before = fs::file_time_type::clock::now();
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_EQ(wait_for_exit(), 0) << log() << errors();
+
+    ASSERT_TRUE(fs::exists(game_data()));
+    EXPECT_GE(fs::last_write_time(game_data()), before);
+    EXPECT_EQ(fs::file_size(game_data()), 1252u);
+    EXPECT_FALSE(fs::exists(game_data().string() + ".tmp"));
+    const std::string settings = read_file(data.path() + "/Quorvex/UserDefault.xml");
+    EXPECT_NE(settings.find("<graphics_window_rectangle_width>"), std::string::npos) << settings;
+    EXPECT_NE(log().find("Game scene: "), std::string::npos);
+}
+
+}  // namespace
