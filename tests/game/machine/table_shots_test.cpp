@@ -162,34 +162,67 @@ const SHOT shots[] = {
     {"Drain", 150, 50, 0.3, 180, 0, 300, {}, -1, 0, 0, -1, 0, BALL_DRAINED},
 };
 
-// The centre scoop's retract kick lifts its ball into the crystal's chamber on level 2, from where it
-// comes back down the top ramp onto the playfield.
-TEST_F(TableShotsTest, ScoopKickUpReturnsThroughTheCrystalChamber) {
+// The crystal turns the ball lifted from the centre scoop into the pocket of the face it shows; the
+// pocket's gate holds it on the capture zone until the release coil lets it roll back down the top
+// ramp onto the playfield.
+struct POCKET {
+    const char* name;
+    int32_t crystal_sixth;  // the crystal's angle, in sixths of a turn, that shows the pocket's face
+    int32_t state;
+    int32_t release;
+    const char* lock_switch;
+};
+
+class TimeZonePocket : public TableShotsTest, public ::testing::WithParamInterface<POCKET> {};
+
+TEST_P(TimeZonePocket, CapturesTheLiftedBallAndReleasesIt) {
+    const POCKET& pocket = GetParam();
     start_table();
+    crystal_angle = pocket.crystal_sixth * 0x10000;
     place(0, 153, 430, 0, 0, 0.6);
     run(9500);
     ASSERT_EQ(balls[0].state, BALL_IN_MIDDLE_SCOOP);
     coil_fire(COIL_MIDDLE_SCOOP_RETRACT, 100, 390);
-    int32_t waited = 0;
-    // Held up (full stroke) before the eject fires.
-    while (coils[COIL_MIDDLE_SCOOP_RETRACT].position != 0x10000 && waited < 500) {
-        run(1);
-        ++waited;
-    }
+    for (int32_t waited = 0; coils[COIL_MIDDLE_SCOOP_RETRACT].position != 0x10000 && waited < 500; ++waited) run(1);
     coil_fire(COIL_MIDDLE_EJECT, 50, 390);
-    bool reached_level_2 = false, back_on_level_0 = false;
     std::string where;
-    for (int32_t i = 0; i < 3000; ++i) {
+    for (int32_t i = 0; i < 4000 && balls[0].state != pocket.state; ++i) {
         run(1);
-        if (balls[0].state == BALL_ON_PLAYFIELD && balls[0].level == 2) reached_level_2 = true;
-        if (reached_level_2 && balls[0].state == BALL_ON_PLAYFIELD && balls[0].level == 0) back_on_level_0 = true;
         if (i % 100 == 0)
             where += " (" + std::to_string(balls[0].x >> 16) + "," + std::to_string(balls[0].y >> 16) + "," +
                      std::to_string(balls[0].level) + ")";
     }
-    EXPECT_TRUE(reached_level_2) << where;
+    ASSERT_EQ(balls[0].state, pocket.state) << where;
+    run(1);
+    bool closed = false;
+    for (const std::string& seen : closed_) closed = closed || seen == pocket.lock_switch;
+    EXPECT_TRUE(closed) << joined(closed_);
+    // Held for as long as the gate stays shut.
+    run(2000);
+    EXPECT_EQ(balls[0].state, pocket.state);
+
+    coil_fire(pocket.release, 50, 390);
+    where.clear();
+    bool back_on_level_0 = false;
+    for (int32_t i = 0; i < 4000 && !back_on_level_0; ++i) {
+        run(1);
+        back_on_level_0 = balls[0].state == BALL_ON_PLAYFIELD && balls[0].level == 0;
+        if (i % 100 == 0)
+            where += " (" + std::to_string(balls[0].x >> 16) + "," + std::to_string(balls[0].y >> 16) + "," +
+                     std::to_string(balls[0].level) + "," + std::to_string(balls[0].state) + ")";
+    }
     EXPECT_TRUE(back_on_level_0) << where;
 }
+
+const POCKET pockets[] = {
+    {"Alpha", 4, BALL_TIME_ZONE_ALPHA, COIL_LOCK_RELEASE_ALPHA, "TIME ZONE LOCK ALPHA"},
+    {"Beta", 3, BALL_TIME_ZONE_BETA, COIL_LOCK_RELEASE_BETA, "TIME ZONE LOCK BETA"},
+    {"Gamma", 5, BALL_TIME_ZONE_GAMMA, COIL_LOCK_RELEASE_GAMMA, "TIME ZONE LOCK GAMMA"},
+    {"Delta", 1, BALL_TIME_ZONE_DELTA, COIL_LOCK_RELEASE_DELTA, "TIME ZONE LOCK DELTA"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, TimeZonePocket, ::testing::ValuesIn(pockets),
+                         [](const ::testing::TestParamInfo<POCKET>& info) { return std::string(info.param.name); });
 
 // Three balls picked up one after another on the magnet's lane fill the lock tube: the arm (moved
 // here as the rules move it) lowers each into the tube's top, the releases drop it as far as it goes,
