@@ -124,6 +124,9 @@ const SHOT shots[] = {
     {"RightRamp", 241, 350, 3.0, 6, 0, 2000, {"RIGHT RAMP ENTRY", "RIGHT RAMP EXIT", "RIGHT INLANE"}},
     {"TopRamp", 132, 385, 3.0, -3, 0, 2000, {"TOP RAMP ENTRY", "TOP RAMP EXIT", "MAGNO LOCK", "LEFT INLANE"}},
     {"MiddleOrbit", 101, 460, 3.0, 0, 0, 1500, {"MIDDLE RAMP ENTRY", "SPINNER", "MIDDLE ORBIT EXIT"}},
+    // With the middle ramp down the same shot climbs the ramp and comes down past the magnet.
+    {"MiddleRamp", 101, 460, 3.0, 0, 0, 2500, {"MIDDLE RAMP ENTRY", "MIDDLE RAMP EXIT", "MAGNO LOCK", "LEFT INLANE"}, -1, 0,
+     0, COIL_MIDDLE_RAMP_DOWN, 0, BALL_ON_PLAYFIELD, 300},
     // A ball resting near the left flipper's tip, flipped, hits the P target.
     {"LeftFlipperToP", 134, 96, 0, 0, 0, 400, {"LL FLIPPER EOS", "WAR'P'"}, 0, 2, 300},
     {"LeftOutlanes", 36, 230, 0.3, 180, 0, 600, {"HIGHER LEFT OUTLANE", "LOWER LEFT OUTLANE"}, -1, 0, 0, -1, 0,
@@ -212,6 +215,10 @@ TEST_P(TimeZonePocket, CapturesTheLiftedBallAndReleasesIt) {
                      std::to_string(balls[0].level) + "," + std::to_string(balls[0].state) + ")";
     }
     EXPECT_TRUE(back_on_level_0) << where;
+    // It falls back through the top ramp's mouth, which doesn't count as a shot at the ramp.
+    closed_.clear();
+    run(1500);
+    for (const std::string& seen : closed_) EXPECT_NE(seen, "TOP RAMP ENTRY") << joined(closed_);
 }
 
 const POCKET pockets[] = {
@@ -223,6 +230,35 @@ const POCKET pockets[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, TimeZonePocket, ::testing::ValuesIn(pockets),
                          [](const ::testing::TestParamInfo<POCKET>& info) { return std::string(info.param.name); });
+
+// A ball that falls short and rolls back down a ramp swings its gate backward: the ramp's entry
+// switch stays open.
+struct ROLL_BACK {
+    const char* name;
+    double x, y;
+    int32_t level;
+    const char* entry_switch;
+};
+
+class RampRollBack : public TableShotsTest, public ::testing::WithParamInterface<ROLL_BACK> {};
+
+TEST_P(RampRollBack, LeavesTheEntrySwitchOpen) {
+    const ROLL_BACK& ramp = GetParam();
+    start_table();
+    place(0, ramp.x, ramp.y, ramp.level, 0, -0.3);
+    run(1500);
+    EXPECT_EQ(balls[0].level, 0) << path_;
+    for (const std::string& seen : closed_) EXPECT_NE(seen, ramp.entry_switch) << joined(closed_) << "\npath:" << path_;
+}
+
+const ROLL_BACK roll_backs[] = {
+    {"LeftRamp", 80, 350, 1, "LEFT RAMP ENTRY"},
+    {"RightRamp", 242, 400, 1, "RIGHT RAMP ENTRY"},
+    {"TopRamp", 131, 430, 2, "TOP RAMP ENTRY"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RampRollBack, ::testing::ValuesIn(roll_backs),
+                         [](const ::testing::TestParamInfo<ROLL_BACK>& info) { return std::string(info.param.name); });
 
 // Three balls picked up one after another on the magnet's lane fill the lock tube: the arm (moved
 // here as the rules move it) lowers each into the tube's top, the releases drop it as far as it goes,
