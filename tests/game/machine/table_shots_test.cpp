@@ -121,9 +121,9 @@ const SHOT shots[] = {
     {"LeftOrbit", 16, 300, 3.0, 0, 0, 1500, {"LEFT ORBIT LOW", "LEFT ORBIT HIGH", "RIGHT ORBIT HIGH", "RIGHT ORBIT LOW"}},
     {"RightOrbit", 292, 370, 3.0, 0, 0, 1500, {"RIGHT ORBIT LOW", "RIGHT ORBIT HIGH", "LEFT ORBIT HIGH", "LEFT ORBIT LOW"}},
     {"LeftRamp", 89, 300, 3.0, -4, 0, 2000, {"LEFT RAMP ENTRY", "LEFT RAMP EXIT", "LEFT INLANE"}},
-    {"RightRamp", 241, 350, 3.0, 6, 0, 2000, {"RIGHT RAMP ENTRY", "RIGHT RAMP EXIT", "RIGHT INLANE"}},
+    {"RightRamp", 233, 342, 3.0, 6, 0, 2000, {"RIGHT RAMP ENTRY", "RIGHT RAMP EXIT", "RIGHT INLANE"}},
     // The high diverter, fired, turns the right ramp's ball at the hairpin into the top scoop.
-    {"RightRampDiverted", 241, 350, 3.0, 6, 0, 3000, {"RIGHT RAMP ENTRY", "TOP SCOOP"}, -1, 0, 0, COIL_HIGH_DIVERTER, 0,
+    {"RightRampDiverted", 233, 342, 3.0, 6, 0, 3000, {"RIGHT RAMP ENTRY", "TOP SCOOP"}, -1, 0, 0, COIL_HIGH_DIVERTER, 0,
      BALL_IN_TOP_SCOOP, 300},
     {"TopRamp", 132, 385, 3.0, -3, 0, 2000, {"TOP RAMP ENTRY", "TOP RAMP EXIT", "MAGNO LOCK", "LEFT INLANE"}},
     {"MiddleOrbit", 101, 460, 3.0, 0, 0, 1500, {"MIDDLE RAMP ENTRY", "SPINNER", "MIDDLE ORBIT EXIT"}},
@@ -256,7 +256,7 @@ TEST_P(RampRollBack, LeavesTheEntrySwitchOpen) {
 
 const ROLL_BACK roll_backs[] = {
     {"LeftRamp", 86, 350, 1, "LEFT RAMP ENTRY"},
-    {"RightRamp", 242, 400, 1, "RIGHT RAMP ENTRY"},
+    {"RightRamp", 236, 400, 1, "RIGHT RAMP ENTRY"},
     {"TopRamp", 131, 430, 2, "TOP RAMP ENTRY"},
 };
 
