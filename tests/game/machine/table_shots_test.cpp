@@ -162,7 +162,7 @@ const SHOT shots[] = {
     // The magnet picks up a ball on its lane.
     {"MagnetLock", 30, 310, 0, 0, 3, 100, {"MAGNO LOCK"}, -1, 0, 0, COIL_MAGNO_LOCK, 0, BALL_ON_MAGNET_ARM},
     // The GAMMA gate opens for a moment; the ball rolled up its lane is shut in behind it and captured.
-    {"TimeZoneGamma", 180, 488, 1.0, 52, 2, 9500, {"TIME ZONE LOCK GAMMA"}, -1, 0, 0, COIL_LOCK_RELEASE_GAMMA, 0,
+    {"TimeZoneGamma", 177, 478, 1.0, 72, 2, 9500, {"TIME ZONE LOCK GAMMA"}, -1, 0, 0, COIL_LOCK_RELEASE_GAMMA, 0,
      BALL_TIME_ZONE_GAMMA, 5},
     // A ball between the flippers drains.
     {"Drain", 150, 50, 0.3, 180, 0, 300, {}, -1, 0, 0, -1, 0, BALL_DRAINED},
@@ -190,7 +190,9 @@ TEST_P(TimeZonePocket, CapturesTheLiftedBallAndReleasesIt) {
     ASSERT_EQ(balls[0].state, BALL_IN_MIDDLE_SCOOP);
     coil_fire(COIL_MIDDLE_SCOOP_RETRACT, 100, 390);
     for (int32_t waited = 0; coils[COIL_MIDDLE_SCOOP_RETRACT].position != 0x10000 && waited < 500; ++waited) run(1);
+    // As the rules lift a ball into a lock, the lock's gate opens too.
     coil_fire(COIL_MIDDLE_EJECT, 50, 390);
+    coil_fire(pocket.release, 50, 390);
     std::string where;
     for (int32_t i = 0; i < 4000 && balls[0].state != pocket.state; ++i) {
         run(1);
