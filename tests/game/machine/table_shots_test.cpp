@@ -120,10 +120,16 @@ const SHOT shots[] = {
     {"Serve", 272, 106, 0, 0, 0, 1400, {"PLUNGER LANE", "RIGHT INLANE"}, -1, 0, 0, COIL_PLUNGER, 700},
     {"LeftOrbit", 16, 300, 3.0, 0, 0, 1500, {"LEFT ORBIT LOW", "LEFT ORBIT HIGH", "RIGHT ORBIT HIGH", "RIGHT ORBIT LOW"}},
     {"RightOrbit", 292, 370, 3.0, 0, 0, 1500, {"RIGHT ORBIT LOW", "RIGHT ORBIT HIGH", "LEFT ORBIT HIGH", "LEFT ORBIT LOW"}},
-    {"LeftRamp", 81, 300, 3.0, -4, 0, 2000, {"LEFT RAMP ENTRY", "LEFT RAMP EXIT", "LEFT INLANE"}},
-    {"RightRamp", 241, 350, 3.0, 6, 0, 2000, {"RIGHT RAMP ENTRY", "RIGHT RAMP EXIT", "RIGHT INLANE"}},
+    {"LeftRamp", 89, 300, 3.0, -4, 0, 2000, {"LEFT RAMP ENTRY", "LEFT RAMP EXIT", "LEFT INLANE"}},
+    {"RightRamp", 233, 342, 3.0, 6, 0, 2000, {"RIGHT RAMP ENTRY", "RIGHT RAMP EXIT", "RIGHT INLANE"}},
+    // The high diverter, fired, turns the right ramp's ball at the hairpin into the top scoop.
+    {"RightRampDiverted", 233, 342, 3.0, 6, 0, 3000, {"RIGHT RAMP ENTRY", "TOP SCOOP"}, -1, 0, 0, COIL_HIGH_DIVERTER, 0,
+     BALL_IN_TOP_SCOOP, 300},
     {"TopRamp", 132, 385, 3.0, -3, 0, 2000, {"TOP RAMP ENTRY", "TOP RAMP EXIT", "MAGNO LOCK", "LEFT INLANE"}},
     {"MiddleOrbit", 101, 460, 3.0, 0, 0, 1500, {"MIDDLE RAMP ENTRY", "SPINNER", "MIDDLE ORBIT EXIT"}},
+    // With the middle ramp down the same shot climbs the ramp and comes down past the magnet.
+    {"MiddleRamp", 101, 460, 3.0, 0, 0, 2500, {"MIDDLE RAMP ENTRY", "MIDDLE RAMP EXIT", "MAGNO LOCK", "LEFT INLANE"}, -1, 0,
+     0, COIL_MIDDLE_RAMP_DOWN, 0, BALL_ON_PLAYFIELD, 300},
     // A ball resting near the left flipper's tip, flipped, hits the P target.
     {"LeftFlipperToP", 134, 96, 0, 0, 0, 400, {"LL FLIPPER EOS", "WAR'P'"}, 0, 2, 300},
     {"LeftOutlanes", 36, 230, 0.3, 180, 0, 600, {"HIGHER LEFT OUTLANE", "LOWER LEFT OUTLANE"}, -1, 0, 0, -1, 0,
@@ -156,40 +162,108 @@ const SHOT shots[] = {
     // The magnet picks up a ball on its lane.
     {"MagnetLock", 30, 310, 0, 0, 3, 100, {"MAGNO LOCK"}, -1, 0, 0, COIL_MAGNO_LOCK, 0, BALL_ON_MAGNET_ARM},
     // The GAMMA gate opens for a moment; the ball rolled up its lane is shut in behind it and captured.
-    {"TimeZoneGamma", 180, 488, 1.0, 52, 2, 9500, {"TIME ZONE LOCK GAMMA"}, -1, 0, 0, COIL_LOCK_RELEASE_GAMMA, 0,
+    {"TimeZoneGamma", 177, 478, 1.0, 72, 2, 9500, {"TIME ZONE LOCK GAMMA"}, -1, 0, 0, COIL_LOCK_RELEASE_GAMMA, 0,
      BALL_TIME_ZONE_GAMMA, 5},
     // A ball between the flippers drains.
     {"Drain", 150, 50, 0.3, 180, 0, 300, {}, -1, 0, 0, -1, 0, BALL_DRAINED},
 };
 
-// The centre scoop's retract kick lifts its ball into the crystal's chamber on level 2, from where it
-// comes back down the top ramp onto the playfield.
-TEST_F(TableShotsTest, ScoopKickUpReturnsThroughTheCrystalChamber) {
+// The crystal turns the ball lifted from the centre scoop into the pocket of the face it shows; the
+// pocket's gate holds it on the capture zone until the release coil lets it roll back down the top
+// ramp onto the playfield.
+struct POCKET {
+    const char* name;
+    int32_t crystal_sixth;  // the crystal's angle, in sixths of a turn, that shows the pocket's face
+    int32_t state;
+    int32_t release;
+    const char* lock_switch;
+};
+
+class TimeZonePocket : public TableShotsTest, public ::testing::WithParamInterface<POCKET> {};
+
+TEST_P(TimeZonePocket, CapturesTheLiftedBallAndReleasesIt) {
+    const POCKET& pocket = GetParam();
     start_table();
+    crystal_angle = pocket.crystal_sixth * 0x10000;
     place(0, 153, 430, 0, 0, 0.6);
     run(9500);
     ASSERT_EQ(balls[0].state, BALL_IN_MIDDLE_SCOOP);
     coil_fire(COIL_MIDDLE_SCOOP_RETRACT, 100, 390);
-    int32_t waited = 0;
-    // Held up (full stroke) before the eject fires.
-    while (coils[COIL_MIDDLE_SCOOP_RETRACT].position != 0x10000 && waited < 500) {
-        run(1);
-        ++waited;
-    }
+    for (int32_t waited = 0; coils[COIL_MIDDLE_SCOOP_RETRACT].position != 0x10000 && waited < 500; ++waited) run(1);
+    // As the rules lift a ball into a lock, the lock's gate opens too.
     coil_fire(COIL_MIDDLE_EJECT, 50, 390);
-    bool reached_level_2 = false, back_on_level_0 = false;
+    coil_fire(pocket.release, 50, 390);
     std::string where;
-    for (int32_t i = 0; i < 3000; ++i) {
+    for (int32_t i = 0; i < 4000 && balls[0].state != pocket.state; ++i) {
         run(1);
-        if (balls[0].state == BALL_ON_PLAYFIELD && balls[0].level == 2) reached_level_2 = true;
-        if (reached_level_2 && balls[0].state == BALL_ON_PLAYFIELD && balls[0].level == 0) back_on_level_0 = true;
         if (i % 100 == 0)
             where += " (" + std::to_string(balls[0].x >> 16) + "," + std::to_string(balls[0].y >> 16) + "," +
                      std::to_string(balls[0].level) + ")";
     }
-    EXPECT_TRUE(reached_level_2) << where;
+    ASSERT_EQ(balls[0].state, pocket.state) << where;
+    run(1);
+    bool closed = false;
+    for (const std::string& seen : closed_) closed = closed || seen == pocket.lock_switch;
+    EXPECT_TRUE(closed) << joined(closed_);
+    // Held for as long as the gate stays shut.
+    run(2000);
+    EXPECT_EQ(balls[0].state, pocket.state);
+
+    coil_fire(pocket.release, 50, 390);
+    where.clear();
+    bool back_on_level_0 = false;
+    for (int32_t i = 0; i < 4000 && !back_on_level_0; ++i) {
+        run(1);
+        back_on_level_0 = balls[0].state == BALL_ON_PLAYFIELD && balls[0].level == 0;
+        if (i % 100 == 0)
+            where += " (" + std::to_string(balls[0].x >> 16) + "," + std::to_string(balls[0].y >> 16) + "," +
+                     std::to_string(balls[0].level) + "," + std::to_string(balls[0].state) + ")";
+    }
     EXPECT_TRUE(back_on_level_0) << where;
+    // It falls back through the top ramp's mouth, which doesn't count as a shot at the ramp.
+    closed_.clear();
+    run(1500);
+    for (const std::string& seen : closed_) EXPECT_NE(seen, "TOP RAMP ENTRY") << joined(closed_);
 }
+
+const POCKET pockets[] = {
+    {"Alpha", 4, BALL_TIME_ZONE_ALPHA, COIL_LOCK_RELEASE_ALPHA, "TIME ZONE LOCK ALPHA"},
+    {"Beta", 3, BALL_TIME_ZONE_BETA, COIL_LOCK_RELEASE_BETA, "TIME ZONE LOCK BETA"},
+    {"Gamma", 5, BALL_TIME_ZONE_GAMMA, COIL_LOCK_RELEASE_GAMMA, "TIME ZONE LOCK GAMMA"},
+    {"Delta", 1, BALL_TIME_ZONE_DELTA, COIL_LOCK_RELEASE_DELTA, "TIME ZONE LOCK DELTA"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, TimeZonePocket, ::testing::ValuesIn(pockets),
+                         [](const ::testing::TestParamInfo<POCKET>& info) { return std::string(info.param.name); });
+
+// A ball that falls short and rolls back down a ramp swings its gate backward: the ramp's entry
+// switch stays open.
+struct ROLL_BACK {
+    const char* name;
+    double x, y;
+    int32_t level;
+    const char* entry_switch;
+};
+
+class RampRollBack : public TableShotsTest, public ::testing::WithParamInterface<ROLL_BACK> {};
+
+TEST_P(RampRollBack, LeavesTheEntrySwitchOpen) {
+    const ROLL_BACK& ramp = GetParam();
+    start_table();
+    place(0, ramp.x, ramp.y, ramp.level, 0, -0.3);
+    run(1500);
+    EXPECT_EQ(balls[0].level, 0) << path_;
+    for (const std::string& seen : closed_) EXPECT_NE(seen, ramp.entry_switch) << joined(closed_) << "\npath:" << path_;
+}
+
+const ROLL_BACK roll_backs[] = {
+    {"LeftRamp", 86, 350, 1, "LEFT RAMP ENTRY"},
+    {"RightRamp", 236, 400, 1, "RIGHT RAMP ENTRY"},
+    {"TopRamp", 131, 430, 2, "TOP RAMP ENTRY"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RampRollBack, ::testing::ValuesIn(roll_backs),
+                         [](const ::testing::TestParamInfo<ROLL_BACK>& info) { return std::string(info.param.name); });
 
 // Three balls picked up one after another on the magnet's lane fill the lock tube: the arm (moved
 // here as the rules move it) lowers each into the tube's top, the releases drop it as far as it goes,
