@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -17,10 +18,12 @@
 #include <GL/glew.h>
 #include "engine/rendering/CCImage.h"
 #include "game/app/gamedata/game_data_file.h"
+#include "game/app/settings/game_config.h"
 #include "game/app/startup/startup_hooks.h"
 #include "game/machine/machine_services.h"
 #include "game/presentation/scene/scripted_controls.h"
 #include "game/presentation/scene/simulation_scene.h"
+#include "game/presentation/table_assets.h"
 
 namespace {
 
@@ -197,12 +200,60 @@ public:
     }
 };
 
+bool resolution_installed(const std::filesystem::path& folder) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(folder / "installed", error);
+}
+
+// Until the menus (which recommend and download a resolution) exist, the table is shown at an
+// installed resolution of the current view: the stored one when it is installed, else the first
+// one on disk whose height is not below the screen's, else the tallest.
+void choose_installed_resolution() {
+    const std::filesystem::path view_folder(GAME_CONFIG::current_view_data_folder().c_str());
+    const STRING stored = GAME_CONFIG::get_current_view_resolution_name();
+    if (!stored.empty() && resolution_installed(view_folder / stored.c_str())) return;
+
+    float target = 1080.0f;
+    if (q2d::CCEGLView::sharedOpenGLViewExists()) {
+        const float screen = q2d::CCEGLView::getScreenRect().size.height;
+        if (screen > 0.0f) target = screen * q2d::CCDirector::sharedDirector()->getContentScaleFactor();
+    }
+    std::string best;
+    int best_height = -1;
+    bool best_reaches = false;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(view_folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const int height = table_resolution_height(name.c_str());
+        if (height <= 0 || !resolution_installed(it->path())) continue;
+        const bool reaches = float(height) >= target;
+        const bool better = best.empty() || (reaches && (!best_reaches || height < best_height)) ||
+                            (!reaches && !best_reaches && height > best_height);
+        if (better) {
+            best = name;
+            best_height = height;
+            best_reaches = reaches;
+        }
+    }
+    if (best.empty()) {
+        q2d::CCLog("Game scene: no table pictures are installed in %s", view_folder.string().c_str());
+        return;
+    }
+    q2d::CCLog("Game scene: showing the table at the installed resolution %s", best.c_str());
+    GAME_CONFIG::set_current_view_resolution_name(STRING(best.c_str()));
+}
+
+q2d::CCScene* create_game_scene() {
+    choose_installed_resolution();
+    return SIMULATION_SCENE::create_scene();
+}
+
 // Until the menus exist, every way in leads to the table.
 class SIMULATION_FRONTEND_HOOKS final : public STARTUP_FRONTEND_HOOKS {
 public:
-    q2d::CCScene* create_loading_scene() override { return SIMULATION_SCENE::create_scene(); }
-    q2d::CCScene* create_main_menu_scene() override { return SIMULATION_SCENE::create_scene(); }
-    q2d::CCScene* create_welcome_scene() override { return SIMULATION_SCENE::create_scene(); }
+    q2d::CCScene* create_loading_scene() override { return create_game_scene(); }
+    q2d::CCScene* create_main_menu_scene() override { return create_game_scene(); }
+    q2d::CCScene* create_welcome_scene() override { return create_game_scene(); }
 };
 
 SIMULATION_PRESENTATION_HOOKS g_presentation_hooks;

@@ -1,4 +1,54 @@
+#include "game/machine/machine_services.h"
 #include "game/presentation/scene/simulation_table_view.h"
+#include "game/presentation/slider_controls.h"
+#include "game/presentation/table_renderer.h"
 
-// The table renderer is not in the program yet: the scene shows its plan of the playfield.
-SIMULATION_TABLE_VIEW* simulation_table_renderer_view_create(q2d::CCNode*, q2d::CCNode*) { return nullptr; }
+namespace {
+
+// The machine's light levels are weighted by the player's sliders.
+class SLIDER_PRESENTATION final : public MACHINE_PRESENTATION {
+public:
+    void reprojection_shutdown_globals() override {}
+    void loading_progress_add(int32_t) override {}
+    void loading_flag_clear() override {}
+    float slider_controls_table_lights_intensity() override { return ::slider_controls_table_lights_intensity(); }
+    float slider_controls_gi_intensity() override { return ::slider_controls_gi_intensity(); }
+    float slider_controls_backbox_intensity() override { return ::slider_controls_backbox_intensity(); }
+    float slider_controls_dmd_intensity() override { return ::slider_controls_dmd_intensity(); }
+    float slider_controls_ambient_intensity() override { return ::slider_controls_ambient_intensity(); }
+};
+
+class TABLE_RENDERER_VIEW final : public SIMULATION_TABLE_VIEW {
+public:
+    explicit TABLE_RENDERER_VIEW(TABLE_RENDERER* renderer) : m_renderer(renderer) {
+        MACHINE_SERVICES services = machine_services_installed();
+        m_previous = services.presentation;
+        services.presentation = &m_presentation;
+        machine_services_install(services);
+    }
+    // The sliders go first, then the renderer (the member, after this body).
+    ~TABLE_RENDERER_VIEW() override {
+        MACHINE_SERVICES services = machine_services_installed();
+        services.presentation = m_previous;
+        machine_services_install(services);
+        slider_controls_release();
+    }
+    void update(float dt) override { m_renderer.get()->update(dt); }
+
+private:
+    AUTO_POINTER<TABLE_RENDERER> m_renderer;
+    SLIDER_PRESENTATION m_presentation;
+    MACHINE_PRESENTATION* m_previous = nullptr;
+};
+
+}  // namespace
+
+SIMULATION_TABLE_VIEW* simulation_table_renderer_view_create(q2d::CCNode* table_node, q2d::CCNode* overlay_node) {
+    slider_controls_create(overlay_node);
+    TABLE_RENDERER* renderer = TABLE_RENDERER::create(table_node, overlay_node);
+    if (renderer == nullptr) {
+        slider_controls_release();
+        return nullptr;
+    }
+    return new TABLE_RENDERER_VIEW(renderer);
+}
