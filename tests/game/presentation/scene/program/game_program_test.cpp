@@ -177,9 +177,17 @@ protected:
 };
 
 TEST_F(GameProgramTest, AScriptedGameRunsTheMachineFromTheFrameClockAndEndsCleanly) {
-    start(std::string(kGameScript) + "8.0 end\n", true);
+    const std::string shot = data.file("ball-in-play.png");
+    start(std::string(kGameScript) + "5.0 screenshot " + shot + "\n8.0 end\n", true);
     ASSERT_EQ(wait_for_exit(), 0) << log() << errors();
     const std::string text = log();
+
+    // The table was drawn from the pictures the build installed beside the program, not the plan
+    // shown when they are missing; the picture of the ball in the shooter lane is a full table's.
+    EXPECT_NE(text.find("Game scene: showing the table at the installed resolution"), std::string::npos) << text;
+    EXPECT_EQ(text.find("the table cannot be drawn"), std::string::npos) << text;
+    ASSERT_TRUE(fs::exists(shot));
+    EXPECT_GT(fs::file_size(shot), 100u * 1024u) << "a plan of the playfield compresses to a few kilobytes";
 
     EXPECT_EQ(error_output(), std::vector<std::string>{});
     EXPECT_EQ(error_lines(text), std::vector<std::string>{});
