@@ -9,7 +9,10 @@
 // 2 on bad arguments.
 #include <dirent.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +113,88 @@ void check_sprites(REPORT& report, const std::vector<tableart::REQUESTED_SPRITE>
     }
 }
 
+// An uncompressed 8-bit RGBA PVR sheet found through the search paths: its size and texels.
+bool read_rgba_sheet(const std::string& name, int* width, int* height, std::vector<unsigned char>* texels) {
+    const std::vector<unsigned char> bytes = read_whole(name);
+    const auto u32 = [&](std::size_t at) {
+        return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
+               std::uint32_t(bytes[at + 3]) << 24;
+    };
+    if (bytes.size() < 52 || u32(0) != 0x03525650u || u32(8) != 0x61626772u || u32(12) != 0x08080808u) return false;
+    *width = int(u32(28));
+    *height = int(u32(24));
+    const std::size_t start = 52 + std::size_t(u32(48));
+    const std::size_t size = std::size_t(*width) * std::size_t(*height) * 4;
+    if (bytes.size() < start + size) return false;
+    texels->assign(bytes.begin() + long(start), bytes.begin() + long(start + size));
+    return true;
+}
+
+// A flipper's lights are drawn folded into the draw of its ambient picture, which samples each
+// light's first sheet where the ambient frame lies: every light must keep all its frames on one
+// sheet, at the ambient's places, and add nothing where the bat is not (where the ambient frame
+// covers nothing).
+void check_flipper_sheets(REPORT& report, bool hdr) {
+    for (int flipper = 0; flipper < 3; ++flipper) {
+        const std::vector<tableart::OBJECT_LIGHT_DESC>& lights = tableart::flipper_light_list(flipper);
+        std::string ambient_name;
+        for (const tableart::OBJECT_LIGHT_DESC& l : lights) {
+            if (l.kind == 3) ambient_name = tableart::object_light_sprite(tableart::flipper_prefix(flipper), l);
+        }
+        const int ambient_index = sprite_database_find_sprite(ambient_name.c_str());
+        SPRITE_INFO* ambient = ambient_index >= 0 ? sprite_database_get_sprite_info(ambient_index) : nullptr;
+        if (ambient == nullptr) continue;  // reported by the sprite check
+        const char* ambient_sheet = sprite_database_get_spritesheet_filename(ambient->get_sheet(0));
+        int aw = 0, ah = 0;
+        std::vector<unsigned char> ambient_texels;
+        const bool pixels = !hdr && ambient_sheet != nullptr && read_rgba_sheet(std::string(ambient_sheet) + ".pvr", &aw, &ah, &ambient_texels);
+        for (const tableart::OBJECT_LIGHT_DESC& l : lights) {
+            const std::string name = tableart::object_light_sprite(tableart::flipper_prefix(flipper), l);
+            const int index = sprite_database_find_sprite(name.c_str());
+            SPRITE_INFO* info = index >= 0 ? sprite_database_get_sprite_info(index) : nullptr;
+            if (info == nullptr || info->get_frame_count() != ambient->get_frame_count()) continue;
+            std::string bad;
+            if (info->get_sheet_count() != 1) bad = "frames on " + std::to_string(info->get_sheet_count()) + " sheets";
+            int lw = 0, lh = 0;
+            std::vector<unsigned char> texels;
+            const char* sheet = sprite_database_get_spritesheet_filename(info->get_sheet(0));
+            const bool light_pixels = pixels && sheet != nullptr && read_rgba_sheet(std::string(sheet) + ".pvr", &lw, &lh, &texels) &&
+                                      lw == aw && lh == ah;
+            if (bad.empty() && pixels && !light_pixels) bad = "sheet unlike the ambient one";
+            const unsigned char* a = ambient->get_frames();
+            const unsigned char* f = info->get_frames();
+            for (int k = 0; k < info->get_frame_count() && bad.empty(); ++k) {
+                const SPRITE_FRAME_RECORD ar = sprite_frame_record_at(a), fr = sprite_frame_record_at(f);
+                a += ar.size();
+                f += fr.size();
+                bool same = ar.vertex_count == fr.vertex_count && fr.vertex_count == 4;
+                for (unsigned v = 0; same && v < 4; ++v) {
+                    same = ar.vertex_x(v) == fr.vertex_x(v) && ar.vertex_y(v) == fr.vertex_y(v) &&
+                           ar.vertex_u(v) == fr.vertex_u(v) && ar.vertex_v(v) == fr.vertex_v(v);
+                }
+                if (!same) {
+                    bad = "frame " + std::to_string(k) + " lies elsewhere than the ambient one";
+                    break;
+                }
+                if (!light_pixels) continue;
+                const int x0 = int(std::lround(ar.vertex_u(0) / 65535.0 * aw)), y0 = int(std::lround(ar.vertex_v(0) / 65535.0 * ah));
+                const int x1 = int(std::lround(ar.vertex_u(3) / 65535.0 * aw)), y1 = int(std::lround(ar.vertex_v(3) / 65535.0 * ah));
+                for (int y = std::max(0, y0); y < std::min(ah, y1) && bad.empty(); ++y) {
+                    for (int x = std::max(0, x0); x < std::min(aw, x1); ++x) {
+                        const std::size_t i = (std::size_t(y) * std::size_t(aw) + std::size_t(x)) * 4;
+                        if (ambient_texels[i + 3] != 0) continue;
+                        if (texels[i] | texels[i + 1] | texels[i + 2] | texels[i + 3]) {
+                            bad = "frame " + std::to_string(k) + " adds light beside the bat";
+                            break;
+                        }
+                    }
+                }
+            }
+            if (!bad.empty()) report.line("MISSING", name, bad);
+        }
+    }
+}
+
 void set_paths(const std::vector<std::string>& paths) {
     q2d::CCFileUtils* files = q2d::CCFileUtils::sharedFileUtils();
     files->resetToDefaultPaths();
@@ -189,6 +274,7 @@ int main(int argc, char** argv) {
                 }
             }
             check_sprites(report, tableart::requested_sprites(hdr, gi_levels), picture_width);
+            check_flipper_sheets(report, hdr);
             if (!hdr) {
                 std::printf("-- shared textures\n");
                 for (const std::string& face : tableart::environment_faces(false, gi_levels)) check_pvr(report, face);

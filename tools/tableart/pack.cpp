@@ -230,25 +230,76 @@ public:
                     }
                 }
             }
-            // The frame's sheet, as a position in the sprite's own list.
-            const auto known = std::find(sprite.sheets.begin(), sprite.sheets.end(), std::uint32_t(at.sheet));
-            const std::uint32_t position = std::uint32_t(known - sprite.sheets.begin());
-            if (known == sprite.sheets.end()) sprite.sheets.push_back(std::uint32_t(at.sheet));
-            table_art::SPRITE_FRAME frame;
-            frame.sheet = position;
-            frame.value = values.empty() ? 1.0f : values[f];
-            const auto u = [&](int x) { return std::uint16_t(std::lround(double(x) / s.width * 65535.0)); };
-            const auto v = [&](int y) { return std::uint16_t(std::lround(double(y) / s.height * 65535.0)); };
-            // Corners in half pixels from the sprite's centre, y up.
-            const auto hx = [&](double x) { return std::int16_t(std::lround(2.0 * (x - centre_x))); };
-            const auto hy = [&](double y) { return std::int16_t(std::lround(2.0 * (centre_y - y))); };
-            const double l = p.left, r = p.left + p.width, t = p.top, b = p.top + p.height;
-            frame.vertices = {{hx(l), hy(t), u(at.x), v(at.y)},
-                              {hx(r), hy(t), u(at.x + p.width), v(at.y)},
-                              {hx(l), hy(b), u(at.x), v(at.y + p.height)},
-                              {hx(r), hy(b), u(at.x + p.width), v(at.y + p.height)}};
-            frame.indices = {0, 2, 1, 1, 2, 3};
-            sprite.frames.push_back(frame);
+            sprite.frames.push_back(frame_record(sprite, p, at, values.empty() ? 1.0f : values[f], centre_x, centre_y));
+        }
+        description.sprites.push_back(std::move(sprite));
+    }
+
+    // A moving object's picture in one light: every frame on one sheet of its own, placed by the
+    // frames' sizes alone. The game folds an object's lights into the draw of its ambient picture,
+    // sampling each light's first sheet where the ambient frame lies, so each light must hold every
+    // frame, at the same place, on that one sheet; frames of the same sizes give the same places.
+    void add_object_sprite(const std::string& name, const std::vector<PICTURE>& frames, const std::vector<float>& values,
+                           const PICTURE& rectangle) {
+        const int pad = 1;
+        std::vector<PLACED> at(frames.size());
+        int width = 64, height = 0;
+        bool fits = true;
+        for (;; width *= 2) {
+            int x = 0, y = 0, shelf = 0;
+            for (std::size_t f = 0; f < frames.size(); ++f) {
+                const int fw = std::max(1, frames[f].width), fh = std::max(1, frames[f].height);
+                if (x + fw + pad > width) y += shelf + pad, shelf = 0, x = 0;
+                at[f] = PLACED{int(sheets.size()), x, y};
+                x += fw + pad;
+                shelf = std::max(shelf, fh);
+            }
+            height = y + shelf + pad;
+            fits = true;
+            for (const PICTURE& p : frames) fits = fits && std::max(1, p.width) + pad <= width;
+            if ((fits && height <= width) || width >= max_side) break;
+        }
+        int sheet_height = 64;
+        while (sheet_height < height) sheet_height *= 2;
+        if (!fits || sheet_height > max_side) {
+            if (error.empty()) error = name + ": its frames do not fit one sheet";
+            return;
+        }
+        SHEET s;
+        s.name = prefix + "_sheet_" + std::to_string(sheets.size());
+        s.alpha = true;
+        s.own = true;
+        s.width = width;
+        s.height = sheet_height;
+        s.colour.assign(std::size_t(s.width) * s.height, COLOUR{});
+        s.cover.assign(std::size_t(s.width) * s.height, 0.0f);
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            const PICTURE& p = frames[f];
+            for (int y = 0; y < p.height; ++y) {
+                for (int x = 0; x < p.width; ++x) {
+                    const std::size_t i = std::size_t(at[f].y + y) * s.width + (at[f].x + x);
+                    s.colour[i] = p.colour(x, y);
+                    s.cover[i] = p.cover ? p.cover(x, y) : 1.0f;
+                }
+            }
+        }
+        write_sheet(s);
+        s.colour.clear();
+        s.cover.clear();
+        sheets.push_back(std::move(s));
+
+        table_art::SPRITE_DESCRIPTION sprite;
+        sprite.name = name;
+        sprite.left = std::uint32_t(rectangle.left);
+        sprite.top = std::uint32_t(rectangle.top);
+        sprite.width = std::uint32_t(rectangle.width);
+        sprite.height = std::uint32_t(rectangle.height);
+        table_art::SPRITE_ACTION action;
+        action.frames_per_direction = std::uint32_t(frames.size());
+        sprite.actions = {action};
+        const double centre_x = rectangle.left + rectangle.width * 0.5, centre_y = rectangle.top + rectangle.height * 0.5;
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            sprite.frames.push_back(frame_record(sprite, frames[f], at[f], values.empty() ? 1.0f : values[f], centre_x, centre_y));
         }
         description.sprites.push_back(std::move(sprite));
     }
@@ -297,6 +348,31 @@ public:
     }
 
 private:
+    // A frame's record: its picture's rectangle around the sprite's centre and its place on a sheet.
+    table_art::SPRITE_FRAME frame_record(table_art::SPRITE_DESCRIPTION& sprite, const PICTURE& p, PLACED at, float value,
+                                         double centre_x, double centre_y) {
+        const SHEET& s = sheets[std::size_t(at.sheet)];
+        // The frame's sheet, as a position in the sprite's own list.
+        const auto known = std::find(sprite.sheets.begin(), sprite.sheets.end(), std::uint32_t(at.sheet));
+        const std::uint32_t position = std::uint32_t(known - sprite.sheets.begin());
+        if (known == sprite.sheets.end()) sprite.sheets.push_back(std::uint32_t(at.sheet));
+        table_art::SPRITE_FRAME frame;
+        frame.sheet = position;
+        frame.value = value;
+        const auto u = [&](int x) { return std::uint16_t(std::lround(double(x) / s.width * 65535.0)); };
+        const auto v = [&](int y) { return std::uint16_t(std::lround(double(y) / s.height * 65535.0)); };
+        // Corners in half pixels from the sprite's centre, y up.
+        const auto hx = [&](double x) { return std::int16_t(std::lround(2.0 * (x - centre_x))); };
+        const auto hy = [&](double y) { return std::int16_t(std::lround(2.0 * (centre_y - y))); };
+        const double l = p.left, r = p.left + p.width, t = p.top, b = p.top + p.height;
+        frame.vertices = {{hx(l), hy(t), u(at.x), v(at.y)},
+                          {hx(r), hy(t), u(at.x + p.width), v(at.y)},
+                          {hx(l), hy(b), u(at.x), v(at.y + p.height)},
+                          {hx(r), hy(b), u(at.x + p.width), v(at.y + p.height)}};
+        frame.indices = {0, 2, 1, 1, 2, 3};
+        return frame;
+    }
+
     std::string prefix;
     bool hdr;
     int max_side;
@@ -697,8 +773,8 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
                         [&cover, &ff, b](int x, int y) { return cover[std::size_t(b[1] + y) * ff.width + b[0] + x]; }});
                     values.push_back(1.0f);  // each frame as bright as the bat is
                 }
-                db.add_sprite(object_light_sprite(flipper_prefix(fl), flipper_lights[std::size_t(fl)][li]), frames, true, values,
-                              &whole_rect);
+                db.add_object_sprite(object_light_sprite(flipper_prefix(fl), flipper_lights[std::size_t(fl)][li]), frames, values,
+                                     whole_rect);
             }
         }
         if (!db.write(error)) return false;
