@@ -267,6 +267,52 @@ INSTANTIATE_TEST_SUITE_P(ViewsAndModes, GeneratedTableTest, ::testing::ValuesIn(
                              return std::string(info.param.name);
                          });
 
+// The names in a sprite database's name file.
+std::vector<std::string> sprite_names(const std::string& path) {
+    std::vector<std::string> names;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return names;
+    std::vector<char> bytes;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(file);
+    if (bytes.size() < 4) return names;
+    std::uint32_t first = 0;
+    std::memcpy(&first, bytes.data(), 4);
+    for (std::uint32_t i = 0; i + 1 < first / 4; ++i) {
+        std::uint32_t offset = 0;
+        std::memcpy(&offset, bytes.data() + 4 * i, 4);
+        if (offset < bytes.size()) names.emplace_back(bytes.data() + offset);
+    }
+    return names;
+}
+
+// What the generator drew on a flipper is what the renderer lights it with: every picture of a
+// flipper in a light is named by that flipper's light list.
+TEST(GeneratedTableLights, EveryFlipperPictureIsOfALightInItsList) {
+    for (const char* view : {"low", "medium_with_backbox", "medium", "high", "high_no_backbox"}) {
+        for (const char* range : {"ldr", "hdr"}) {
+            SCOPED_TRACE(std::string(view) + " " + range);
+            const std::vector<std::string> names =
+                sprite_names(std::string(QUORVEX_TABLE_ART_TINY) + "/extra_data/vorlaskin/" + view + "/" +
+                             kTinyResolution + "/" + range + "/sprites/sprite_name.bin");
+            ASSERT_FALSE(names.empty());
+            for (const FLIPPER_OBJECT& flipper : flipper_objects) {
+                const std::string prefix = std::string(flipper.lights.prefix) + "_lightgroup_";
+                for (const std::string& name : names) {
+                    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+                    bool listed = false;
+                    for (int i = 0; i < flipper.lights.count; ++i) {
+                        const OBJECT_LIGHT& light = flipper.lights.lights[i];
+                        listed = listed || name == prefix + light_name(light.kind, light.index) + "_0";
+                    }
+                    EXPECT_TRUE(listed) << name;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 #endif  // QUORVEX_TABLE_ART_TINY
