@@ -138,8 +138,8 @@ bool encode_sheet(const SHEET& s, bool hdr, BYTES& file, std::string& error) {
 // A sprite database being built: sprites, and the sheets their frames are cut from.
 class DATABASE {
 public:
-    DATABASE(std::string prefix, bool hdr, int max_side, std::string folder)
-        : prefix(std::move(prefix)), hdr(hdr), max_side(max_side), folder(std::move(folder)) {}
+    DATABASE(std::string prefix, bool hdr, int max_side, std::string folder, int shared_side = 512)
+        : prefix(std::move(prefix)), hdr(hdr), max_side(max_side), shared_side(shared_side), folder(std::move(folder)) {}
     bool ok() const { return error.empty(); }
     std::string error;
 
@@ -183,7 +183,7 @@ public:
             sheets.push_back(std::move(s));
             return PLACED{int(sheets.size() - 1), 0, 0};
         } else {
-            s.width = std::max(256, std::min(max_side, 512));
+            s.width = std::max(256, std::min(max_side, shared_side));
             s.height = s.width;
             while (s.width < width + pad) s.width *= 2;
             while (s.height < height + pad) s.height *= 2;
@@ -300,6 +300,7 @@ private:
     std::string prefix;
     bool hdr;
     int max_side;
+    int shared_side;
     std::string folder;
     std::vector<SHEET> sheets;
     table_art::SPRITE_DATABASE_DESCRIPTION description;
@@ -624,7 +625,18 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
     if (options.pictures_only) return review();
     for (int range = 0; range < 2; ++range) {
         const bool hdr = range == 1;
-        DATABASE db(hdr ? "hdr" : "ldr", hdr, 4096, options.folder + (hdr ? "/hdr/sprites" : "/ldr/sprites"));
+        // The full-size lamps go first, on shared sheets large enough to hold them all: on one
+        // sheet they draw as one batch.
+        int lamp_area = 0;
+        for (int lamp = 0; lamp < 85; ++lamp) {
+            const LIGHT_IMAGE& l = r.lamps[std::size_t(lamp)];
+            if (*lamp_light_name(lamp) == '\0' || l.image.width == 0 || l.image.height == 0) continue;
+            const std::array<int, 4> b = lit_box(l.image, 1.0);
+            lamp_area += (b[2] + 1) * (b[3] + 1);
+        }
+        int shared_side = 512;
+        while (shared_side < 4096 && shared_side * shared_side < 2 * lamp_area) shared_side *= 2;
+        DATABASE db(hdr ? "hdr" : "ldr", hdr, 4096, options.folder + (hdr ? "/hdr/sprites" : "/ldr/sprites"), shared_side);
         const std::string screen = "vorlaskin_screen_lightgroup_";
         auto whole = [&](std::function<COLOUR(int, int)> f) { return DATABASE::PICTURE{0, 0, w, h, std::move(f), nullptr}; };
         if (!hdr) {
@@ -666,6 +678,10 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
             const LIGHT_IMAGE& l = r.lamps[std::size_t(lamp)];
             db.add_sprite("vorlaskin_screen_lightgroup_" + std::string(lamp_light_name(lamp)) + "_0",
                           {light_picture(l, l.image, 1.0)}, false);
+        }
+        for (int lamp = 0; lamp < 85; ++lamp) {
+            if (*lamp_light_name(lamp) == '\0') continue;
+            const LIGHT_IMAGE& l = r.lamps[std::size_t(lamp)];
             if (lamp == 79) continue;
             const std::string small = "vorlaskin_screen_low_spec_lightgroup_" + std::string(lamp_light_name(lamp)) + "_0";
             db.add_sprite(small, {light_picture(l, l.insert_only, 1.0)}, false);
