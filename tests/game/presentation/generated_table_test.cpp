@@ -191,6 +191,8 @@ TEST_P(GeneratedTableTest, DrawsTheTableItsLampsAndABall) {
     build();
     if (HasFatalFailure()) return;
 
+    EXPECT_TRUE(renderer_->lamps_are_batched()) << "every lamp's picture on one sheet, drawn in one batch";
+
     // The lamps off: a picture, not an empty or flat window.
     const std::vector<Pixel> off = frame();
     ASSERT_EQ(off.size(), std::size_t(window_width_) * window_height_);
