@@ -1,6 +1,7 @@
 // Frames per second of the whole table picture: the table renderer's update and the scene's
 // draw into a 1920 by 1080 target, with three balls in play and every lamp and flasher blinking,
-// on the GL driver at hand (llvmpipe under Xvfb). The pack is a synthetic one of the real set's
+// on the GL driver at hand (llvmpipe under Xvfb). Two packs: the real default set the build draws
+// (view "low", found through the game's asset folders), and a synthetic one of the real set's
 // shape (every lamp, flasher and light group, the flippers' and moving objects' frames and lights,
 // the cube faces and 256-pixel playfield light pictures), written to a temporary folder first.
 // Needs a display (xvfb-run).
@@ -32,6 +33,7 @@
 #include "game/presentation/engine_sprite_manager.h"
 #include "game/presentation/sprite.h"
 #include "game/presentation/sprite_database.h"
+#include "game/presentation/table_assets.h"
 #include "game/presentation/table_renderer.h"
 #include "tests/game/presentation/table_pack_fixture.h"
 
@@ -106,6 +108,9 @@ void put_ball(int n, float x, float y) {
     balls[n].axis_side[0] = 1.0f;
 }
 
+// The frames themselves, once the pack's sprites are loaded and the settings made.
+void run_frames(benchmark::State& state);
+
 void BM_TableFrame(benchmark::State& state, GAME_CONFIG::SCREEN_MODE mode, bool full_set) {
     if (!open_context()) {
         state.SkipWithError("no display");
@@ -134,6 +139,31 @@ void BM_TableFrame(benchmark::State& state, GAME_CONFIG::SCREEN_MODE mode, bool 
     sprite_database_set_flip_height(kHeight);
     sprite_database_load_spritesheets();
     sprite_database_load();
+    run_frames(state);
+    std::filesystem::remove_all(folder);
+}
+
+#ifdef QUORVEX_TABLE_ART_ROOT
+void BM_RealTableFrame(benchmark::State& state, GAME_CONFIG::SCREEN_MODE mode) {
+    if (!open_context()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    const int height = QUORVEX_TABLE_ART_HEIGHT;
+    const std::string resolution = std::to_string(height) + "_" + std::to_string(height) + "_4096";
+    GAME_CONFIG::set_graphics_screen_mode(mode);
+    GAME_CONFIG::set_graphics_table_view(GAME_CONFIG::TABLE_VIEW_LOW);
+    GAME_CONFIG::set_current_view_resolution_name(resolution.c_str());
+    GAME_CONFIG::set_graphics_light_size(GAME_CONFIG::LIGHT_SIZE_FULL);
+    if (!table_assets_load_from(QUORVEX_TABLE_ART_ROOT)) {
+        state.SkipWithError("the default table set is not there");
+        return;
+    }
+    run_frames(state);
+}
+#endif
+
+void run_frames(benchmark::State& state) {
     MACHINE_SERVICES services;
     services.presentation = &s_factors;
     machine_services_install(services);
@@ -189,10 +219,17 @@ void BM_TableFrame(benchmark::State& state, GAME_CONFIG::SCREEN_MODE mode, bool 
     CCPoolManager::sharedPoolManager()->push();
     CCTextureCache::sharedTextureCache()->removeUnusedTextures();
     CCFileUtils::sharedFileUtils()->resetToDefaultPaths();
-    std::filesystem::remove_all(folder);
 }
 
-// The full set, and for comparison the table picture with one lamp and the balls alone.
+#ifdef QUORVEX_TABLE_ART_ROOT
+BENCHMARK_CAPTURE(BM_RealTableFrame, real_rgb, GAME_CONFIG::SCREEN_MODE_RGB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_RealTableFrame, real_srgb, GAME_CONFIG::SCREEN_MODE_SRGB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_RealTableFrame, real_hdr, GAME_CONFIG::SCREEN_MODE_HDR)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+// The full synthetic set, and for comparison the table picture with one lamp and the balls alone.
 BENCHMARK_CAPTURE(BM_TableFrame, rgb, GAME_CONFIG::SCREEN_MODE_RGB, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_TableFrame, srgb, GAME_CONFIG::SCREEN_MODE_SRGB, true)
     ->Unit(benchmark::kMillisecond)

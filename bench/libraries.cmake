@@ -41,4 +41,10 @@ if(TARGET bench_table_renderer)
   pkg_check_modules(QUORVEX_BENCH_SDL2 REQUIRED IMPORTED_TARGET sdl2)
   target_link_libraries(bench_table_renderer PRIVATE game_presentation game_presentation_writers
                         PkgConfig::QUORVEX_BENCH_SDL2)
+  # And on the real default set the build draws beside the game (view "low").
+  if(QUORVEX_TABLE_ART)
+    target_compile_definitions(bench_table_renderer PRIVATE QUORVEX_TABLE_ART_ROOT="${CMAKE_BINARY_DIR}/game/"
+                               QUORVEX_TABLE_ART_HEIGHT=${QUORVEX_TABLE_ART_HEIGHT})
+    add_dependencies(bench_table_renderer table_art)
+  endif()
 endif()

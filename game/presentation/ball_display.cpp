@@ -324,7 +324,13 @@ void BALL_DISPLAY_BASE::visit() {
 void BALL_DISPLAY_BASE::draw() {
     if (!isVisible() || ball_count == 0 || getShaderProgram() == nullptr) return;
     std::copy(balls, balls + ball_count, sorted);
-    std::stable_sort(sorted, sorted + ball_count, ball_draw_order);
+    // A stable insertion sort: at most ten balls, and std::stable_sort would take a buffer from the heap.
+    for (int i = 1; i < ball_count; ++i) {
+        const BALL_DATA ball = sorted[i];
+        int j = i;
+        for (; j > 0 && ball_draw_order(ball, sorted[j - 1]); --j) sorted[j] = sorted[j - 1];
+        sorted[j] = ball;
+    }
     if (s_anti_alias_textures.empty() || !holds_anti_alias_textures) {
         draw_balls(INT_MAX);
         return;

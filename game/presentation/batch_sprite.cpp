@@ -757,8 +757,9 @@ void MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE::draw() {
     const int intensity_location = program->getUniformLocationForName("u_intensities");
     for (int pass = 0; pass < passes; ++pass) {
         if (pass > 0) ccGLBlendFunc(GL_ONE, GL_ONE);
-        std::vector<float> intensities(std::size_t(slots), 0.0f);
-        std::vector<unsigned> names(std::size_t(slots), 0u);
+        // On the stack: drawing allocates nothing.
+        float intensities[k_max_texture_units] = {};
+        unsigned names[k_max_texture_units] = {};
         for (int slot = 0; slot < slots; ++slot) {
             const auto& list = texture_lists[std::size_t(slot / k_textures_per_pass)];
             const std::size_t entry = std::size_t(pass * k_textures_per_pass + slot % k_textures_per_pass);
@@ -773,7 +774,7 @@ void MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE::draw() {
                                                                                 : list[0].name;
             }
         }
-        program->setUniformLocationWith1fv(intensity_location, intensities.data(), unsigned(slots));
+        program->setUniformLocationWith1fv(intensity_location, intensities, unsigned(slots));
         for (int slot = 0; slot < slots; ++slot) ccGLBindTexture2DN(unsigned(slot), names[std::size_t(slot)]);
         ccGL().DrawElements(GL_TRIANGLES, current_index_count, GL_UNSIGNED_SHORT, nullptr);
         ++g_uNumberOfDraws;

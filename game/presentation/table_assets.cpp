@@ -13,6 +13,7 @@
 namespace {
 
 const char* const k_graphics_folder = "gfx";
+const char* const k_downloads_folder = "extra_data";
 const char* const k_table_name = "vorlaskin";
 const char* const k_textures_folder = "textures";
 const char* const k_ui_folder = "ui";
@@ -27,6 +28,10 @@ int table_resolution_height(const char* name) {
 }
 
 bool table_assets_load() {
+    return table_assets_load_from(q2d::CCFileUtils::sharedFileUtils()->getInstallationPath());
+}
+
+bool table_assets_load_from(const std::string& root) {
     const GAME_CONFIG::SCREEN_MODE mode = GAME_CONFIG::get_graphics_screen_mode();
     q2d::ccPVRSetsRGB(mode == GAME_CONFIG::SCREEN_MODE_SRGB ? 1 : 0);
 
@@ -35,14 +40,14 @@ bool table_assets_load() {
     if (height < 0) q2d::CCLog("Table assets: the resolution name \"%s\" gives no height", resolution.c_str());
 
     const std::string view = GAME_CONFIG::current_table_view_name();
-    const std::string table = std::string(k_graphics_folder) + "/" + k_table_name;
+    const std::string table = root + k_graphics_folder + "/" + k_table_name;
     const std::string shared_textures = table + "/" + k_textures_folder;
     const std::string view_textures = table + "/" + view + "/" + k_textures_folder;
     const std::string ui = table + "/" + k_ui_folder;
 
     q2d::CCFileUtils* files = q2d::CCFileUtils::sharedFileUtils();
     files->resetToDefaultPaths();
-    const std::string downloaded = std::string(GAME_CONFIG::current_view_data_folder().c_str()) + "/" + resolution.c_str();
+    const std::string downloaded = root + k_downloads_folder + "/" + k_table_name + "/" + view + "/" + resolution.c_str();
     const char* range = mode == GAME_CONFIG::SCREEN_MODE_HDR ? "/hdr" : "/ldr";
     files->addSearchPath(downloaded + range + "/sprites");
     files->addSearchPath(downloaded + "/textures");

@@ -20,7 +20,7 @@
 #include "game/presentation/dot_matrix_display.h"
 #include "game/presentation/object_display.h"
 #include "game/presentation/playfield_lights_texture.h"
-#include "game/presentation/table_objects.h"
+#include "game/presentation/tables/table_objects.h"
 #include "game/presentation/table_view_rules.h"
 #include "game/presentation/z_buffer.h"
 

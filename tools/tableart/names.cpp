@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/machine/lamp_show_tables.h"
 
 namespace tableart {
 
@@ -29,52 +28,6 @@ const char* const k_playfield_lamps[85] = {
 const char* const k_playfield_flashers[8] = {"86-", "87-", "84-", "flasher_alpha-", "83-", "82-", "81-", "85-"};
 const char* const k_playfield_groups[4] = {"Ambient-", "GI-", "DMD-", "Backbox-"};
 
-const char* const k_flipper_prefixes[3] = {"vorlaskin_flippers_flipper_left", "vorlaskin_flippers_flipper_right",
-                                           "vorlaskin_flippers_flipper_top"};
-
-// The table's moving objects; their pictures are optional (the renderer skips absent ones).
-const char* const k_moving_objects[56] = {
-    "vorlaskin_drops_drop_left_03", "vorlaskin_drops_drop_left_02", "vorlaskin_drops_drop_left_01",
-    "vorlaskin_drops_drop_right_03", "vorlaskin_drops_drop_right_02", "vorlaskin_drops_drop_right_01",
-    "vorlaskin_diverters_diverter_ramp", "vorlaskin_crystal", "vorlaskin_arm", "vorlaskin_spinner",
-    "vorlaskin_jets_jet_left", "vorlaskin_jets_jet_bottom", "vorlaskin_jets_jet_right",
-    "vorlaskin_slingshots_slingshot_left", "vorlaskin_slingshots_slingshot_right", "vorlaskin_hit_targets_hit_01",
-    "vorlaskin_hit_targets_hit_02", "vorlaskin_hit_targets_hit_03", "vorlaskin_hit_targets_hit_04",
-    "vorlaskin_gates_gate_launch", "vorlaskin_gates_gate_l_inlane", "vorlaskin_diverters_diverter_habitrail",
-    "vorlaskin_diverters_diverter_orbit", "vorlaskin_diverters_diverter_lock_01", "vorlaskin_diverters_diverter_lock_02",
-    "vorlaskin_diverters_diverter_lock_03", "vorlaskin_crystal_lip", "vorlaskin_spirit_level",
-    "vorlaskin_timezone_locks_timezone_alpha", "vorlaskin_timezone_locks_timezone_beta",
-    "vorlaskin_timezone_locks_timezone_delta", "vorlaskin_timezone_locks_timezone_gamma",
-    "vorlaskin_switches_switch_behind_crystal", "vorlaskin_switches_switch_hab_jet",
-    "vorlaskin_switches_switch_inlane_l", "vorlaskin_switches_switch_inlane_r", "vorlaskin_switches_switch_jet_01",
-    "vorlaskin_switches_switch_jet_02", "vorlaskin_switches_switch_lock_01", "vorlaskin_switches_switch_lock_02",
-    "vorlaskin_switches_switch_lock_03", "vorlaskin_switches_switch_outlane_r", "vorlaskin_switches_switch_outlane_l_01",
-    "vorlaskin_switches_switch_outlane_l_02", "vorlaskin_switches_switch_orbit_l_01",
-    "vorlaskin_switches_switch_orbit_l_02", "vorlaskin_switches_switch_orbit_m", "vorlaskin_switches_switch_orbit_r_01",
-    "vorlaskin_switches_switch_orbit_r_02", "vorlaskin_switches_switch_ramp_l", "vorlaskin_switches_switch_ramp_l_02",
-    "vorlaskin_switches_switch_ramp_m", "vorlaskin_switches_switch_ramp_m_02", "vorlaskin_switches_switch_ramp_r",
-    "vorlaskin_switches_switch_ramp_r_02", "vorlaskin_switches_switch_ramp_tl"};
-
-std::vector<OBJECT_LIGHT_DESC> lower_flipper_list() {
-    return {{0, 13, 1}, {0, 73, 1}, {0, 74, 0}, {0, 75, 0}, {1, 6, 1}, {1, 5, 1}, {1, 4, 1}, {1, 3, 1},
-            {1, 2, 0},  {1, 7, 0},  {1, 0, 0},  {1, 1, 0},  {2, 3, 1}, {2, 2, 1}, {3, 0, 0}, {2, 1, 0}};
-}
-
-// The top flipper: its ambient picture, the light groups, every flasher and the 37 lamps nearest
-// to its pivot (49 lights).
-std::vector<OBJECT_LIGHT_DESC> top_flipper_list() {
-    std::vector<OBJECT_LIGHT_DESC> list = {{3, 0, 0}, {2, 1, 0}, {2, 2, 1}, {2, 3, 1}};
-    for (int f = 0; f < 8; ++f) list.push_back({1, f, f == 2 || f == 7 ? 0 : 1});
-    std::vector<std::pair<double, int>> near;
-    for (const LAMP_POSITION& p : lamp_positions) {
-        const double x = p.x + 1.5, y = 652.0 - p.y;
-        near.push_back({std::hypot(x - 280.67, y - 330.99), p.lamp});
-    }
-    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < near.size() && list.size() < 49; ++i) list.push_back({0, near[i].second, i < 12 ? 0 : 1});
-    return list;
-}
-
 std::string light_name_of(const OBJECT_LIGHT_DESC& light) {
     switch (light.kind) {
         case 0: return lamp_light_name(light.index);
@@ -89,13 +42,12 @@ const char* lamp_light_name(int lamp) { return lamp >= 0 && lamp < 85 ? k_lamp_n
 const char* flasher_light_name(int flasher) { return flasher >= 0 && flasher < 8 ? k_flasher_names[flasher] : ""; }
 const char* misc_light_name(int group) { return group >= 0 && group < 4 ? k_misc_names[group] : ""; }
 
-const std::vector<OBJECT_LIGHT_DESC>& flipper_light_list(int flipper) {
-    static const std::vector<OBJECT_LIGHT_DESC> lower = lower_flipper_list();
-    static const std::vector<OBJECT_LIGHT_DESC> top = top_flipper_list();
-    return flipper == 2 ? top : lower;
+std::vector<OBJECT_LIGHT_DESC> flipper_light_list(int flipper) {
+    const OBJECT_LIGHT_LIST& list = flipper_objects[flipper].lights;
+    return std::vector<OBJECT_LIGHT_DESC>(list.lights, list.lights + list.count);
 }
 
-const char* flipper_prefix(int flipper) { return k_flipper_prefixes[flipper]; }
+const char* flipper_prefix(int flipper) { return flipper_objects[flipper].lights.prefix; }
 
 std::string object_light_sprite(const char* prefix, const OBJECT_LIGHT_DESC& light) {
     return std::string(prefix) + "_lightgroup_" + light_name_of(light) + "_0";
@@ -134,8 +86,8 @@ std::vector<REQUESTED_SPRITE> requested_sprites(bool hdr, int gi_levels) {
             out.push_back({object_light_sprite(flipper_prefix(flipper), light), light.kind == 3, 16, "flipper"});
         }
     }
-    for (const char* object : k_moving_objects) {
-        out.push_back({std::string(object) + "_lightgroup_ambient_0", false, 0, "moving object"});
+    for (const MOVING_OBJECT& object : moving_objects) {
+        out.push_back({std::string(object.lights.prefix) + "_lightgroup_ambient_0", false, 0, "moving object"});
     }
     return out;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/presentation/tables/table_objects.h"
+
 namespace tableart {
 
 // The renderer's light names (lamps 0..84, flashers 0..7).
@@ -13,11 +15,9 @@ const char* flasher_light_name(int flasher);
 const char* misc_light_name(int group);  // ambient, gi, dmd, backbox
 
 // Light lists of the three flippers, as (kind, index, full-size-only): kind 0 lamp, 1 flasher,
-// 2 misc light, 3 the object's own ambient picture.
-struct OBJECT_LIGHT_DESC {
-    int kind, index, full_size_only;
-};
-const std::vector<OBJECT_LIGHT_DESC>& flipper_light_list(int flipper);
+// 2 misc light, 3 the object's own ambient picture; the renderer's own table.
+using OBJECT_LIGHT_DESC = OBJECT_LIGHT;
+std::vector<OBJECT_LIGHT_DESC> flipper_light_list(int flipper);
 const char* flipper_prefix(int flipper);
 // The name of an object's picture in a light: prefix + "_lightgroup_" + light + "_0".
 std::string object_light_sprite(const char* prefix, const OBJECT_LIGHT_DESC& light);

@@ -138,8 +138,8 @@ bool encode_sheet(const SHEET& s, bool hdr, BYTES& file, std::string& error) {
 // A sprite database being built: sprites, and the sheets their frames are cut from.
 class DATABASE {
 public:
-    DATABASE(std::string prefix, bool hdr, int max_side, std::string folder)
-        : prefix(std::move(prefix)), hdr(hdr), max_side(max_side), folder(std::move(folder)) {}
+    DATABASE(std::string prefix, bool hdr, int max_side, std::string folder, int shared_side = 512)
+        : prefix(std::move(prefix)), hdr(hdr), max_side(max_side), shared_side(shared_side), folder(std::move(folder)) {}
     bool ok() const { return error.empty(); }
     std::string error;
 
@@ -183,7 +183,7 @@ public:
             sheets.push_back(std::move(s));
             return PLACED{int(sheets.size() - 1), 0, 0};
         } else {
-            s.width = std::max(256, std::min(max_side, 512));
+            s.width = std::max(256, std::min(max_side, shared_side));
             s.height = s.width;
             while (s.width < width + pad) s.width *= 2;
             while (s.height < height + pad) s.height *= 2;
@@ -376,10 +376,37 @@ private:
     std::string prefix;
     bool hdr;
     int max_side;
+    int shared_side;
     std::string folder;
     std::vector<SHEET> sheets;
     table_art::SPRITE_DATABASE_DESCRIPTION description;
 };
+
+// The part of a light's picture (times a factor) that adds anything once stored in 8 bits: the
+// rest is black, and drawing it costs fill for nothing. {left, top, width, height}; 1 by 1 when
+// the light adds nothing at all.
+std::array<int, 4> lit_box(const IMAGE& image, double factor) {
+    int x0 = image.width, y0 = image.height, x1 = 0, y1 = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const COLOUR c = image.at(x, y) * factor;
+            if (srgb8(c.r) == 0 && srgb8(c.g) == 0 && srgb8(c.b) == 0) continue;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+        }
+    }
+    if (x1 <= x0) return {0, 0, 1, 1};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// A light's picture cut to where it adds anything.
+DATABASE::PICTURE light_picture(const LIGHT_IMAGE& l, const IMAGE& image, double factor) {
+    const bool empty = image.width == 0 || image.height == 0;
+    if (empty) return DATABASE::PICTURE{l.left, l.top, 1, 1, [](int, int) { return COLOUR{}; }, nullptr};
+    const std::array<int, 4> b = lit_box(image, factor);
+    return DATABASE::PICTURE{l.left + b[0], l.top + b[1], b[2], b[3],
+                             [&image, b, factor](int x, int y) { return image.at(b[0] + x, b[1] + y) * factor; },
+                             nullptr};
+}
 
 bool write_pvr(const std::string& path, const IMAGE& image, bool hdr, std::string& error, unsigned char key = 0) {
     SHEET s;
@@ -674,7 +701,18 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
     if (options.pictures_only) return review();
     for (int range = 0; range < 2; ++range) {
         const bool hdr = range == 1;
-        DATABASE db(hdr ? "hdr" : "ldr", hdr, 4096, options.folder + (hdr ? "/hdr/sprites" : "/ldr/sprites"));
+        // The full-size lamps go first, on shared sheets large enough to hold them all: on one
+        // sheet they draw as one batch.
+        int lamp_area = 0;
+        for (int lamp = 0; lamp < 85; ++lamp) {
+            const LIGHT_IMAGE& l = r.lamps[std::size_t(lamp)];
+            if (*lamp_light_name(lamp) == '\0' || l.image.width == 0 || l.image.height == 0) continue;
+            const std::array<int, 4> b = lit_box(l.image, 1.0);
+            lamp_area += (b[2] + 1) * (b[3] + 1);
+        }
+        int shared_side = 512;
+        while (shared_side < 4096 && shared_side * shared_side < 2 * lamp_area) shared_side *= 2;
+        DATABASE db(hdr ? "hdr" : "ldr", hdr, 4096, options.folder + (hdr ? "/hdr/sprites" : "/ldr/sprites"), shared_side);
         const std::string screen = "vorlaskin_screen_lightgroup_";
         auto whole = [&](std::function<COLOUR(int, int)> f) { return DATABASE::PICTURE{0, 0, w, h, std::move(f), nullptr}; };
         if (!hdr) {
@@ -714,28 +752,21 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         for (int lamp = 0; lamp < 85; ++lamp) {
             if (*lamp_light_name(lamp) == '\0') continue;
             const LIGHT_IMAGE& l = r.lamps[std::size_t(lamp)];
-            const bool empty = l.image.width == 0 || l.image.height == 0;
-            const int lw = empty ? 1 : l.image.width, lh = empty ? 1 : l.image.height;
             db.add_sprite("vorlaskin_screen_lightgroup_" + std::string(lamp_light_name(lamp)) + "_0",
-                          {DATABASE::PICTURE{l.left, l.top, lw, lh,
-                                             [&l, empty](int x, int y) { return empty ? COLOUR{} : l.image.at(x, y); }, nullptr}},
-                          false);
+                          {light_picture(l, l.image, 1.0)}, false);
+        }
+        for (int lamp = 0; lamp < 85; ++lamp) {
+            if (*lamp_light_name(lamp) == '\0') continue;
+            const LIGHT_IMAGE& l = r.lamps[std::size_t(lamp)];
             if (lamp == 79) continue;
             const std::string small = "vorlaskin_screen_low_spec_lightgroup_" + std::string(lamp_light_name(lamp)) + "_0";
-            db.add_sprite(small,
-                          {DATABASE::PICTURE{l.left, l.top, lw, lh,
-                                             [&l, empty](int x, int y) { return empty ? COLOUR{} : l.insert_only.at(x, y); }, nullptr}},
-                          false);
+            db.add_sprite(small, {light_picture(l, l.insert_only, 1.0)}, false);
             if (!hdr) db.alias("vorlaskin_screen_low_spec_hdr_lightgroup_" + std::string(lamp_light_name(lamp)) + "_0", small);
         }
         for (int f = 0; f < 8; ++f) {
             const LIGHT_IMAGE& l = r.flashers[std::size_t(f)];
-            const bool empty = l.image.width == 0 || l.image.height == 0;
             const std::string full = "vorlaskin_screen_lightgroup_" + std::string(flasher_light_name(f)) + "_0";
-            db.add_sprite(full,
-                          {DATABASE::PICTURE{l.left, l.top, empty ? 1 : l.image.width, empty ? 1 : l.image.height,
-                                             [&l, empty](int x, int y) { return empty ? COLOUR{} : l.image.at(x, y) * 0.8; }, nullptr}},
-                          false);
+            db.add_sprite(full, {light_picture(l, l.image, 0.8)}, false);
             db.alias("vorlaskin_screen_low_spec_lightgroup_" + std::string(flasher_light_name(f)) + "_0", full);
         }
         // The flippers: the bat in each light, 16 frames, premultiplied with its coverage.

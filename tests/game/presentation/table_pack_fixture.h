@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/presentation/table_objects.h"
+#include "game/presentation/tables/table_objects.h"
 #include "game/presentation/table_view_rules.h"
 #include "game/presentation/writers/table_art_writers.h"
 

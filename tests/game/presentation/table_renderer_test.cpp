@@ -694,6 +694,34 @@ TEST_P(TablePartsTest, FrameUpdateAllocatesNothingOnceTheTableIsUp) {
     EXPECT_EQ(allocation_counter::stop(), 0u);
 }
 
+// In every screen mode: the render target and its presenting pass too.
+TEST_P(TableRendererTest, DrawingTheTableAllocatesNothingOnceTheTableIsUp) {
+    if (!allocation_counter::available()) GTEST_SKIP() << "allocations are not counted in a sanitizer build";
+    options.full_set = true;
+    build();
+    put_ball(0, kBallX, kBallY);
+    put_ball(1, -0.1f, 0.1f);
+    put_ball(2, 0.1f, 0.5f);
+    ++dmd_frame_counter;
+    q2d::CCRenderTexture* target = q2d::CCRenderTexture::create(int(options.width), int(options.height));
+    ASSERT_NE(target, nullptr);
+    // Every lamp and flasher on, so that the objects fold their lights in over several passes.
+    for (int32_t& lamp : lamp_intensities) lamp = 256;
+    for (int32_t& flasher : flasher_intensities) flasher = 256;
+    auto draw = [&] {
+        target->beginWithClear(0, 0, 0, 0);
+        table_node_->visit();
+        overlay_node_->visit();
+        target->end();
+    };
+    renderer_->update(1.0f / 60.0f);
+    draw();
+    renderer_->update(1.0f / 60.0f);
+    allocation_counter::start();
+    draw();
+    EXPECT_EQ(allocation_counter::stop(), 0u);
+}
+
 // Slave processes as the renderer sees them.
 class FAKE_SLAVES final : public TABLE_RENDERER_SLAVES, public DOT_MATRIX_FRAME_SINK {
 public:

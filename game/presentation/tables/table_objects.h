@@ -1,6 +1,7 @@
 #pragma once
 // The table's objects that are drawn from frames of their own: the three flippers and the moving
-// parts, each with the lights whose pictures fall on it.
+// parts, each with the lights whose pictures fall on it. One table for the renderer and the
+// table-art generator, so that the lights drawn on an object are the lights that light it there.
 #include <cstdint>
 
 struct OBJECT_LIGHT {

@@ -1,0 +1,320 @@
+// The table renderer built from the table-art generator's tiny set (every view, every screen
+// mode) through the game's own asset set-up: the view and resolution settings choose the folders,
+// the renderer finds every picture it asks for there. Frames with the lamps off and on and with a
+// ball in play show the table, the lamps' light and the ball.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/files/CCFileUtils.h"
+#include "engine/files/CCFileUtilsLinux.h"
+#include "engine/files/CCUserDefault.h"
+#include "game/app/maths/table_camera.h"
+#include "game/app/settings/game_config.h"
+#include "game/machine/ball_physics.h"
+#include "game/machine/lamps.h"
+#include "game/machine/machine_services.h"
+#include "game/machine/render_export.h"
+#include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/sprite.h"
+#include "game/presentation/table_assets.h"
+#include "game/presentation/table_renderer.h"
+#include "game/rules/dmd_display.h"
+#include "tests/engine/nodes/engine_fixture.h"
+#include "tests/engine/nodes/render_fixture.h"
+#include "tests/support/TempDir.h"
+
+#ifdef QUORVEX_TABLE_ART_TINY
+
+namespace {
+
+using render_test::Pixel;
+
+class UNIT_FACTORS final : public MACHINE_PRESENTATION {
+public:
+    void reprojection_shutdown_globals() override {}
+    void loading_progress_add(int32_t) override {}
+    void loading_flag_clear() override {}
+    float slider_controls_table_lights_intensity() override { return 1.0f; }
+    float slider_controls_gi_intensity() override { return 1.0f; }
+    float slider_controls_backbox_intensity() override { return 1.0f; }
+    float slider_controls_dmd_intensity() override { return 1.0f; }
+    float slider_controls_ambient_intensity() override { return 0.4f; }
+};
+
+int brightness(const Pixel& p) {
+    return int(p[0]) + int(p[1]) + int(p[2]);
+}
+
+struct GENERATED_CASE {
+    const char* name;
+    GAME_CONFIG::TABLE_VIEW view;
+    GAME_CONFIG::SCREEN_MODE mode;
+};
+
+// The window is this many times the picture, so that the tiny picture is scaled up to fit it.
+constexpr int kEnlarge = 4;
+const char* const kTinyResolution = "64_64_256";
+
+class GeneratedTableTest : public render_test::RenderTest, public ::testing::WithParamInterface<GENERATED_CASE> {
+protected:
+    GeneratedTableTest() : data_home_(data_.path()) {}
+
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (IsSkipped()) return;
+        q2d::CCFileUtilsLinux::setApplicationDataSubDir("Quorvex");
+        GAME_CONFIG::reset_process_state();
+        GAME_CONFIG::set_graphics_screen_mode(GetParam().mode);
+        GAME_CONFIG::set_graphics_table_view(GetParam().view);
+        GAME_CONFIG::set_current_view_resolution_name(kTinyResolution);
+        GAME_CONFIG::set_graphics_light_size(GAME_CONFIG::LIGHT_SIZE_FULL);
+        MACHINE_SERVICES services = machine_services_installed();
+        services.presentation = &factors_;
+        machine_services_install(services);
+        for (int n = 0; n < BALL_COUNT; ++n) {
+            balls[n] = BALL_STATE{};
+            balls[n].state = BALL_TROUGH_1 + (n < 10 ? n : 9);
+        }
+        for (int32_t& lamp : lamp_intensities) lamp = 0;
+        for (int32_t& flasher : flasher_intensities) flasher = 0;
+        lamps_state.gi_intensity = 256;
+        lamps_state.backbox_intensity = 0;
+        std::memset(dmd_pages, 0, sizeof dmd_pages);
+        render_export_init();
+    }
+
+    void TearDown() override {
+        if (context_ == nullptr) return;
+        renderer_.reset();
+        engine_sprite_manager_release();
+        sprite_manager_forget();
+        if (table_node_ != nullptr) table_node_->release();
+        if (overlay_node_ != nullptr) overlay_node_->release();
+        table_assets_unload();
+        machine_services_uninstall();
+        q2d::CCUserDefault::purgeSharedUserDefault();
+        GAME_CONFIG::reset_process_state();
+        RenderTest::TearDown();
+        q2d::CCFileUtils::purgeFileUtils();
+    }
+
+    // The picture's size from the set's depth image header.
+    bool picture_size(int* width, int* height) {
+        const std::string path = std::string(QUORVEX_TABLE_ART_TINY) + "/extra_data/vorlaskin/" +
+                                 GAME_CONFIG::current_table_view_name() + "/" + kTinyResolution + "/textures/z_buffer.bin";
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr) return false;
+        std::uint32_t header[2] = {};
+        const bool read = std::fread(header, sizeof header, 1, file) == 1;
+        std::fclose(file);
+        *width = int(header[0]);
+        *height = int(header[1]);
+        return read && *width > 0 && *height > 0;
+    }
+
+    void build() {
+        int width = 0, height = 0;
+        ASSERT_TRUE(picture_size(&width, &height)) << "no tiny set for " << GAME_CONFIG::current_table_view_name();
+        window_width_ = width * kEnlarge;
+        window_height_ = height * kEnlarge;
+        q2d_test::installFakeView(float(window_width_), float(window_height_));
+        director->setOpenGLView(q2d_test::fakeView());
+        director->setWinSizeInPoints(q2d::CCSize(float(window_width_), float(window_height_)));
+        director->setProjection(q2d::kCCDirectorProjection2D);
+        q2d::ccGLViewport(0, 0, window_width_, window_height_);
+        bool loaded = false;
+        const std::string log = render_test::captured([&] {
+            loaded = table_assets_load_from(std::string(QUORVEX_TABLE_ART_TINY) + "/");
+            if (!loaded) return;
+            table_node_ = q2d::CCNode::create();
+            table_node_->retain();
+            overlay_node_ = q2d::CCNode::create();
+            overlay_node_->retain();
+            engine_sprite_manager_create(table_node_, 15);
+            sprite_manager_create();
+            renderer_.reset(TABLE_RENDERER::create(table_node_, overlay_node_));
+            if (renderer_ != nullptr) frame();
+        });
+        ASSERT_TRUE(loaded) << log;
+        ASSERT_NE(renderer_, nullptr) << log;
+        // Whatever the renderer asks for, the set has: nothing is missing or left out.
+        for (const char* missing : {"no sprite", "could not", "no mask", "left out", "WARNING", "failed"}) {
+            EXPECT_EQ(log.find(missing), std::string::npos) << log;
+        }
+    }
+
+    std::vector<Pixel> frame() {
+        renderer_->update(1.0f / 60.0f);
+        return pixels(render({table_node_, overlay_node_}, window_width_, window_height_));
+    }
+
+    // The window pixel (bottom row first) where a world point shows.
+    int window_index(float x, float y, float z) {
+        const VECTOR2D screen = camera_project_to_screen(VECTOR3D(x, y, z));
+        const q2d::CCPoint at = renderer_->table_target_node()->convertToWorldSpace(q2d::CCPoint(screen.x, screen.y));
+        const int px = int(at.x), py = int(at.y);
+        if (px < 0 || py < 0 || px >= window_width_ || py >= window_height_) return -1;
+        return py * window_width_ + px;
+    }
+
+    static void put_ball(float x, float y) {
+        const float world[3] = {x, y, BALL_WORLD_RADIUS};
+        int32_t machine[3];
+        ASSERT_TRUE(render_world_to_playfield(world, machine));
+        balls[0].state = BALL_ON_PLAYFIELD;
+        balls[0].x = machine[0];
+        balls[0].y = machine[1];
+        balls[0].z = machine[2];
+        balls[0].axis_forward[1] = 1.0f;
+        balls[0].axis_side[0] = 1.0f;
+    }
+
+    quorvex_test::TempDir data_;
+    quorvex_test::ScopedDataHome data_home_;
+    UNIT_FACTORS factors_;
+    q2d::CCNode* table_node_ = nullptr;
+    q2d::CCNode* overlay_node_ = nullptr;
+    std::unique_ptr<TABLE_RENDERER> renderer_;
+    int window_width_ = 0, window_height_ = 0;
+};
+
+TEST_P(GeneratedTableTest, DrawsTheTableItsLampsAndABall) {
+    build();
+    if (HasFatalFailure()) return;
+
+    EXPECT_TRUE(renderer_->lamps_are_batched()) << "every lamp's picture on one sheet, drawn in one batch";
+
+    // The lamps off: a picture, not an empty or flat window.
+    const std::vector<Pixel> off = frame();
+    ASSERT_EQ(off.size(), std::size_t(window_width_) * window_height_);
+    int lit_pixels = 0, darkest = 765, brightest = 0;
+    for (const Pixel& p : off) {
+        lit_pixels += brightness(p) > 30 ? 1 : 0;
+        darkest = std::min(darkest, brightness(p));
+        brightest = std::max(brightest, brightness(p));
+    }
+    EXPECT_GT(lit_pixels, int(off.size() / 4)) << "the table shows";
+    EXPECT_GT(brightest - darkest, 60) << "and has something on it";
+
+    // Every lamp and flasher on: somewhere brighter, nowhere darker.
+    for (int32_t& lamp : lamp_intensities) lamp = 256;
+    for (int32_t& flasher : flasher_intensities) flasher = 256;
+    const std::vector<Pixel> on = frame();
+    int most = 0, least = 0;
+    for (std::size_t i = 0; i < on.size(); ++i) {
+        const int change = brightness(on[i]) - brightness(off[i]);
+        most = std::max(most, change);
+        least = std::min(least, change);
+    }
+    EXPECT_GT(most, 60) << "the lamps light the table";
+    EXPECT_GT(least, -6) << "lighting a lamp darkens nothing";
+
+    // A ball on the playfield, lamps off again: its pixels change, and only near it.
+    for (int32_t& lamp : lamp_intensities) lamp = 0;
+    for (int32_t& flasher : flasher_intensities) flasher = 0;
+    const float ball_x = 0.02f, ball_y = 0.3f;
+    const int centre = window_index(ball_x, ball_y, BALL_WORLD_RADIUS);
+    ASSERT_NE(centre, -1) << "the ball's place is on the screen";
+    const std::vector<Pixel> empty = frame();
+    put_ball(ball_x, ball_y);
+    const std::vector<Pixel> with_ball = frame();
+    ASSERT_EQ(renderer_->get_ball_sprites()->get_display_a()->get_ball_count(), 1);
+    const int cx = centre % window_width_, cy = centre / window_width_;
+    int near_change = 0, far_change = 0;
+    for (int y = 0; y < window_height_; ++y) {
+        for (int x = 0; x < window_width_; ++x) {
+            const std::size_t i = std::size_t(y) * window_width_ + x;
+            const int change = std::abs(brightness(with_ball[i]) - brightness(empty[i]));
+            const int reach = 3 * kEnlarge;
+            if (std::abs(x - cx) <= reach && std::abs(y - cy) <= reach) {
+                near_change = std::max(near_change, change);
+            } else if (std::abs(x - cx) > 3 * reach || std::abs(y - cy) > 3 * reach) {
+                far_change = std::max(far_change, change);
+            }
+        }
+    }
+    EXPECT_GT(near_change, 20) << "the ball shows where the camera sees it";
+    EXPECT_LE(far_change, 3) << "and nowhere far from it";
+}
+
+const GENERATED_CASE kCases[] = {
+    {"LowRgb", GAME_CONFIG::TABLE_VIEW_LOW, GAME_CONFIG::SCREEN_MODE_RGB},
+    {"LowSrgb", GAME_CONFIG::TABLE_VIEW_LOW, GAME_CONFIG::SCREEN_MODE_SRGB},
+    {"LowHdr", GAME_CONFIG::TABLE_VIEW_LOW, GAME_CONFIG::SCREEN_MODE_HDR},
+    {"MediumWithBackboxRgb", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, GAME_CONFIG::SCREEN_MODE_RGB},
+    {"MediumWithBackboxSrgb", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, GAME_CONFIG::SCREEN_MODE_SRGB},
+    {"MediumWithBackboxHdr", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, GAME_CONFIG::SCREEN_MODE_HDR},
+    {"MediumRgb", GAME_CONFIG::TABLE_VIEW_MEDIUM, GAME_CONFIG::SCREEN_MODE_RGB},
+    {"MediumSrgb", GAME_CONFIG::TABLE_VIEW_MEDIUM, GAME_CONFIG::SCREEN_MODE_SRGB},
+    {"MediumHdr", GAME_CONFIG::TABLE_VIEW_MEDIUM, GAME_CONFIG::SCREEN_MODE_HDR},
+    {"HighRgb", GAME_CONFIG::TABLE_VIEW_HIGH, GAME_CONFIG::SCREEN_MODE_RGB},
+    {"HighSrgb", GAME_CONFIG::TABLE_VIEW_HIGH, GAME_CONFIG::SCREEN_MODE_SRGB},
+    {"HighHdr", GAME_CONFIG::TABLE_VIEW_HIGH, GAME_CONFIG::SCREEN_MODE_HDR},
+    {"HighNoBackboxRgb", GAME_CONFIG::TABLE_VIEW_HIGH_NO_BACKBOX, GAME_CONFIG::SCREEN_MODE_RGB},
+    {"HighNoBackboxSrgb", GAME_CONFIG::TABLE_VIEW_HIGH_NO_BACKBOX, GAME_CONFIG::SCREEN_MODE_SRGB},
+    {"HighNoBackboxHdr", GAME_CONFIG::TABLE_VIEW_HIGH_NO_BACKBOX, GAME_CONFIG::SCREEN_MODE_HDR},
+};
+
+INSTANTIATE_TEST_SUITE_P(ViewsAndModes, GeneratedTableTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<GENERATED_CASE>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The names in a sprite database's name file.
+std::vector<std::string> sprite_names(const std::string& path) {
+    std::vector<std::string> names;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return names;
+    std::vector<char> bytes;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(file);
+    if (bytes.size() < 4) return names;
+    std::uint32_t first = 0;
+    std::memcpy(&first, bytes.data(), 4);
+    for (std::uint32_t i = 0; i + 1 < first / 4; ++i) {
+        std::uint32_t offset = 0;
+        std::memcpy(&offset, bytes.data() + 4 * i, 4);
+        if (offset < bytes.size()) names.emplace_back(bytes.data() + offset);
+    }
+    return names;
+}
+
+// What the generator drew on a flipper is what the renderer lights it with: every picture of a
+// flipper in a light is named by that flipper's light list.
+TEST(GeneratedTableLights, EveryFlipperPictureIsOfALightInItsList) {
+    for (const char* view : {"low", "medium_with_backbox", "medium", "high", "high_no_backbox"}) {
+        for (const char* range : {"ldr", "hdr"}) {
+            SCOPED_TRACE(std::string(view) + " " + range);
+            const std::vector<std::string> names =
+                sprite_names(std::string(QUORVEX_TABLE_ART_TINY) + "/extra_data/vorlaskin/" + view + "/" +
+                             kTinyResolution + "/" + range + "/sprites/sprite_name.bin");
+            ASSERT_FALSE(names.empty());
+            for (const FLIPPER_OBJECT& flipper : flipper_objects) {
+                const std::string prefix = std::string(flipper.lights.prefix) + "_lightgroup_";
+                for (const std::string& name : names) {
+                    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+                    bool listed = false;
+                    for (int i = 0; i < flipper.lights.count; ++i) {
+                        const OBJECT_LIGHT& light = flipper.lights.lights[i];
+                        listed = listed || name == prefix + light_name(light.kind, light.index) + "_0";
+                    }
+                    EXPECT_TRUE(listed) << name;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+#endif  // QUORVEX_TABLE_ART_TINY
