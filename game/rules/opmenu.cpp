@@ -22,6 +22,8 @@
 
 OPMENU_STATE& opmenu_state = machine_world.rules.opmenu;
 
+static_assert(OPMENU_BUTTON_LEAVE == CABINET_MENU_LEAVE, "the leave control sets the bit the menu reads");
+
 namespace {
 
 constexpr int32_t CS_PER_TICK = 2;

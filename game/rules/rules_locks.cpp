@@ -122,7 +122,9 @@ int32_t timer_down(int32_t& t) {
     return t;
 }
 
-void request_lock_release() { fast_rules.lock1_release_allowed = 1; }
+// The rules ask for a release of lock tube 1 only while a reason for it lasts: a request left
+// standing would knock out a locked ball once one settles in the tube.
+void set_lock_release_request(bool wanted) { fast_rules.lock1_release_allowed = wanted ? 1 : 0; }
 
 // A ball to the shooter lane, with a short ball saver.
 void serve_new_ball() {
@@ -276,16 +278,20 @@ void rules_lock_ball() {
     dmd_effect_request(EFFECT_BALL_LOCKED, 300);
 }
 
+// Tube 1 is emptied while a tube holds a ball that is not locked, or while a ball waits on the
+// magnet with all three tubes full: only then has it nowhere to drop.
 void rules_lock_release_check() {
     const FAST_RULES_STATE& f = fast_rules;
+    bool wanted = false;
     if (f.lock_hold[0] > SETTLED) {
-        if (!f.lock_flags[0]) request_lock_release();
+        wanted = !f.lock_flags[0];
         if (f.lock_hold[1] > SETTLED) {
-            if (!f.lock_flags[1]) request_lock_release();
-            if (f.lock_hold[2] > SETTLED && !f.lock_flags[2]) request_lock_release();
+            wanted = wanted || !f.lock_flags[1];
+            if (f.lock_hold[2] > SETTLED)
+                wanted = wanted || !f.lock_flags[2] || f.magno_lock_hold > SETTLED;
         }
     }
-    if (f.magno_lock_hold > SETTLED) request_lock_release();
+    set_lock_release_request(wanted);
 }
 
 void rules_lock_tick() {
@@ -322,7 +328,7 @@ void rules_lock_tick() {
     if (frenzy_running) {
         frenzy_clock += 2;
         lock_settle_timer = 0;
-        if (frenzy_clock > 300 && f.lock_hold[0] > HELD) request_lock_release();
+        set_lock_release_request(frenzy_clock > 300 && f.lock_hold[0] > HELD);
         return;
     }
     frenzy_clock = 0;
@@ -415,7 +421,7 @@ void rules_jackpot_tick() {
     if (frenzy_running) {
         if (fast_rules.balls_in_play < 2 && fast_rules.balls_wanted < 2) {
             frenzy_running = 0;
-            fast_rules.lock1_release_allowed = 0;
+            set_lock_release_request(false);
         } else if (p.fragment_found[z]) {
             fragment_timer = 1600;
         }

@@ -34,7 +34,7 @@ public:
     virtual void poll_devices();
     virtual float code_value(INPUT_CODE code);
     virtual bool code_is_down(INPUT_CODE code);
-    // The 28 bound codes.
+    // The bound codes, two a control.
     virtual const int* control_bindings();
     virtual bool analogue_nudge_enabled();
     virtual float analogue_nudge_exponent();

@@ -48,6 +48,8 @@ public:
         CONTROL_OPMENU_SELECT,
         CONTROL_OPMENU_CANCEL,
         CONTROL_EXIT_APPLICATION,
+        // Leaves the operator menu; after the others so their numbers and keys stay as they were.
+        CONTROL_OPMENU_LEAVE,
         CONTROL_COUNT
     };
     static constexpr int CONTROL_BINDING_COUNT = CONTROL_COUNT * 2;

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kControlNames[GAME_CONFIG::CONTROL_COUNT] = {
     "left_flipper",   "right_flipper",   "fire",          "start",         "magnosave",
     "nudge",          "nudge_leftside",  "nudge_rightside", "pause_sim",   "opmenu_next",
-    "opmenu_previous", "opmenu_select",  "opmenu_cancel", "exit_application"};
+    "opmenu_previous", "opmenu_select",  "opmenu_cancel", "exit_application", "opmenu_leave"};
 
 // Keyboard codes are Windows virtual-key codes; controller codes are pad inputs.
 constexpr int kDefaultBindings[GAME_CONFIG::CONTROL_BINDING_COUNT] = {
@@ -33,6 +33,7 @@ constexpr int kDefaultBindings[GAME_CONFIG::CONTROL_BINDING_COUNT] = {
     40,  257,  // opmenu_select: Down arrow, pad down
     38,  256,  // opmenu_cancel: Up arrow, pad up
     447, 447,  // exit_application: unbound
+    35,  261,  // opmenu_leave: End, Back
 };
 
 constexpr const char* kTableViewNames[] = {"low_with_backbox", "low",  "medium_with_backbox",

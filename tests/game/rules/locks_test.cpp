@@ -123,6 +123,49 @@ INSTANTIATE_TEST_SUITE_P(Locks, LockSettles,
                                            SettleCase{"TwoLockedFourFull", 2, 4, 3, false}),
                          [](const ::testing::TestParamInfo<SettleCase>& info) { return info.param.name; });
 
+// What asks the supervisor to empty lock tube 1: the tubes' settled balls (hold above 100) with
+// their locked flags, and a ball on the magnet.
+struct ReleaseCase {
+    const char* name;
+    int32_t tubes_full;    // from tube 1 up
+    int32_t tubes_locked;  // from tube 1 up
+    bool magnet_ball;
+    bool stale_request;    // a request left from before (attract, an earlier tick)
+    bool requested;
+    int32_t hold = 102;    // how long the balls have been there, cs
+};
+
+class LockRelease : public Locks, public ::testing::WithParamInterface<ReleaseCase> {};
+
+TEST_P(LockRelease, IsAskedOnlyWhileItsReasonLasts) {
+    const ReleaseCase& c = GetParam();
+    FAST_RULES_STATE& f = fast_rules;
+    for (int32_t tube = 0; tube < 3; ++tube) {
+        f.lock_hold[tube] = tube < c.tubes_full ? c.hold : 0;
+        f.lock_flags[tube] = tube < c.tubes_locked ? 1 : 0;
+    }
+    f.magno_lock_hold = c.magnet_ball ? c.hold : 0;
+    f.lock1_release_allowed = c.stale_request ? 1 : 0;
+    rules_lock_release_check();
+    EXPECT_EQ(f.lock1_release_allowed, c.requested ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, LockRelease,
+                         ::testing::Values(ReleaseCase{"EmptyTubes", 0, 0, false, false, false},
+                                           ReleaseCase{"AStaleRequestIsDropped", 0, 0, false, true, false},
+                                           ReleaseCase{"ALockedBallStays", 1, 1, false, true, false},
+                                           ReleaseCase{"AnUnlockedBallLeaves", 1, 0, false, false, true},
+                                           ReleaseCase{"AnUnlockedBallNotYetSettled", 1, 0, false, false, false, 100},
+                                           ReleaseCase{"AnUnlockedBallAboveALockedOne", 2, 1, false, false, true},
+                                           ReleaseCase{"AnUnlockedThirdBall", 3, 2, false, false, true},
+                                           ReleaseCase{"AMagnetBallWithRoomLeft", 0, 0, true, false, false},
+                                           ReleaseCase{"AMagnetBallAboveALockedBall", 1, 1, true, false, false},
+                                           ReleaseCase{"AMagnetBallAboveTwoLockedBalls", 2, 2, true, false, false},
+                                           ReleaseCase{"AMagnetBallWithTheTubesFull", 3, 3, true, false, true},
+                                           ReleaseCase{"AMagnetBallNotYetSettled", 3, 3, true, false, false, 100},
+                                           ReleaseCase{"ThreeLockedBallsAndNoMagnetBall", 3, 3, false, false, false}),
+                         [](const ::testing::TestParamInfo<ReleaseCase>& info) { return info.param.name; });
+
 TEST_F(Locks, TheThirdLockedBallStartsTheFrenzy) {
     PLAYER_STATE& p = player();
     p.balls_locked = 3;

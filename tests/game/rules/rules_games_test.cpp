@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Games, RulesGames,
                                            "shots_ball_in_play", "shots_extra_ball_quickshot", "shots_victory",
                                            "shots_diverter", "shots_end_of_time",
                                            "scoops_nothing_lit", "scoops_extra_ball_then_video_mode",
-                                           "explore_rushmore", "locks_lit_locked_frenzy"),
+                                           "explore_rushmore", "locks_lit_locked_frenzy", "locks_locked_ball_stays"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(RulesRig, AFailedExpectationAndAnUnknownCommandAreReportedByLine) {

@@ -73,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BIT_CASE{"OpmenuPrevious", GAME_CONFIG::CONTROL_OPMENU_PREVIOUS, 13},
                       BIT_CASE{"OpmenuSelect", GAME_CONFIG::CONTROL_OPMENU_SELECT, 14},
                       BIT_CASE{"OpmenuCancel", GAME_CONFIG::CONTROL_OPMENU_CANCEL, 15},
+                      BIT_CASE{"OpmenuLeave", GAME_CONFIG::CONTROL_OPMENU_LEAVE, 16},
                       BIT_CASE{"ExitApplicationHasNoBit", GAME_CONFIG::CONTROL_EXIT_APPLICATION, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 

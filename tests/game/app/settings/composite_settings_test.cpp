@@ -21,7 +21,8 @@ using settings_test::read_file;
 using settings_test::SettingsTest;
 
 const std::vector<int> kDefaultBindings = {160, 278, 161, 279, 13,  266, 83,  269, 8,   265, 32,  272, 164, 271,
-                                           165, 270, 27,  260, 39,  259, 37,  258, 40,  257, 38,  256, 447, 447};
+                                           165, 270, 27,  260, 39,  259, 37,  258, 40,  257, 38,  256, 447, 447,
+                                           35,  261};
 
 std::vector<int> binding_table() {
     const int* table = GAME_CONFIG::control_bindings();
@@ -43,6 +44,8 @@ TEST_F(SettingsTest, BindingsLoadTheirDefaultsWithoutWritingAndResetWritesAll) {
     EXPECT_NE(text.find("<controls_new_exit_application_0>-1</"), std::string::npos) << text;
     EXPECT_NE(text.find("<controls_new_exit_application_1>-1</"), std::string::npos) << text;
     EXPECT_NE(text.find("<controls_new_left_flipper_0>160</"), std::string::npos) << text;
+    EXPECT_NE(text.find("<controls_new_opmenu_leave_0>35</"), std::string::npos) << text;
+    EXPECT_NE(text.find("<controls_new_opmenu_leave_1>261</"), std::string::npos) << text;
     restart();
     GAME_CONFIG::load_control_bindings();
     EXPECT_EQ(binding_table(), kDefaultBindings);
@@ -70,13 +73,14 @@ TEST_F(SettingsTest, SettingABindingKeepsTableAndFileEqual) {
 
     EXPECT_EQ(GAME_CONFIG::control_binding_key(0, 0), "controls_new_left_flipper_0");
     EXPECT_EQ(GAME_CONFIG::control_binding_key(13, 1), "controls_new_exit_application_1");
-    EXPECT_EQ(GAME_CONFIG::control_binding_key(14, 0), "");
+    EXPECT_EQ(GAME_CONFIG::control_binding_key(14, 0), "controls_new_opmenu_leave_0");
+    EXPECT_EQ(GAME_CONFIG::control_binding_key(15, 0), "");
     EXPECT_EQ(GAME_CONFIG::control_binding_key(-1, 0), "");
 
     // A control or slot that does not exist is refused: nothing outside the table changes.
     const std::vector<int> before = binding_table();
     const std::string file_before = settings_text();
-    GAME_CONFIG::set_control_binding(14, 0, 5);
+    GAME_CONFIG::set_control_binding(15, 0, 5);
     GAME_CONFIG::set_control_binding(0, 2, 5);
     GAME_CONFIG::set_control_binding(-1, 1, 5);
     EXPECT_EQ(binding_table(), before);
