@@ -221,7 +221,7 @@ TEST_P(GeneratedTableTest, DrawsTheTableItsLampsAndABall) {
     // A ball on the playfield, lamps off again: its pixels change, and only near it.
     for (int32_t& lamp : lamp_intensities) lamp = 0;
     for (int32_t& flasher : flasher_intensities) flasher = 0;
-    const float ball_x = 0.02f, ball_y = 0.3f;
+    const float ball_x = 0.02f, ball_y = 0.4f;
     const int centre = window_index(ball_x, ball_y, BALL_WORLD_RADIUS);
     ASSERT_NE(centre, -1) << "the ball's place is on the screen";
     const std::vector<Pixel> empty = frame();
