@@ -642,6 +642,13 @@ std::string resolution_name(const VIEW& view, int height) {
     return std::to_string(height) + "_" + std::to_string(height) + "_" + std::to_string(texture);
 }
 
+static LIGHT_REF light_ref(const OBJECT_LIGHT_DESC& l) {
+    return l.kind == 0   ? LIGHT_REF{LIGHT_LAMP, l.index}
+           : l.kind == 1 ? LIGHT_REF{LIGHT_FLASHER, l.index}
+           : l.kind == 3 ? LIGHT_REF{LIGHT_AMBIENT, 0}
+                         : LIGHT_REF{l.index, 0};
+}
+
 bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& options, std::string& error) {
     VIEW_RENDER r;
     const auto t0 = std::chrono::steady_clock::now();
@@ -673,13 +680,34 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         std::vector<LIGHT_REF> refs;
         for (const OBJECT_LIGHT_DESC& l : flipper_light_list(f)) {
             if (l.kind == 0 && scene.lamps[std::size_t(l.index)].reach <= 0) continue;
-            refs.push_back(l.kind == 0 ? LIGHT_REF{LIGHT_LAMP, l.index}
-                           : l.kind == 1 ? LIGHT_REF{LIGHT_FLASHER, l.index}
-                           : l.kind == 3 ? LIGHT_REF{LIGHT_AMBIENT, 0}
-                                         : LIGHT_REF{l.index, 0});
+            refs.push_back(light_ref(l));
             flipper_lights[std::size_t(f)].push_back(l);
         }
         render_flipper(scene, view, options.render, f, refs, strokes, flippers[std::size_t(f)]);
+    }
+    // The moving parts with frames of their own, lit by their objects' lights.
+    struct PART_PICTURES {
+        const MOVING_OBJECT* object = nullptr;
+        std::vector<OBJECT_LIGHT_DESC> lights;
+        FLIPPER_FRAMES frames;
+    };
+    std::vector<PART_PICTURES> parts;
+    for (const MOVING_PART& part : scene.moving_parts) {
+        const MOVING_OBJECT* object = nullptr;
+        for (const MOVING_OBJECT& o : moving_objects)
+            if (o.type == part.type) object = &o;
+        if (object == nullptr) continue;
+        PART_PICTURES pp;
+        pp.object = object;
+        std::vector<LIGHT_REF> refs;
+        for (int i = 0; i < object->lights.count; ++i) {
+            const OBJECT_LIGHT_DESC& l = object->lights.lights[i];
+            if (l.kind == 0 && scene.lamps[std::size_t(l.index)].reach <= 0) continue;
+            refs.push_back(light_ref(l));
+            pp.lights.push_back(l);
+        }
+        render_moving_part(scene, view, options.render, part, refs, pp.frames);
+        parts.push_back(std::move(pp));
     }
 
     stage("flippers");
@@ -695,6 +723,17 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
                 if (l.kind == 2 && l.index == 1) gi = &ff.lights[li][0];
             }
             if (ambient != nullptr && gi != nullptr && ff.width > 0) overlays.push_back({ff.left, ff.top, ff.width, &ff.coverage[0], ambient, gi});
+        }
+        // The moving parts at rest.
+        for (const PART_PICTURES& pp : parts) {
+            const IMAGE* ambient = nullptr;
+            const IMAGE* gi = nullptr;
+            for (std::size_t li = 0; li < pp.lights.size(); ++li) {
+                if (pp.lights[li].kind == 3) ambient = &pp.frames.lights[li][0];
+                if (pp.lights[li].kind == 2 && pp.lights[li].index == 1) gi = &pp.frames.lights[li][0];
+            }
+            if (ambient != nullptr && gi != nullptr && pp.frames.width > 0)
+                overlays.push_back({pp.frames.left, pp.frames.top, pp.frames.width, &pp.frames.coverage[0], ambient, gi});
         }
         return options.pictures.empty() || write_review_pictures(view, r, overlays, options.pictures, error);
     };
@@ -769,13 +808,14 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
             db.add_sprite(full, {light_picture(l, l.image, 0.8)}, false);
             db.alias("vorlaskin_screen_low_spec_lightgroup_" + std::string(flasher_light_name(f)) + "_0", full);
         }
-        // The flippers: the bat in each light, 16 frames, premultiplied with its coverage.
-        for (int fl = 0; fl < 3; ++fl) {
-            const FLIPPER_FRAMES& ff = flippers[std::size_t(fl)];
-            if (ff.width == 0 || ff.height == 0) continue;
-            // Each frame keeps only the rectangle the bat covers in it.
-            std::vector<std::array<int, 4>> boxes(16);
-            for (int frame = 0; frame < 16; ++frame) {
+        // The flippers and the moving parts: the object in each light, every frame, premultiplied
+        // with its coverage.
+        auto add_object = [&](const char* prefix, const std::vector<OBJECT_LIGHT_DESC>& lights, const FLIPPER_FRAMES& ff) {
+            if (ff.width == 0 || ff.height == 0) return;
+            const int frame_count = int(ff.coverage.size());
+            // Each frame keeps only the rectangle the object covers in it.
+            std::vector<std::array<int, 4>> boxes(static_cast<std::size_t>(frame_count));
+            for (int frame = 0; frame < frame_count; ++frame) {
                 int x0 = ff.width, y0 = ff.height, x1 = 0, y1 = 0;
                 const std::vector<float>& cover = ff.coverage[std::size_t(frame)];
                 for (int y = 0; y < ff.height; ++y)
@@ -787,27 +827,28 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
                 boxes[std::size_t(frame)] = {x0, y0, x1 - x0, y1 - y0};
             }
             const DATABASE::PICTURE whole_rect{ff.left, ff.top, ff.width, ff.height, nullptr, nullptr};
-            for (std::size_t li = 0; li < flipper_lights[std::size_t(fl)].size(); ++li) {
-                // A light that leaves the bat dark gets no picture (the renderer skips it).
+            for (std::size_t li = 0; li < lights.size(); ++li) {
+                // A light that leaves the object dark gets no picture (the renderer skips it).
                 double brightest = 0;
                 for (const IMAGE& img : ff.lights[li])
                     for (const COLOUR& c : img.pixels) brightest = std::max(brightest, double(c.r + c.g + c.b));
-                if (flipper_lights[std::size_t(fl)][li].kind != 3 && brightest < 3.0 / 255.0) continue;
+                if (lights[li].kind != 3 && brightest < 3.0 / 255.0) continue;
                 std::vector<DATABASE::PICTURE> frames;
                 std::vector<float> values;
-                for (int frame = 0; frame < 16; ++frame) {
+                for (int frame = 0; frame < frame_count; ++frame) {
                     const IMAGE& img = ff.lights[li][std::size_t(frame)];
                     const std::vector<float>& cover = ff.coverage[std::size_t(frame)];
                     const std::array<int, 4> b = boxes[std::size_t(frame)];
                     frames.push_back(DATABASE::PICTURE{
                         ff.left + b[0], ff.top + b[1], b[2], b[3], [&img, b](int x, int y) { return img.at(b[0] + x, b[1] + y); },
                         [&cover, &ff, b](int x, int y) { return cover[std::size_t(b[1] + y) * ff.width + b[0] + x]; }});
-                    values.push_back(1.0f);  // each frame as bright as the bat is
+                    values.push_back(1.0f);  // each frame as bright as the object is
                 }
-                db.add_object_sprite(object_light_sprite(flipper_prefix(fl), flipper_lights[std::size_t(fl)][li]), frames, values,
-                                     whole_rect);
+                db.add_object_sprite(object_light_sprite(prefix, lights[li]), frames, values, whole_rect);
             }
-        }
+        };
+        for (int fl = 0; fl < 3; ++fl) add_object(flipper_prefix(fl), flipper_lights[std::size_t(fl)], flippers[std::size_t(fl)]);
+        for (const PART_PICTURES& pp : parts) add_object(pp.object->lights.prefix, pp.lights, pp.frames);
         if (!db.write(error)) return false;
     }
 

@@ -827,6 +827,97 @@ void render_flipper(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& 
     });
 }
 
+void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, const MOVING_PART& part,
+                        const std::vector<LIGHT_REF>& lights, FLIPPER_FRAMES& out) {
+    int w = 0, hs = 0;
+    picture_size(view, options.height, &w, &hs);
+    const int h = options.height;
+    set_view_camera(view, w, hs);
+    const double k = SCENE::CELLS_PER_PIXEL;
+    // The rectangle every frame stays in.
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const MOVING_PART_FRAME& f : part.frames) {
+        if (f.nx == 0) continue;
+        for (int c = 0; c < 8; ++c) {
+            const VEC3 p{SCENE::X0 + ((c & 1) ? f.cx0 + f.nx : f.cx0) / k, SCENE::Y0 + ((c & 2) ? f.cy0 + f.ny : f.cy0) / k,
+                         (c & 4) ? part.z_high : part.z_low};
+            double px = 0, py = 0;
+            if (!project_to_picture(view, w, h, hs, to_world(p), &px, &py)) continue;
+            x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+        }
+    }
+    if (x1 < x0) x0 = y0 = x1 = y1 = 0;
+    out.left = std::clamp(int(x0) - 2, 0, w);
+    out.top = std::clamp(int(y0) - 2, 0, h);
+    out.width = std::max(0, std::min(w, int(x1) + 3) - out.left);
+    out.height = std::max(0, std::min(h, int(y1) + 3) - out.top);
+    const int frames = int(part.frames.size());
+    out.lights.assign(lights.size(), std::vector<IMAGE>(std::size_t(frames), IMAGE(out.width, out.height)));
+    out.coverage.assign(std::size_t(frames), std::vector<float>(std::size_t(out.width) * out.height, 0.0f));
+    if (out.width == 0 || out.height == 0 || frames == 0) return;
+    const SHADER shader{scene, view.backbox};
+    const int ss = std::max(2, options.supersample);
+    const double weight = 1.0 / (ss * ss);
+    parallel_rows(out.height * frames, options.threads, [&](int job) {
+        const int frame = job / out.height, row = job % out.height;
+        const MOVING_PART_FRAME& shape = part.frames[std::size_t(frame)];
+        const int y = out.top + row;
+        for (int x = out.left; x < out.left + out.width; ++x) {
+            for (int sy = 0; sy < ss; ++sy) {
+                for (int sx = 0; sx < ss; ++sx) {
+                    VEC3 o, d;
+                    picture_ray(h, x + (sx + 0.5) / ss, y + (sy + 0.5) / ss, &o, &d);
+                    if (d.z >= 0) continue;
+                    // Down through the part's height in small steps; the side a ray comes in by
+                    // gives the side's direction.
+                    const double t_top = (part.z_high - o.z) / d.z, t_bottom = (part.z_low - 0.01 - o.z) / d.z;
+                    const double step = 0.2 / std::max(0.2, std::hypot(d.x, d.y));
+                    HIT hit;
+                    int last_cx = -1, last_cy = -1;
+                    for (double t = t_top; t <= t_bottom; t += step) {
+                        const VEC3 p = o + d * t;
+                        const int cx = int(std::floor((p.x - SCENE::X0) * k)), cy = int(std::floor((p.y - SCENE::Y0) * k));
+                        const std::array<SLAB, 2>* cell = shape.at(cx, cy);
+                        const SLAB* in = nullptr;
+                        if (cell != nullptr) {
+                            for (const SLAB& s : *cell)
+                                if (s.material != MAT_NONE && p.z >= s.z0 && p.z <= s.z1) in = &s;
+                        }
+                        if (in == nullptr) {
+                            last_cx = cx, last_cy = cy;
+                            continue;
+                        }
+                        hit.hit = true;
+                        hit.t = t;
+                        hit.p = p;
+                        hit.material = in->material;
+                        hit.light = in->light;
+                        hit.tint = in->tint;
+                        const bool from_above = last_cx < 0 || (last_cx == cx && last_cy == cy) || p.z > in->z1 - 0.6;
+                        hit.n = from_above ? VEC3{0, 0, 1} : normalised({double(last_cx - cx), double(last_cy - cy), 0});
+                        break;
+                    }
+                    if (!hit.hit) continue;
+                    const HIT front = trace(scene, o, d, view.backbox, hit.t);
+                    if (front.hit && front.t < hit.t - 0.5) continue;
+                    const SURFACE s = surface_of(scene, hit);
+                    const std::size_t pixel = std::size_t(row) * out.width + (x - out.left);
+                    out.coverage[std::size_t(frame)][pixel] += float(weight);
+                    for (std::size_t li = 0; li < lights.size(); ++li) {
+                        COLOUR c;
+                        const LIGHT_REF& l = lights[li];
+                        if (l.kind <= LIGHT_BACKBOX) c = shader.group(l.kind, hit, s, d, 1.0);
+                        else if (l.kind == LIGHT_LAMP) c = shader.lamp(l.index, hit, s, d, false);
+                        else c = shader.flasher(l.index, hit, s, d, false);
+                        IMAGE& img = out.lights[li][std::size_t(frame)];
+                        img.pixels[pixel] = img.pixels[pixel] + c * weight;
+                    }
+                }
+            }
+        }
+    });
+}
+
 void render_environment(const SCENE& scene, int size, int group, std::array<IMAGE, 6>& faces) {
     (void)scene;
     // GL's cube-map faces: major axis and the directions of s (right) and t (down) on each.

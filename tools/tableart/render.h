@@ -85,6 +85,10 @@ struct LIGHT_REF {
 void render_flipper(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, int flipper,
                     const std::vector<LIGHT_REF>& lights, const std::vector<double>& strokes, FLIPPER_FRAMES& out);
 
+// A moving part's frames, as a flipper's (lights as for render_flipper).
+void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, const MOVING_PART& part,
+                        const std::vector<LIGHT_REF>& lights, FLIPPER_FRAMES& out);
+
 // Environment cube faces seen from the playfield's middle at ball height (+X, -X, +Y, -Y, +Z, -Z),
 // per light group, size x size each, rows top first in the GL cube-map convention.
 void render_environment(const SCENE& scene, int size, int group, std::array<IMAGE, 6>& faces);

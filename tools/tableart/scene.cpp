@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace tableart {
 
@@ -168,6 +169,109 @@ double surface_height(const Item& item, double x, double y) {
 
 bool name_has(const Item& item, const char* word) { return item.name.find(word) != std::string::npos; }
 
+// Gathers slabs per cell into one frame of a moving part.
+struct PART_FRAME_BUILDER {
+    std::vector<std::tuple<int, int, SLAB>> slabs;
+    void add(const Shape& shape, SLAB slab) {
+        for_cells(shape, 0, [&](int cx, int cy, double, double) { slabs.emplace_back(cx, cy, slab); });
+    }
+    MOVING_PART_FRAME finish() const {
+        MOVING_PART_FRAME f;
+        if (slabs.empty()) return f;
+        int x0 = SCENE::NX, y0 = SCENE::NY, x1 = -1, y1 = -1;
+        for (const auto& [cx, cy, slab] : slabs) {
+            x0 = std::min(x0, cx), y0 = std::min(y0, cy), x1 = std::max(x1, cx), y1 = std::max(y1, cy);
+        }
+        f.cx0 = x0, f.cy0 = y0, f.nx = x1 - x0 + 1, f.ny = y1 - y0 + 1;
+        f.cells.assign(std::size_t(f.nx) * f.ny, {});
+        for (const auto& [cx, cy, slab] : slabs) {
+            std::array<SLAB, 2>& c = f.cells[std::size_t(cy - y0) * f.nx + (cx - x0)];
+            SLAB& place = c[0].material == MAT_NONE || (c[0].z0 < slab.z1 && slab.z0 < c[0].z1) ? c[0] : c[1];
+            place = slab;
+        }
+        return f;
+    }
+};
+
+bool same_shape(const Shape& a, const Shape& b) {
+    if (a.kind != b.kind || a.points.size() != b.points.size() || a.radius != b.radius) return false;
+    for (std::size_t i = 0; i < a.points.size(); ++i)
+        if (a.points[i].x != b.points[i].x || a.points[i].y != b.points[i].y) return false;
+    return true;
+}
+
+// The drop targets and the jets get frames of their own, so that the game can show them drop and
+// fire. A patch that does not have the expected frames stays drawn into the table. Returns the
+// patches taken out of the table.
+std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene) {
+    std::vector<int> taken;
+    auto frames_of = [&](int patch) -> const std::vector<std::vector<Item>>* {
+        if (patch >= tablec::PATCHES || !layout.patches[patch].used) return nullptr;
+        return &layout.patches[patch].frames;
+    };
+    // The drop-target banks: a patch's frame has a bit set per target down; the machine numbers
+    // its targets in another order (bit 0, 1, 2 are targets 1, 0, 2 of the bank).
+    static const int bank_types[2][3] = {{6, 5, 7}, {9, 8, 10}};
+    for (int bank = 0; bank < 2; ++bank) {
+        const auto* frames = frames_of(bank);
+        if (frames == nullptr || frames->size() < 5) continue;
+        std::vector<MOVING_PART> parts;
+        for (int bit = 0; bit < 3; ++bit) {
+            const std::vector<Item>& standing = (*frames)[0];
+            const std::vector<Item>& one_down = (*frames)[std::size_t(1) << bit];
+            const Item* target = nullptr;
+            int gone = 0;
+            for (const Item& item : standing) {
+                bool kept = false;
+                for (const Item& other : one_down) kept = kept || same_shape(item.shape, other.shape);
+                if (!kept) target = &item, ++gone;
+            }
+            if (gone != 1 || !target->is_wall) break;
+            MOVING_PART part;
+            part.type = bank_types[bank][bit];
+            part.z_low = 0.0f;
+            part.z_high = 13.0f;
+            PART_FRAME_BUILDER up, down;
+            up.add(target->shape, SLAB{0.0f, 13.0f, MAT_TARGET, 0xFF, std::uint16_t(bank)});
+            // Down, only its top shows, nearly flush with the playfield.
+            down.add(target->shape, SLAB{0.0f, 0.4f, MAT_TARGET, 0xFF, std::uint16_t(bank)});
+            part.frames = {up.finish(), down.finish()};
+            parts.push_back(std::move(part));
+        }
+        if (parts.size() != 3) continue;
+        for (MOVING_PART& p : parts) scene.moving_parts.push_back(std::move(p));
+        taken.push_back(bank);
+    }
+    // The jets: a body and a coloured cap carrying the jet's lamp; fired, the ring is pulled down.
+    static const int jet_types[3] = {4, 2, 3};
+    static const std::uint8_t jet_lamps[3] = {49, 47, 48};
+    for (int jet = 0; jet < 3; ++jet) {
+        const int patch = 2 + jet;
+        // The game never shows the right jet's own picture in the low and medium views (only its
+        // lights), nor with the fewest moving objects: it stays drawn into the table, still.
+        if (jet_types[jet] == 3) continue;
+        const auto* frames = frames_of(patch);
+        if (frames == nullptr || frames->empty() || (*frames)[0].size() != 1) continue;
+        const Item& skirt = (*frames)[0][0];
+        if (!skirt.is_wall || skirt.shape.kind != Shape::CIRCLE) continue;
+        MOVING_PART part;
+        part.type = jet_types[jet];
+        part.z_low = 0.0f;
+        part.z_high = 17.0f;
+        Shape cap = skirt.shape;
+        cap.radius += 3.0;
+        for (float drop : {0.0f, 3.0f}) {
+            PART_FRAME_BUILDER b;
+            b.add(skirt.shape, SLAB{0.0f, 11.0f - drop, MAT_JET_BODY, jet_lamps[jet]});
+            b.add(cap, SLAB{11.0f - drop, 17.0f - drop, MAT_JET_CAP, jet_lamps[jet]});
+            part.frames.push_back(b.finish());
+        }
+        scene.moving_parts.push_back(std::move(part));
+        taken.push_back(patch);
+    }
+    return taken;
+}
+
 }  // namespace
 
 bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene, std::string& error) {
@@ -183,10 +287,14 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
         }
     }
 
-    // Items in the layout's order, then every patch at its first frame.
+    // Items in the layout's order, then every patch at its first frame, but for the moving parts
+    // drawn on their own (shown in the table too, a dropped target would still stand there).
+    scene.moving_parts.clear();
+    const std::vector<int> own_pictures = build_moving_parts(layout, scene);
     std::vector<Item> items = layout.items;
     for (int patch = 0; patch < tablec::PATCHES; ++patch) {
         if (!layout.patches[patch].used || layout.patches[patch].frames.empty()) continue;
+        if (std::find(own_pictures.begin(), own_pictures.end(), patch) != own_pictures.end()) continue;
         for (Item item : layout.patches[patch].frames[0]) {
             item.code = 1000 + patch;  // marks a patch item for the looks below
             items.push_back(item);

@@ -77,6 +77,22 @@ struct POINT_LIGHT {
     double reach = 60.0;  // pixels: the light falls off to nothing here
 };
 
+// A moving part drawn from frames of its own instead of into the table: per frame, what it stands
+// in over a window of the slab grid (two slabs a cell: a jet's cap overhangs its body).
+struct MOVING_PART_FRAME {
+    int cx0 = 0, cy0 = 0, nx = 0, ny = 0;
+    std::vector<std::array<SLAB, 2>> cells;
+    const std::array<SLAB, 2>* at(int cx, int cy) const {
+        if (cx < cx0 || cy < cy0 || cx >= cx0 + nx || cy >= cy0 + ny) return nullptr;
+        return &cells[std::size_t(cy - cy0) * nx + (cx - cx0)];
+    }
+};
+struct MOVING_PART {
+    int type = 0;  // the object table's type: which mechanism's position picks the frame
+    std::vector<MOVING_PART_FRAME> frames;
+    float z_low = 0, z_high = 0;
+};
+
 struct SCENE {
     // The slab grid: cells of 1 / CELLS_PER_PIXEL px from (X0, Y0).
     static constexpr int CELLS_PER_PIXEL = 2;
@@ -93,6 +109,8 @@ struct SCENE {
     std::array<POINT_LIGHT, 8> flashers{};
     // Lamps: the insert's centre (z 0) and colour; lamps without an insert have reach 0.
     std::array<POINT_LIGHT, 85> lamps{};
+    // The parts with pictures of their own (left out of the grid).
+    std::vector<MOVING_PART> moving_parts;
 
     // Light maps over the grid at one value a pixel, made once for every view: how open the sky is
     // above the highest surface, and how much of the GI bulbs' and each flasher's light reaches

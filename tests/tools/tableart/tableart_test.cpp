@@ -135,6 +135,60 @@ TEST(TableArtPacks, TheSameInputsWriteTheSameBytes) {
 namespace {
 
 // A mistake in the artwork's source names its line and is never drawn.
+// The drop targets and the two jets the game always shows come out of the table into frames of
+// their own: up and down, at rest and fired. A target drawn into the table too would still be
+// seen standing when it has dropped.
+TEST(TableArtMovingParts, TargetsAndJetsHaveFramesAndLeaveTheTable) {
+    const tableart::SCENE& scene = table_scene();
+    auto part_of = [&](int type) -> const tableart::MOVING_PART* {
+        const tableart::MOVING_PART* found = nullptr;
+        for (const tableart::MOVING_PART& p : scene.moving_parts)
+            if (p.type == type) {
+                EXPECT_EQ(found, nullptr) << "type " << type << " twice";
+                found = &p;
+            }
+        return found;
+    };
+    for (int type : {5, 6, 7, 8, 9, 10, 2, 4}) {
+        const tableart::MOVING_PART* part = part_of(type);
+        ASSERT_NE(part, nullptr) << "type " << type;
+        EXPECT_EQ(part->frames.size(), 2u) << "type " << type;
+    }
+    // The right jet stays in the table (its own picture is not always drawn).
+    EXPECT_EQ(part_of(3), nullptr);
+    auto materials_at = [&](double x, double y) {
+        const int k = tableart::SCENE::CELLS_PER_PIXEL;
+        std::set<int> found;
+        for (const tableart::SLAB& s : scene.cell(int((x - tableart::SCENE::X0) * k), int((y - tableart::SCENE::Y0) * k)))
+            found.insert(s.material);
+        return found;
+    };
+    for (const auto& at : {std::pair{103.0, 358.0}, std::pair{103.0, 388.0}, std::pair{176.0, 395.0}})
+        EXPECT_EQ(materials_at(at.first, at.second).count(tableart::MAT_TARGET), 0u) << at.first << "," << at.second;
+    EXPECT_EQ(materials_at(210, 495).count(tableart::MAT_JET_CAP), 0u);
+    EXPECT_EQ(materials_at(225, 441).count(tableart::MAT_JET_CAP), 0u);
+    EXPECT_EQ(materials_at(266, 482).count(tableart::MAT_JET_CAP), 1u);
+
+    // The machine's first target (device 0) is the one its walls lose with the bank's second bit: M.
+    const tableart::MOVING_PART& m = *part_of(5);
+    const int k = tableart::SCENE::CELLS_PER_PIXEL;
+    ASSERT_NE(m.frames[0].at(int((103 - tableart::SCENE::X0) * k), int((358 - tableart::SCENE::Y0) * k)), nullptr);
+    EXPECT_EQ(m.frames[0].at(int((103 - tableart::SCENE::X0) * k), int((373 - tableart::SCENE::Y0) * k)), nullptr);
+
+    // Drawn, the dropped target shows far less than the standing one.
+    tableart::RENDER_OPTIONS options;
+    options.height = 200;
+    options.supersample = 1;
+    tableart::FLIPPER_FRAMES frames;
+    tableart::render_moving_part(scene, *tableart::find_view("low"), options, m, {{tableart::LIGHT_AMBIENT, 0}}, frames);
+    ASSERT_EQ(frames.coverage.size(), 2u);
+    double up = 0, down = 0;
+    for (float c : frames.coverage[0]) up += c;
+    for (float c : frames.coverage[1]) down += c;
+    EXPECT_GT(up, 4.0);
+    EXPECT_LT(down * 2.0, up);
+}
+
 TEST(TableArtSource, MistakesNameTheirLine) {
     struct CASE {
         const char* what;
