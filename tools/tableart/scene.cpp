@@ -172,8 +172,8 @@ bool name_has(const Item& item, const char* word) { return item.name.find(word) 
 // Gathers slabs per cell into one frame of a moving part.
 struct PART_FRAME_BUILDER {
     std::vector<std::tuple<int, int, SLAB>> slabs;
-    void add(const Shape& shape, SLAB slab) {
-        for_cells(shape, 0, [&](int cx, int cy, double, double) { slabs.emplace_back(cx, cy, slab); });
+    void add(const Shape& shape, SLAB slab, double half_width = 0) {
+        for_cells(shape, half_width, [&](int cx, int cy, double, double) { slabs.emplace_back(cx, cy, slab); });
     }
     MOVING_PART_FRAME finish() const {
         MOVING_PART_FRAME f;
@@ -269,6 +269,35 @@ std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene) 
         scene.moving_parts.push_back(std::move(part));
         taken.push_back(patch);
     }
+    // The slingshots' rubbers: fired, the kicker pushes the middle out towards the ball's side.
+    static const char* const sling_names[2] = {"left-sling", "right-sling"};
+    for (int sling = 0; sling < 2; ++sling) {
+        const Item* rubber = nullptr;
+        for (const Item& item : layout.items)
+            if (item.name == sling_names[sling] && item.is_wall && item.shape.kind == Shape::LINE && item.shape.points.size() == 2)
+                rubber = &item;
+        if (rubber == nullptr) continue;
+        const double half_width = std::max(rubber->width, 1.6) * 0.5;
+        const tablec::Point a = rubber->shape.points[0], b = rubber->shape.points[1];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (length < 1.0) continue;
+        // The ball's side of the line: its left, or its right for walls felt on the right.
+        const double side = rubber->side < 0 ? -1.0 : 1.0;
+        const double nx = -(b.y - a.y) / length * side, ny = (b.x - a.x) / length * side;
+        MOVING_PART part;
+        part.type = sling;
+        part.z_low = 0.0f;
+        part.z_high = 8.0f;
+        PART_FRAME_BUILDER rest, fired;
+        rest.add(rubber->shape, SLAB{0.0f, 8.0f, MAT_RUBBER}, half_width);
+        Shape kicked;
+        kicked.kind = Shape::POLYLINE;
+        kicked.points = {a, {(a.x + b.x) * 0.5 + nx * 3.0, (a.y + b.y) * 0.5 + ny * 3.0}, b};
+        fired.add(kicked, SLAB{0.0f, 8.0f, MAT_RUBBER}, half_width);
+        part.frames = {rest.finish(), fired.finish()};
+        scene.moving_parts.push_back(std::move(part));
+        scene.own_picture_items.push_back(sling_names[sling]);
+    }
     return taken;
 }
 
@@ -290,6 +319,7 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
     // Items in the layout's order, then every patch at its first frame, but for the moving parts
     // drawn on their own (shown in the table too, a dropped target would still stand there).
     scene.moving_parts.clear();
+    scene.own_picture_items.clear();
     const std::vector<int> own_pictures = build_moving_parts(layout, scene);
     std::vector<Item> items = layout.items;
     for (int patch = 0; patch < tablec::PATCHES; ++patch) {
@@ -306,6 +336,8 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
     for (auto& h : level_height) h.assign(scene.cells.size(), -1.0f);
 
     for (const Item& item : items) {
+        if (std::find(scene.own_picture_items.begin(), scene.own_picture_items.end(), item.name) != scene.own_picture_items.end())
+            continue;
         const bool patch_item = item.code >= 1000;
         const int patch = patch_item ? item.code - 1000 : -1;
         if (item.map == tablec::HEIGHT_MAP && !item.is_wall) {

@@ -111,6 +111,7 @@ struct SCENE {
     std::array<POINT_LIGHT, 85> lamps{};
     // The parts with pictures of their own (left out of the grid).
     std::vector<MOVING_PART> moving_parts;
+    std::vector<std::string> own_picture_items;  // the layout's named items among them
 
     // Light maps over the grid at one value a pixel, made once for every view: how open the sky is
     // above the highest surface, and how much of the GI bulbs' and each flasher's light reaches

@@ -135,8 +135,8 @@ TEST(TableArtPacks, TheSameInputsWriteTheSameBytes) {
 namespace {
 
 // A mistake in the artwork's source names its line and is never drawn.
-// The drop targets and the two jets the game always shows come out of the table into frames of
-// their own: up and down, at rest and fired. A target drawn into the table too would still be
+// The drop targets, the two jets the game always shows and the slingshots' rubbers come out of
+// the table into frames of their own: up and down, at rest and fired. A target drawn into the table too would still be
 // seen standing when it has dropped.
 TEST(TableArtMovingParts, TargetsAndJetsHaveFramesAndLeaveTheTable) {
     const tableart::SCENE& scene = table_scene();
@@ -149,7 +149,7 @@ TEST(TableArtMovingParts, TargetsAndJetsHaveFramesAndLeaveTheTable) {
             }
         return found;
     };
-    for (int type : {5, 6, 7, 8, 9, 10, 2, 4}) {
+    for (int type : {5, 6, 7, 8, 9, 10, 2, 4, 0, 1}) {
         const tableart::MOVING_PART* part = part_of(type);
         ASSERT_NE(part, nullptr) << "type " << type;
         EXPECT_EQ(part->frames.size(), 2u) << "type " << type;
@@ -168,6 +168,7 @@ TEST(TableArtMovingParts, TargetsAndJetsHaveFramesAndLeaveTheTable) {
     EXPECT_EQ(materials_at(210, 495).count(tableart::MAT_JET_CAP), 0u);
     EXPECT_EQ(materials_at(225, 441).count(tableart::MAT_JET_CAP), 0u);
     EXPECT_EQ(materials_at(266, 482).count(tableart::MAT_JET_CAP), 1u);
+    EXPECT_EQ(materials_at(89, 180).count(tableart::MAT_RUBBER), 0u);  // the left sling's rubber
 
     // The machine's first target (device 0) is the one its walls lose with the bank's second bit: M.
     const tableart::MOVING_PART& m = *part_of(5);
