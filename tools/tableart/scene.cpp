@@ -298,6 +298,66 @@ std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene) 
         scene.moving_parts.push_back(std::move(part));
         scene.own_picture_items.push_back(sling_names[sling]);
     }
+    // The high diverter: a metal rail on the right ramp's top (height 20) that swings, fired, to
+    // open the chute over the top scoop. Its coil's travel picks the frame: at rest, fired.
+    if (const auto* frames = frames_of(7); frames != nullptr && frames->size() == 2) {
+        MOVING_PART part;
+        part.type = 19;
+        part.z_low = 18.5f;
+        part.z_high = 27.0f;
+        bool drawn = true;
+        for (const std::vector<Item>& frame : *frames) {
+            PART_FRAME_BUILDER b;
+            for (const Item& item : frame)
+                if (item.is_wall && item.shape.is_curve())
+                    b.add(item.shape, SLAB{18.5f, 27.0f, MAT_METAL}, std::max(std::max(item.width, 1.6) * 0.5, 1.0));
+            drawn = drawn && !b.slabs.empty();
+            part.frames.push_back(b.finish());
+        }
+        if (drawn) {
+            scene.moving_parts.push_back(std::move(part));
+            taken.push_back(7);
+        }
+    }
+    // The spinner: a metal flap hung across the middle orbit on an axle along x, drawn at eight
+    // angles of one turn; the machine's position (0..1 of a turn) picks the frame.
+    for (const Item& item : layout.items) {
+        if (item.name != "spinner" || item.shape.kind != Shape::RECT || item.shape.points.size() != 2) continue;
+        const double x0 = std::min(item.shape.points[0].x, item.shape.points[1].x);
+        const double x1 = std::max(item.shape.points[0].x, item.shape.points[1].x);
+        const double yc = (item.shape.points[0].y + item.shape.points[1].y) * 0.5;
+        if (x1 - x0 < 2.0) continue;
+        const double axle = 16.0, length = 11.0, thickness = 0.5;
+        const int k = SCENE::CELLS_PER_PIXEL;
+        MOVING_PART part;
+        part.type = 45;
+        part.z_low = float(axle - length - thickness - 0.5);
+        part.z_high = float(axle + length + thickness + 0.5);
+        constexpr int frames = 8;
+        for (int f = 0; f < frames; ++f) {
+            const double angle = 2.0 * M_PI * f / frames;
+            // Per row of cells, the heights the flap's edge-on section spans there.
+            std::vector<std::pair<int, std::pair<double, double>>> rows;
+            for (double s = 0; s <= length; s += 0.05) {
+                const double y = yc + s * std::sin(angle), z = axle - s * std::cos(angle);
+                const int cy = int(std::floor((y - SCENE::Y0) * k));
+                auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == cy; });
+                if (row == rows.end()) rows.push_back({cy, {z, z}});
+                else row->second = {std::min(row->second.first, z), std::max(row->second.second, z)};
+            }
+            PART_FRAME_BUILDER b;
+            for (const auto& [cy, span] : rows) {
+                if (cy < 0 || cy >= SCENE::NY) continue;
+                for (int cx = int(std::ceil((x0 - SCENE::X0) * k)); cx < int(std::floor((x1 - SCENE::X0) * k)); ++cx) {
+                    if (cx < 0 || cx >= SCENE::NX) continue;
+                    b.slabs.emplace_back(cx, cy, SLAB{float(span.first - thickness), float(span.second + thickness), MAT_METAL});
+                }
+            }
+            part.frames.push_back(b.finish());
+        }
+        scene.moving_parts.push_back(std::move(part));
+        break;
+    }
     return taken;
 }
 

@@ -190,6 +190,53 @@ TEST(TableArtMovingParts, TargetsAndJetsHaveFramesAndLeaveTheTable) {
     EXPECT_LT(down * 2.0, up);
 }
 
+// The spinner's flap and the high diverter move in frames of their own: every frame has a shape,
+// no two neighbouring frames are the same shape (a frame copied by mistake would freeze the part),
+// and the diverter's rail at rest is no longer drawn into the table.
+TEST(TableArtMovingParts, SpinnerAndHighDiverterMove) {
+    const tableart::SCENE& scene = table_scene();
+    auto part_of = [&](int type) -> const tableart::MOVING_PART* {
+        for (const tableart::MOVING_PART& p : scene.moving_parts)
+            if (p.type == type) return &p;
+        return nullptr;
+    };
+    auto same = [](const tableart::MOVING_PART_FRAME& a, const tableart::MOVING_PART_FRAME& b) {
+        if (a.cx0 != b.cx0 || a.cy0 != b.cy0 || a.nx != b.nx || a.ny != b.ny) return false;
+        for (std::size_t i = 0; i < a.cells.size(); ++i)
+            for (int s = 0; s < 2; ++s)
+                if (a.cells[i][std::size_t(s)].material != b.cells[i][std::size_t(s)].material ||
+                    a.cells[i][std::size_t(s)].z0 != b.cells[i][std::size_t(s)].z0 ||
+                    a.cells[i][std::size_t(s)].z1 != b.cells[i][std::size_t(s)].z1)
+                    return false;
+        return true;
+    };
+    const struct {
+        int type;
+        std::size_t frames;
+    } cases[] = {{45, 8}, {19, 2}};
+    for (const auto& c : cases) {
+        const tableart::MOVING_PART* part = part_of(c.type);
+        ASSERT_NE(part, nullptr) << "type " << c.type;
+        ASSERT_EQ(part->frames.size(), c.frames) << "type " << c.type;
+        for (std::size_t f = 0; f < part->frames.size(); ++f) {
+            EXPECT_GT(part->frames[f].nx, 0) << "type " << c.type << " frame " << f;
+            EXPECT_FALSE(same(part->frames[f], part->frames[(f + 1) % part->frames.size()])) << "type " << c.type << " frame " << f;
+        }
+    }
+    // The spinner hangs straight down at rest (one row of cells) and lies flat a quarter turn on.
+    const tableart::MOVING_PART& spinner = *part_of(45);
+    EXPECT_LE(spinner.frames[0].ny, 2);
+    EXPECT_GE(spinner.frames[2].ny, 10 * tableart::SCENE::CELLS_PER_PIXEL);
+
+    const int k = tableart::SCENE::CELLS_PER_PIXEL;
+    std::set<int> at_rest;
+    for (const tableart::SLAB& s : scene.cell(int((272 - tableart::SCENE::X0) * k), int((575 - tableart::SCENE::Y0) * k)))
+        at_rest.insert(s.material);
+    EXPECT_EQ(at_rest.count(tableart::MAT_METAL), 0u);
+    const tableart::MOVING_PART& diverter = *part_of(19);
+    EXPECT_NE(diverter.frames[0].at(int((272 - tableart::SCENE::X0) * k), int((575 - tableart::SCENE::Y0) * k)), nullptr);
+}
+
 TEST(TableArtSource, MistakesNameTheirLine) {
     struct CASE {
         const char* what;
