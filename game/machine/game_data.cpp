@@ -362,6 +362,10 @@ void audit_clear_game_totals() {
     std::memset(game_data_state.audit_game_increments, 0, sizeof game_data_state.audit_game_increments);
 }
 
+void audit_count_game(int32_t audit, int32_t amount) {
+    if (audit >= 0 && audit < AUDIT_COUNT) game_data_state.audit_game_increments[audit] += amount;
+}
+
 void audit_add_game_totals() {
     for (int32_t i = 0; i < AUDIT_COUNT; ++i) audit_add(i, game_data_state.audit_game_increments[i]);
 }

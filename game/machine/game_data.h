@@ -148,6 +148,8 @@ void audit_add_game_totals();
 
 // Adds to an audit counter, saturating instead of wrapping.
 void audit_add(int32_t audit, int32_t amount);
+// Counts toward this game's audits, folded in at the game's end; an unknown audit is ignored.
+void audit_count_game(int32_t audit, int32_t amount = 1);
 
 // Credits, each with a knock.
 void credits_add(int32_t count);

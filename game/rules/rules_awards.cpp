@@ -49,9 +49,6 @@ constexpr int32_t AUDIT_EXTRA_BALLS = 26;
 int32_t random_range(int32_t low, int32_t high) { return low + machine_rand() % (high - low + 1); }
 // A random award amount; a tournament game gives every player the fixed one.
 int32_t award_amount(int32_t low, int32_t high) { return tournament_game ? low : random_range(low, high); }
-void audit_count(int32_t audit, int32_t amount = 1) {
-    if (audit >= 0 && audit < AUDIT_COUNT) game_data_state.audit_game_increments[audit] += amount;
-}
 void sound(int32_t effect, int32_t group, int32_t volume, int32_t pan = 0) { sound_play(effect, pan, volume, group); }
 
 void ball_saver_award(int32_t time, int32_t seconds) {
@@ -86,7 +83,7 @@ void find_the_cow() {
     dmd_effect_request(50, 200);
     random_shot_level = 0;
     sound(718, SOUND_GROUP_MECHANICAL_LOOPS, -127);
-    audit_count(99);
+    audit_count_game(99);
     random_shot = random_range(0, 4);
 }
 
@@ -95,7 +92,7 @@ void secret_video_mode() {
     // The centre scoop goes on at its video-mode stage, which then runs the video mode.
     centre_stage = 3;
     centre_step = 1;
-    audit_count(100);
+    audit_count_game(100);
     rules_start_secret_video_mode();
 }
 }  // namespace
@@ -137,35 +134,35 @@ void rules_award_dispatch() {
     case AWARD_TYPE_ADVANCE_TIME_DRIVE: rules_advance_time_drive(); break;
     case AWARD_TYPE_LIGHT_EXTRA_BALL: rules_light_extra_ball(); break;
     case AWARD_TYPE_ULTRA_SPINNER:
-        audit_count(98);
+        audit_count_game(98);
         rules_ultra_spinner_start();
         break;
     case AWARD_TYPE_ULTRA_JETS:
-        audit_count(101);
+        audit_count_game(101);
         rules_ultra_jets_start();
         break;
     case AWARD_TYPE_ULTRA_MAGNOSAVE:
-        audit_count(102);
+        audit_count_game(102);
         rules_ultra_magnosave();
         break;
     case AWARD_TYPE_EXTRA_BALL_QUICKSHOT:
-        audit_count(105);
+        audit_count_game(105);
         rules_extra_ball_quickshot();
         break;
     case AWARD_TYPE_VERY_BIG_POINTS:
-        audit_count(106);
+        audit_count_game(106);
         rules_very_big_points();
         break;
     case AWARD_TYPE_ULTRA_BONUS_BOOST:
-        audit_count(97);
+        audit_count_game(97);
         rules_boost_multipliers(award_amount(10, 20));
         break;
     case AWARD_TYPE_ULTRA_BALL_SAVER:
-        audit_count(103);
+        audit_count_game(103);
         ball_saver_award(9000, 90);
         break;
     case AWARD_TYPE_SPECIAL:
-        audit_count(104);
+        audit_count_game(104);
         rules_special();
         break;
     case AWARD_TYPE_SECRET_VIDEO_MODE: secret_video_mode(); break;
@@ -260,7 +257,7 @@ void rules_super_time_warp() {
     dmd_effect_request(55, 150);
     warp_balls = 4;
     rules_time_warp_start();
-    audit_count(AUDIT_TIME_WARPS_STARTED, -1);
+    audit_count_game(AUDIT_TIME_WARPS_STARTED, -1);
 }
 
 void rules_light_video_mode() {
@@ -290,7 +287,7 @@ void rules_extra_ball() {
         rules_cue_sound669(606, -64, 200);
         rules_cue_speech(289, 400);
     }
-    audit_count(AUDIT_EXTRA_BALLS);
+    audit_count_game(AUDIT_EXTRA_BALLS);
 }
 
 void rules_extra_ball_quickshot() {
@@ -337,7 +334,7 @@ void rules_ultra_magnosave() {
 }
 
 void rules_light_extra_ball() {
-    audit_count(AUDIT_EXTRA_BALLS_LIT);
+    audit_count_game(AUDIT_EXTRA_BALLS_LIT);
     player().extra_balls_lit += 1;
     lamp_event_add(LAMP_CENTRE_EXTRA_BALL, 100);
     dmd_effect_request(127, 200);
@@ -412,7 +409,7 @@ int32_t rules_decoy_award() {
 void rules_super_scanner_collect() {
     PLAYER_STATE& p = player();
     sound_speech(282);
-    audit_count(AUDIT_SUPER_SCANS_COLLECTED);
+    audit_count_game(AUDIT_SUPER_SCANS_COLLECTED);
     scoop_eject_delay = 2;
     dmd_effect_set(5, 300);
     scanner_awards[3] = 0;

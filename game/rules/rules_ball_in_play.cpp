@@ -128,9 +128,6 @@ constexpr int32_t MUSIC_VICTORY = 28;
 constexpr int32_t ZONE_SELECTION_BANK = 16;
 
 int32_t adjustment_value(int32_t n) { return game_data_state.adjust_snapshot[n]; }
-void audit_add(int32_t audit) {
-    if (audit >= 0 && audit < AUDIT_COUNT) game_data_state.audit_game_increments[audit] += 1;
-}
 bool edge_of(int32_t sw) { return switch_edges[sw] != 0; }
 void count_down(int32_t& timer) { timer = std::max(0, timer - 2); }
 // Counts a running timer down; true in the tick it runs out.
@@ -316,7 +313,7 @@ void multiplier_climb(PLAYER_STATE& p) {
     if (p.bonus_multiplier >= extra_at && !p.multiplier_extra_ball_given) {
         p.multiplier_extra_ball_given = 1;
         rules_light_extra_ball();
-        audit_add(AUDIT_MULTIPLIER_EXTRA_BALLS);
+        audit_count_game(AUDIT_MULTIPLIER_EXTRA_BALLS);
     }
     dmd_effect_request_value(29, 174,
                              p.multiplier_extra_ball_given ? p.bonus_multiplier : extra_at * 256 + p.bonus_multiplier);
@@ -379,7 +376,7 @@ void magnosave_step(PLAYER_STATE& p) {
         magnosave_cooldown = 300;
         coil_fire(COIL_MAGNO_SAVE, 300, 390);
         sound_play_group669(636, 64);
-        audit_add(AUDIT_MAGNOSAVES_USED);
+        audit_count_game(AUDIT_MAGNOSAVES_USED);
         magnosave_window = 400;
         dmd_effect_request(97, 250);
         lampshow_start(14, 0, 0);
@@ -387,7 +384,7 @@ void magnosave_step(PLAYER_STATE& p) {
     count_down(magnosave_window);
     if (magnosave_window > 0 && magnosave_window < 100 && edge_of(SWITCH_RIGHT_INLANE)) {
         magnosave_window = 0;
-        audit_add(AUDIT_SUCCESSFUL_MAGNOSAVES);
+        audit_count_game(AUDIT_SUCCESSFUL_MAGNOSAVES);
     }
     if (magnosave_window > 0 && edge_of(SWITCH_RIGHT_OUTLANE)) magnosave_window = 0;
     count_down(magnosave_cooldown);
@@ -398,7 +395,7 @@ void lucky_escape_step() {
     if (edge_of(SWITCH_HIGHER_LEFT_OUTLANE)) {
         lucky_escape_timer = 100;
     } else if (ran_out(lucky_escape_timer)) {
-        audit_add(AUDIT_LUCKY_ESCAPES);
+        audit_count_game(AUDIT_LUCKY_ESCAPES);
         rules_add_points(5000000);
         if (!feature_mode_running) {
             dmd_effect_request(19, 200);
@@ -506,7 +503,7 @@ void ball_saves_step(const PLAYER_STATE& p) {
     ball_saves_used += 1;
     if (ball_saves_used >= max_saves) ball_saver_timer = std::min(ball_saver_timer, 200);
     if (ball_saves_used <= max_saves) {
-        audit_add(AUDIT_BALL_SAVES);
+        audit_count_game(AUDIT_BALL_SAVES);
         dmd_effect_request(EFFECT_BALL_SAVED, 200);
         rules_cue_speech((machine_rand() & 1) ? 415 : 449, 24);
     }
@@ -560,7 +557,7 @@ void play_time_step(PLAYER_STATE& p) {
     if (play_time_phase < 100) return;
     play_time_phase -= 100;
     if (selection_awaiting_confirm || rules_flow.status_hold > 300 || rules_flow.ball_search_phase != 0) return;
-    audit_add(AUDIT_TOTAL_PLAY_TIME);
+    audit_count_game(AUDIT_TOTAL_PLAY_TIME);
     p.play_seconds += 1;
     game_data.play_seconds_total += 1;
 }

@@ -64,9 +64,6 @@ constexpr int32_t SHOT_ARROW_LAMP[XSHOTS] = {LAMP_TOP_RAMP_ARROW,    LAMP_LT_RAM
                                              LAMP_MIDDLE_RAMP_ARROW, LAMP_CENTRE_ARROW};
 
 int32_t adjustment(int32_t n) { return game_data_state.adjust_snapshot[n]; }
-void audit(int32_t n) {
-    if (n >= 0 && n < AUDIT_COUNT) game_data_state.audit_game_increments[n] += 1;
-}
 bool edge(int32_t sw) { return switch_edges[sw] != 0; }
 bool closed(int32_t sw) { return switch_levels[sw] != 0; }
 int32_t random_below(int32_t n) { return n > 0 ? machine_rand() % n : 0; }
@@ -169,7 +166,7 @@ void pyramid_tick(bool timed_out) {
         speech(757);
         exploration_completed();
         exploration_show_result(51, 400);
-        audit(43);
+        audit_count_game(43);
         sound667(692, 64);
         rules_cue_sound669(733, -64, 100);
         return;
@@ -199,7 +196,7 @@ void volcano_tick(bool timed_out) {
         if (e.shot_made[XSHOT_CENTRE]) {
             exploration_completed();
             exploration_show_result(44, 300);
-            audit(47);
+            audit_count_game(47);
             sound667(875, 32);
             rules_cue_sound669(883, -64, 100);
             return;
@@ -316,7 +313,7 @@ void chunnel_tick(bool timed_out) {
         if (e.timer < 200) speech(853);
         exploration_completed();
         exploration_show_result(83, 500);
-        audit(35);
+        audit_count_game(35);
         sound669(873, -64);
         sound667(888, 16);
         return;
@@ -337,7 +334,7 @@ void powerplant_tick(bool timed_out) {
     if (power >= 50) {
         if (left || right) {
             exploration_completed();
-            audit(37);
+            audit_count_game(37);
             exploration_show_result(17, 300);
             sound667(876, 32);
             rules_cue_sound669(884, -64, 100);
@@ -405,7 +402,7 @@ void robot_tick(bool timed_out) {
     if (hits >= 20) {
         exploration_completed();
         exploration_show_result(7, 500);
-        audit(39);
+        audit_count_game(39);
         sound667(671, 64);
         rules_cue_sound669(872, -64, 200);
         return;
@@ -522,7 +519,7 @@ void rushmore_tick(bool timed_out) {
             exploration_completed();
             exploration_show_result(61, 500);
             rules_cue_sound669(874, -64, 100);
-            audit(33);
+            audit_count_game(33);
             return;
         }
     }
@@ -660,7 +657,7 @@ void chariot_tick(bool timed_out) {
         speech(790);
         exploration_completed();
         exploration_show_result(36, 400);
-        audit(41);
+        audit_count_game(41);
         sound667(29, 48);
         rules_cue_sound669(734, -64, 100);
         return;
@@ -725,7 +722,7 @@ void dinosaur_tick(bool timed_out) {
     if (escapes >= 4) {
         exploration_completed();
         exploration_show_result(73, 300);
-        audit(45);
+        audit_count_game(45);
         sound669(0, -64);
         speech(random_below(2) ? 867 : 844);
     }
@@ -775,7 +772,7 @@ void global_domination_tick(bool timed_out) {
         }
     }
     if (e.counter_b >= 7 && e.counter_b <= 9) {
-        audit(AUDIT_GLOBAL_DOMINATIONS_COMPLETED);
+        audit_count_game(AUDIT_GLOBAL_DOMINATIONS_COMPLETED);
         e.counter_b = 10;
         e.shot_lit[XSHOT_TOP_RAMP] = 0;
         speech(265);
@@ -862,11 +859,11 @@ void rules_find_alternate_continent() {
 
 void rules_count_continent_explored() {
     PLAYER_STATE& p = player();
-    audit(AUDIT_CONTINENTS_EXPLORED);
+    audit_count_game(AUDIT_CONTINENTS_EXPLORED);
     p.continents_explored += 1;
     if (p.continents_explored == adjustment(ADJ_CONTINENT_EXTRA_BALL_AT)) {
         rules_light_extra_ball();
-        audit(AUDIT_CONTINENT_EXTRA_BALLS);
+        audit_count_game(AUDIT_CONTINENT_EXTRA_BALLS);
     }
 }
 
@@ -1034,8 +1031,8 @@ void exploration_start() {
     e.progress = e.tally = e.start_delay = 0;
     e.timer = 6300;
     e.running = 1;
-    if (mode != EXPLORE_GLOBAL_DOMINATION) audit(AUDIT_EXPLORATIONS_STARTED);
-    audit(START_AUDIT[mode]);
+    if (mode != EXPLORE_GLOBAL_DOMINATION) audit_count_game(AUDIT_EXPLORATIONS_STARTED);
+    audit_count_game(START_AUDIT[mode]);
     dmd_effect_request_value(EXPLORATION_EFFECT[mode], 300, START_VALUE[mode]);
     int32_t& strong_eject = fast_rules.top_scoop_strong_eject;
     switch (mode) {
@@ -1117,7 +1114,7 @@ void exploration_completed() {
         break;
     }
     if (p.explorations_completed % 8 == 0) p.zone_enabled[ZONE_END_OF_TIME] = 1;
-    audit(AUDIT_EXPLORATIONS_COMPLETED);
+    audit_count_game(AUDIT_EXPLORATIONS_COMPLETED);
     e.timer = 0;
     e.running = 0;
     continent_flash_timers[0] = continent_flash_timers[1] = 300;

@@ -66,9 +66,6 @@ constexpr int32_t RIGHT_BANK_LETTERS = 0x38;
 constexpr int32_t FRENZY_SHOTS[7] = {0, 4, 5, 1, 2, 6, 7};
 
 int32_t adjustment(int32_t n) { return game_data_state.adjust_snapshot[n]; }
-void audit_count(int32_t audit) {
-    if (audit >= 0 && audit < AUDIT_COUNT) game_data_state.audit_game_increments[audit] += 1;
-}
 void sound(int32_t effect, int32_t group, int32_t volume, int32_t pan = 0) { sound_play(effect, pan, volume, group); }
 bool in_wizard_zone() { return player().time_zone == 2; }
 void speech_outside_wizard_zone(int32_t n) {
@@ -141,7 +138,7 @@ void rules_feature_modes_ball_start() {
 // ---- REVERSE FRENZY: three balls, swapped flippers, series of seven shots.
 
 void rules_reverse_frenzy_start() {
-    audit_count(85);
+    audit_count_game(85);
     reverse_frenzy_running = 1;
     fast_rules.balls_wanted = 3;
     rules_ball_saver(adjustment(ADJ_FRENZY_BALL_SAVER) * 150 + 200);
@@ -183,7 +180,7 @@ void rules_reverse_frenzy_tick() {
             rules_add_millions(100);
         } else {
             rules_light_extra_ball();
-            audit_count(86);
+            audit_count_game(86);
             p.reverse_extra_ball_given = 1;
         }
         for (int32_t shot : FRENZY_SHOTS) x.shot_lit[shot] = 1;
@@ -227,7 +224,7 @@ void rules_midnight_madness_tick() {
 
 void rules_quickshot_mania_start() {
     PLAYER_STATE& p = player();
-    audit_count(91);
+    audit_count_game(91);
     quickshot_mania_timer = MANIA_CLOCK_START;
     quickshot_mania_reserve = MANIA_RESERVE_START;
     quickshot_mania_left = 0;
@@ -288,7 +285,7 @@ void rules_quickshot_mania_tick() {
     if (quickshot_mania_left + quickshot_mania_right == 10) {
         stop_music_if(MUSIC_QUICKSHOT);
         sound_speech(209);
-        audit_count(92);
+        audit_count_game(92);
         quickshot_mania_timer = 0;
         drop_letters &= ~(LEFT_BANK_LETTERS | RIGHT_BANK_LETTERS);
         rules_set_drops_reset_right(40);
@@ -303,7 +300,7 @@ void rules_quickshot_mania_tick() {
 // ---- RAMP RAMPAGE: a minute of left and right ramps, up to five of each.
 
 void rules_ramp_rampage_start() {
-    audit_count(89);
+    audit_count_game(89);
     ramp_rampage_timer = 6000;
     ramp_rampage_total = 0;
     ramp_rampage_decay = 500;
@@ -366,7 +363,7 @@ void rules_ramp_rampage_tick() {
     }
     if (ramp_rampage_ways == 10 && ramp_made) {
         stop_music_if(MUSIC_RAMP_RAMPAGE);
-        audit_count(90);
+        audit_count_game(90);
         ramp_rampage_timer = 0;
         rules_add_points(100000000);
         sound_speech(209);
@@ -380,7 +377,7 @@ void rules_ramp_rampage_tick() {
 // ---- SUPER SPINNER and ULTRA SPINNER: the spinner scores for a limited time.
 
 void rules_super_spinner_start() {
-    audit_count(87);
+    audit_count_game(87);
     super_spinner_timer = adjustment(ADJ_SUPER_SPINNER_TIME) * 100;
     dmd_effect_request(47, 150);
     super_spinner_total = 0;

@@ -129,9 +129,6 @@ constexpr int32_t REPLAY_LEVEL_MAX = 999999999;
 constexpr int32_t REPLAY_LEVEL_STEP = 100000;
 
 int32_t adjustment(int32_t n) { return game_data_state.adjust_snapshot[n]; }
-void audit_game(int32_t audit, int32_t amount) {
-    if (audit >= 0 && audit < AUDIT_COUNT) game_data_state.audit_game_increments[audit] += amount;
-}
 int32_t random_below(int32_t n) { return n > 0 ? machine_rand() % n : 0; }
 bool edge(int32_t sw) { return switch_edges[sw] != 0; }
 bool closed(int32_t sw) { return switch_levels[sw] != 0; }
@@ -356,12 +353,12 @@ void rules_start_game() {
 void rules_add_player() {
     if (player_count >= PLAYERS) return;
     dmd_overlay_timer = 0;
-    audit_game(AUD_GAMES_STARTED, 1);
+    audit_count_game(AUD_GAMES_STARTED, 1);
     game_data.stamps[STAMP_LAST_GAME_START] = game_data.stamps[STAMP_CURRENT_TIME];
     rules_flow.start_speech_pending = 1;
     fast_rules.player_added_timer = 200;
     if (novice_selection == -1) dmd_effect_set(EFFECT_NOVICE_CHOICE, -1);
-    audit_game(AUD_GAMES_PER_GAME, 1);
+    audit_count_game(AUD_GAMES_PER_GAME, 1);
     player_states[player_count].in_game = 1;
     player_count += 1;
 }
@@ -518,7 +515,7 @@ void rules_start_ball() {
     skill_shot_timer = 550;
     flippers_enabled = 1;
     p.balls_played += 1;
-    audit_game(AUD_BALLS_PLAYED, 1);
+    audit_count_game(AUD_BALLS_PLAYED, 1);
     f.tilt_warnings_left = adjustment(ADJ_TILT_WARNINGS);
     f.ball_search_timer = 0;
     f.ball_search_phase = 0;
@@ -789,7 +786,7 @@ void rules_score_carry() {
         p.replay_awarded = 1;
         dmd_effect_request(EFFECT_REPLAY, 200);
         credits_add(1);
-        audit_game(AUD_REPLAY_AWARDS, 1);
+        audit_count_game(AUD_REPLAY_AWARDS, 1);
         flasher_sequence_start(1);
         speech(SPEECH_REPLAY);
     }
@@ -811,7 +808,7 @@ void rules_tilt_tick() {
         music_stop();
         sound_stop_machine_groups();
         speech(random_below(2) ? 533 : 532);
-        audit_game(AUD_TILTS, 1);
+        audit_count_game(AUD_TILTS, 1);
         crystal_run_command = 0;
         ball_awaiting_launch = 0;
         tilted = 1;

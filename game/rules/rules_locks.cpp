@@ -102,9 +102,6 @@ constexpr int32_t WARP_JACKPOT_MAX = 100000000;
 constexpr int32_t WARP_LETTER_PAN[4] = {-127, -64, 64, 127};
 
 int32_t adjustment(int32_t n) { return game_data_state.adjust_snapshot[n]; }
-void audit(int32_t n, int32_t amount = 1) {
-    if (n >= 0 && n < AUDIT_COUNT) game_data_state.audit_game_increments[n] += amount;
-}
 bool edge(int32_t sw) { return switch_edges[sw] != 0; }
 int32_t zone() { return std::clamp(player().time_zone, 0, TIME_ZONES - 1); }
 int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
@@ -164,7 +161,7 @@ void ramp_jackpot(bool left) {
             dmd_effect_request_value(EFFECT_DOUBLE_JACKPOT, 200, clamp32(2 * value));
             jackpot_lamp_level = 4;
             sound_speech(left ? 41 : 301);
-            audit(AUDIT_DOUBLE_JACKPOTS);
+            audit_count_game(AUDIT_DOUBLE_JACKPOTS);
             add_points64(2 * value);
             add_to_jackpot_total(2 * value);
             break;
@@ -177,7 +174,7 @@ void ramp_jackpot(bool left) {
             dmd_effect_request_value(EFFECT_TRIPLE_JACKPOT, left ? 300 : 200, clamp32(3 * value));
             jackpot_lamp_level = 4;
             sound_speech(left ? 42 : 302);
-            audit(AUDIT_TRIPLE_JACKPOTS);
+            audit_count_game(AUDIT_TRIPLE_JACKPOTS);
             add_points64(3 * value);
             add_to_jackpot_total(3 * value);
             if (ultra_jackpot_ready) ultra_jackpot_timer = 1000;
@@ -190,7 +187,7 @@ void ramp_jackpot(bool left) {
             dmd_effect_request_value(EFFECT_JACKPOT, 250, clamp32(value));
             jackpot_lamp_level = 2;
             sound_speech(left ? 224 : 227);
-            audit(AUDIT_JACKPOTS);
+            audit_count_game(AUDIT_JACKPOTS);
             add_points64(value);
             add_to_jackpot_total(value);
             break;
@@ -207,7 +204,7 @@ void top_ramp_jackpot() {
     jackpot_value = clamp32(int64_t{jackpot_value} + 1000000);
     crystal_run_command = 0;
     if (ultra_jackpot_timer > 0) {
-        audit(AUDIT_ULTRA_JACKPOTS);
+        audit_count_game(AUDIT_ULTRA_JACKPOTS);
         sound_speech(44);
         rules_flow.speech_cue_timer = 0;
         dmd_effect_request_value(EFFECT_ULTRA_JACKPOT, 500, p.jackpot_total);
@@ -228,7 +225,7 @@ void top_ramp_jackpot() {
         add_to_jackpot_total(value);
         clear_zone_jackpots_unless_found();
         sound_speech(43);
-        audit(AUDIT_SUPER_JACKPOTS);
+        audit_count_game(AUDIT_SUPER_JACKPOTS);
         rules_flow.speech_cue_timer = 0;
         coil_fire(COIL_HIGH_DIVERTER, 200, 390);
         flasher_sequence_start(1);
@@ -265,13 +262,13 @@ void rules_light_locks(int32_t n) {
     for (int32_t lamp : {LAMP_MIDDLE_RAMP_4, LAMP_MIDDLE_RAMP_3, LAMP_MIDDLE_RAMP_2, LAMP_MIDDLE_RAMP_1,
                          LAMP_MIDDLE_RAMP_LOCK, LAMP_LOCK_ONE, LAMP_LOCK_TWO, LAMP_LOCK_THREE})
         lamp_event_add(lamp, 100);
-    audit(AUDIT_LOCKS_LIT, std::max(0, p.locks_lit - before));
+    audit_count_game(AUDIT_LOCKS_LIT, std::max(0, p.locks_lit - before));
 }
 
 void rules_lock_ball() {
     PLAYER_STATE& p = player();
     if (p.locks_lit <= p.balls_locked) return;
-    audit(AUDIT_BALLS_LOCKED);
+    audit_count_game(AUDIT_BALLS_LOCKED);
     p.balls_locked += 1;
     rules_add_points(5000000);
     lamp_event_add(LAMP_MIDDLE_RAMP_LOCK, 100);
@@ -399,7 +396,7 @@ void rules_frenzy_start() {
     static constexpr int32_t zone_music[TIME_ZONES] = {-1, 21, -1, 14, 11, 18};
     if (zone_music[zone()] >= 0) music_prepare(zone_music[zone()]);
     rules_play_music(MUSIC_TIME_MACHINE);
-    audit(AUDIT_TIME_MACHINE_FRENZIES);
+    audit_count_game(AUDIT_TIME_MACHINE_FRENZIES);
     dmd_effect_set(EFFECT_FRENZY, 300);
 }
 
@@ -456,7 +453,7 @@ void rules_jackpot_tick() {
         jackpot_lamp_level = 0;
         if (!super_jackpot_lit && !p.fragment_found[z]) {
             if (!p.fragment_collected[z] && !p.fragment_locked[z]) {
-                audit(AUDIT_FRAGMENTS_FOUND);
+                audit_count_game(AUDIT_FRAGMENTS_FOUND);
                 p.fragment_found[z] = 1;
                 rules_cue_speech(494, 200);
                 fragment_timer = 1600;
@@ -475,13 +472,13 @@ void rules_light_time_warp() {
     lamp_event_add(LAMP_CENTRE_TIME_WARP, 100);
     player().time_warp_lit = 1;
     dmd_effect_request_value(EFFECT_TIME_WARP_LIT, 300, adjustment(ADJ_TIME_WARP_TIME) * 100 + warp_time);
-    audit(AUDIT_TIME_WARPS_LIT);
+    audit_count_game(AUDIT_TIME_WARPS_LIT);
 }
 
 void rules_time_warp_start() {
     PLAYER_STATE& p = player();
     FAST_RULES_STATE& f = fast_rules;
-    audit(AUDIT_TIME_WARPS_STARTED);
+    audit_count_game(AUDIT_TIME_WARPS_STARTED);
     const bool timed_mode = exploration_state.running || quickshot_mania_timer || ramp_rampage_timer ||
                             super_spinner_timer || ultra_spinner_timer || midnight_running;
     if (!timed_mode) rules_play_music(MUSIC_TIME_WARP);
@@ -579,7 +576,7 @@ void rules_warp_targets_tick() {
             warp_time += boost;
             dmd_effect_request_value(EFFECT_TIME_WARP_LIT, 300,
                                      boost + warp_time + adjustment(ADJ_TIME_WARP_TIME) * 100);
-            audit(AUDIT_TIME_WARPS_LIT);
+            audit_count_game(AUDIT_TIME_WARPS_LIT);
             sound_play_group669(SOUND_TIME_WARP, 24);
         }
         return;
@@ -612,5 +609,5 @@ void rules_warp_jackpot_collect() {
     for (int32_t lamp : {LAMP_WARP_W, LAMP_WARP_A, LAMP_WARP_R, LAMP_WARP_P, LAMP_CENTRE_TIME_WARP})
         lamp_event_add(lamp, 100);
     sound_speech((machine_rand() & 1) ? 714 : 713);
-    audit(AUDIT_WARP_JACKPOTS);
+    audit_count_game(AUDIT_WARP_JACKPOTS);
 }

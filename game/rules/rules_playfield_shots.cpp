@@ -60,9 +60,6 @@ constexpr int32_t ROLLOVER_SWITCHES[2] = {SWITCH_LEFT_ROLLOVER, SWITCH_RIGHT_ROL
 constexpr int32_t ROLLOVER_PANS[2] = {-127, 127};
 
 int32_t adjustment_value(int32_t n) { return game_data_state.adjust_snapshot[n]; }
-void audit_add(int32_t audit) {
-    if (audit >= 0 && audit < AUDIT_COUNT) game_data_state.audit_game_increments[audit] += 1;
-}
 bool edge_of(int32_t sw) { return switch_edges[sw] != 0; }
 void count_down(int32_t& timer) { timer = std::max(0, timer - 2); }
 
@@ -134,7 +131,7 @@ void ramp_made(PLAYER_STATE& p, bool left) {
             rules_add_points(25000000);
             dmd_effect_request(59, 300);
             rules_time_drive_by_ramps();
-            audit_add(AUDIT_TIME_DRIVE_ENABLED);
+            audit_count_game(AUDIT_TIME_DRIVE_ENABLED);
             sound_speech(left ? 308 : 60);
             rules_cue_time_drive_ready();
         } else {
@@ -161,9 +158,9 @@ void scan_lanes_completed(PLAYER_STATE& p) {
         else dmd_effect_request_value(11, 300, c + (x != 0 ? x : s + 4096) * 4096);
         if (p.scan_state != 2 && awards_allowed) sound_speech(168);
         p.scan_state = 2;
-        audit_add(c == s ? AUDIT_SUPER_SCANS_LIT : AUDIT_SCANS_LIT);
+        audit_count_game(c == s ? AUDIT_SUPER_SCANS_LIT : AUDIT_SCANS_LIT);
     } else {
-        audit_add(AUDIT_SCANS_LIT);
+        audit_count_game(AUDIT_SCANS_LIT);
         p.scan_state = 1;
         const int32_t t = (x != 0 && x <= s) ? x : s + 4096;
         dmd_effect_request_value(10, 300, c == x ? SCANNER_VALUE_READY : c + t * 4096);
@@ -171,7 +168,7 @@ void scan_lanes_completed(PLAYER_STATE& p) {
     if (p.scan_state == 2) p.next_super_scan = c + adjustment_value(ADJ_SUPER_SCANNER_EVERY);
     if (c == p.scanner_extra_ball_at) {
         rules_light_extra_ball();
-        audit_add(AUDIT_SCANNER_EXTRA_BALLS);
+        audit_count_game(AUDIT_SCANNER_EXTRA_BALLS);
         p.scanner_extra_ball_at = p.scanner_extra_ball_at < 100 ? 100 : 0;
     }
 }
@@ -256,7 +253,7 @@ void rules_drop_targets_tick() {
             rules_add_points(100000);
             for (int32_t lamp = 23; lamp <= 25; ++lamp) lamp_event_add(lamp, 100);
             rules_advance_awards();
-            audit_add(AUDIT_LEFT_DROPS_COMPLETED);
+            audit_count_game(AUDIT_LEFT_DROPS_COMPLETED);
         }
     }
     if (bank_down(SWITCH_MAGNET_N)) {
@@ -265,11 +262,11 @@ void rules_drop_targets_tick() {
             rules_add_points(100000);
             for (int32_t lamp = 26; lamp <= 28; ++lamp) lamp_event_add(lamp, 100);
             rules_advance_quickshot();
-            audit_add(AUDIT_RIGHT_DROPS_COMPLETED);
+            audit_count_game(AUDIT_RIGHT_DROPS_COMPLETED);
         }
     }
     if (hit && (drop_letters & ALL_DROP_LETTERS) == ALL_DROP_LETTERS) {
-        audit_add(AUDIT_MAGNET_COMPLETED);
+        audit_count_game(AUDIT_MAGNET_COMPLETED);
         drop_letters = 0;
         for (int32_t lamp = 23; lamp <= 28; ++lamp) lamp_event_add(lamp, 100);
         if (p.magnosave_state == 0) rules_light_magnosave();
@@ -323,14 +320,14 @@ void rules_orbit_shots() {
     count_down(spinner_window);
     if (edge_of(SWITCH_MIDDLE_ORBIT_EXIT) && spinner_window > 0) {
         spinner_window = 0;
-        audit_add(AUDIT_SPINNER_SHOTS);
+        audit_count_game(AUDIT_SPINNER_SHOTS);
         spinner_shot = 1;
         spinner_ramp_window = 298;
     } else if (spinner_ramp_window > 0) {
         // The top-ramp flag is still the previous step's: it is worked out later in the step.
         if (top_ramp_shot) {
             spinner_ramp_window = 0;
-            audit_add(AUDIT_SPINNER_RAMP_COMBOS);
+            audit_count_game(AUDIT_SPINNER_RAMP_COMBOS);
         } else {
             count_down(spinner_ramp_window);
         }
@@ -352,7 +349,7 @@ void rules_combo_tick() {
     if (top_ramp_shot && reverse_combo_timer > 0) {
         reverse_combo_timer = 0;
         dmd_effect_request(107, 300);
-        audit_add(AUDIT_REVERSE_COMBOS);
+        audit_count_game(AUDIT_REVERSE_COMBOS);
         sound_speech(127);
         rules_add_points(10000000);
     }
@@ -411,7 +408,7 @@ void rules_combo_tick() {
             rules_time_drive_by_ramps();
         }
         sound_speech(step.speech);
-        audit_add(step.audit);
+        audit_count_game(step.audit);
         dmd_effect_request(step.effect, 300);
         combo_step += 1;
         combo_timer = COMBO_WINDOW;
@@ -454,7 +451,7 @@ void rules_scan_lanes_tick() {
         rules_add_points(100000);
         p.rollovers_lit[0] = p.rollovers_lit[1] = 0;
         rules_boost_multipliers(1);
-        audit_add(AUDIT_MULTIPLIERS_ADVANCED);
+        audit_count_game(AUDIT_MULTIPLIERS_ADVANCED);
     }
 }
 
@@ -540,7 +537,7 @@ void rules_ways_award() {
     dmd_effect_request_value(14, 200, ramp_run);
     const int32_t ways = std::clamp(ramp_run, 2, 11);
     sound_speech(ways <= 10 ? WAYS_SPEECH[ways - 2] : 153);
-    audit_add(AUDIT_TWO_WAYS + std::min(ways, 10) - 2);
+    audit_count_game(AUDIT_TWO_WAYS + std::min(ways, 10) - 2);
 }
 
 void rules_jets_slings_spinner_tick() {
@@ -583,7 +580,7 @@ void rules_jets_slings_spinner_tick() {
                 p.jets_toward_super += n;
                 const int32_t every = adjustment_value(ADJ_SUPER_JETS_EVERY);
                 if (p.jets_toward_super >= every) {
-                    audit_add(AUDIT_SUPER_JETS_ADVANCED);
+                    audit_count_game(AUDIT_SUPER_JETS_ADVANCED);
                     rules_super_jets();
                     p.jets_toward_super = 0;
                 } else if (p.super_jets_level == 0) {

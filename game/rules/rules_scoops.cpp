@@ -76,9 +76,6 @@ constexpr int32_t SCANNER_FLAG_ORDER[10][2] = {{162, 14}, {159, 17}, {161, 18}, 
 constexpr int32_t DRAW_LIMIT = 64;
 
 int32_t random_range(int32_t low, int32_t high) { return low + machine_rand() % (high - low + 1); }
-void audit_count(int32_t audit) {
-    if (audit >= 0 && audit < AUDIT_COUNT) game_data_state.audit_game_increments[audit] += 1;
-}
 void sound(int32_t effect, int32_t group, int32_t volume, int32_t pan = 0) { sound_play(effect, pan, volume, group); }
 void hold() { scoop_eject_delay = 2; }
 int32_t pressed_buttons() { return machine_buttons.pressed; }
@@ -182,7 +179,7 @@ bool ultra_combo_stage() {
     dmd_effect_request(106, 300);
     sound_speech(182);
     sound(613, SOUND_GROUP_RULES_C, -40);
-    audit_count(AUDIT_ULTRA_COMBOS);
+    audit_count_game(AUDIT_ULTRA_COMBOS);
     hold();
     return stage_timed(200);
 }
@@ -372,7 +369,7 @@ bool fragment_lock_edges() {
     if (!any) return false;
     PLAYER_STATE& p = player();
     rules_ball_saver(700);
-    audit_count(AUDIT_FRAGMENTS_LOCKED);
+    audit_count_game(AUDIT_FRAGMENTS_LOCKED);
     fragment_locked_in_zone();
     if (p.fragment_locked[1] && p.fragment_locked[5] && p.fragment_locked[3] && p.fragment_locked[4]) {
         for (int32_t f : {6, 3, 5, 4}) flasher_pulse(f, 100);
@@ -589,7 +586,7 @@ void rules_left_orbit_award() {
     default: rules_mystery_award(); break;
     }
     lamp_event_add(orbit_lamp(collected), 100);
-    audit_count(AUDIT_LEFT_ORBIT_AWARDS + collected);
+    audit_count_game(AUDIT_LEFT_ORBIT_AWARDS + collected);
     p.orbit_awards_collected = collected + 1;
 }
 
@@ -607,7 +604,7 @@ void rules_quickshot_start() {
     }
     const int32_t started = std::clamp(p.quickshots_started, 0, 4);
     lamp_event_add(quickshot_lamp(started), 100);
-    audit_count(AUDIT_QUICKSHOTS_STARTED_1 + 2 * started);
+    audit_count_game(AUDIT_QUICKSHOTS_STARTED_1 + 2 * started);
     quickshot_timer = 1700;
     p.quickshots_started = std::min(5, p.quickshots_started + 1);
     quickshot_number = p.quickshots_started;
@@ -644,7 +641,7 @@ void rules_quickshot_collect() {
     PLAYER_STATE& p = player();
     const int32_t level = std::clamp(quickshot_number, 1, 5);
     const int32_t factor = (1 + quickshot_repeat) * level;
-    audit_count(AUDIT_QUICKSHOTS_STARTED_1 + 1 + 2 * (level - 1));
+    audit_count_game(AUDIT_QUICKSHOTS_STARTED_1 + 1 + 2 * (level - 1));
     lamp_event_add(quickshot_lamp(level - 1), 100);
     rules_add_points(quickshot_value * factor);
     music_restart_timer = 300;
@@ -671,7 +668,7 @@ int32_t rules_collect_souvenir(int32_t i) {
         p.souvenir_counts[s] += 1;
         sound_speech(SOUVENIR_SPEECH[s]);
     }
-    audit_count(AUDIT_TOTAL_SOUVENIRS);
+    audit_count_game(AUDIT_TOTAL_SOUVENIRS);
     p.souvenirs += 1;
     if (s != NO_SOUVENIR) rules_souvenir_combination(s);
     return s;
@@ -693,7 +690,7 @@ void rules_souvenir_combination(int32_t s) {
 
 int32_t rules_scanner_collect() {
     PLAYER_STATE& p = player();
-    audit_count(AUDIT_SCANS_COLLECTED);
+    audit_count_game(AUDIT_SCANS_COLLECTED);
     lamp_event_add(LAMP_CENTRE_SCAN, 100);
     hold();
     for (int32_t slot = 3; slot <= 6; ++slot) scanner_awards[slot] = 0;

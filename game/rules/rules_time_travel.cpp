@@ -105,9 +105,6 @@ constexpr int32_t RELEASE_PANS[4] = {-127, -64, 64, 127};
 constexpr int32_t RELEASE_FLASHERS[4] = {6, 3, 5, 4};
 
 int32_t zone_of(const PLAYER_STATE& p) { return std::clamp(p.time_zone, 0, TIME_ZONES - 1); }
-void audit(int32_t n, int32_t amount = 1) {
-    if (n >= 0 && n < AUDIT_COUNT) game_data_state.audit_game_increments[n] += amount;
-}
 void sound(int32_t effect, int32_t group, int32_t volume, int32_t pan = 0) { sound_play(effect, pan, volume, group); }
 int32_t pressed() { return machine_buttons.pressed; }
 void count_down(int32_t& t) { t = std::max(0, t - 2); }
@@ -193,11 +190,11 @@ void end_of_time_intro(PLAYER_STATE& p) {
 }
 
 void wizard_start(PLAYER_STATE& p) {
-    audit(AUDIT_WIZARD_FRENZIES);
+    audit_count_game(AUDIT_WIZARD_FRENZIES);
     rules_ramp_rampage_start();
     rules_quickshot_mania_start();
     rules_time_warp_start();
-    audit(AUDIT_TIME_WARPS_STARTED, -1);  // the wizard's warp is not one the player started
+    audit_count_game(AUDIT_TIME_WARPS_STARTED, -1);  // the wizard's warp is not one the player started
     rules_frenzy_start();
     ultra_jackpot_ready = 1;
     fast_rules.balls_wanted = 6;
@@ -250,7 +247,7 @@ void travel_arrived(PLAYER_STATE& p) {
         rules_frenzy_start();
         fast_rules.balls_wanted = 4;
     }
-    audit(AUDIT_TIME_TRAVELS);
+    audit_count_game(AUDIT_TIME_TRAVELS);
     p.time_drive_left = p.time_drive_right = 0;
     p.time_drive_by_ramps = 0;
     p.time_travels += 1;
@@ -284,7 +281,7 @@ void universe_saved(PLAYER_STATE& p) {
     p.universes_saved += 1;
     rules_add_millions(frenzy_value);
     frenzy_total += frenzy_value;
-    audit(AUDIT_UNIVERSES_SAVED);
+    audit_count_game(AUDIT_UNIVERSES_SAVED);
     crystal_run_command = 0;
     clear_lock_flags();
     fast_rules.balls_wanted = 1;
@@ -360,7 +357,7 @@ void rules_advance_time_drive() {
     if (p.time_drive_left == 5 && p.time_drive_right == 5) {
         rules_add_points(25000000);
         dmd_effect_request(EFFECT_TIME_DRIVE_READY, 300);
-        audit(AUDIT_TIME_DRIVE_ENABLED);
+        audit_count_game(AUDIT_TIME_DRIVE_ENABLED);
         p.time_drive_by_ramps = 1;
         sound_speech(60);
         sound(658, SOUND_GROUP_RULES_C, -64);
@@ -376,7 +373,7 @@ void rules_enable_time_drive() {
     p.time_drive_left = p.time_drive_right = 5;
     rules_add_points(25000000);
     dmd_effect_request(EFFECT_TIME_DRIVE_READY, 300);
-    audit(AUDIT_TIME_DRIVE_ENABLED);
+    audit_count_game(AUDIT_TIME_DRIVE_ENABLED);
     sound_speech(308);
 }
 
@@ -512,7 +509,7 @@ void rules_time_travel_tick() {
 
 void rules_vorlaskin_frenzy_start() {
     PLAYER_STATE& p = player();
-    audit(AUDIT_VORLASKIN_FRENZIES);
+    audit_count_game(AUDIT_VORLASKIN_FRENZIES);
     for (int32_t& flag : fast_rules.time_zone_flags) flag = 0;
     frenzy_balls = 5;
     for (int32_t z = 0; z < TIME_ZONES; ++z)

@@ -135,9 +135,6 @@ int32_t ship_pan() { return static_cast<int32_t>((int64_t{trig_sin(video_mode_st
 
 int32_t video_mode_skip() { return rules_skip_pressed(); }
 
-void count_audit(int32_t audit) {
-    if (audit >= 0 && audit < AUDIT_COUNT) game_data_state.audit_game_increments[audit] += 1;
-}
 
 // The bank as it lies in its buffer, when it is loaded and sound.
 struct VIDEO_BANK {
@@ -235,7 +232,7 @@ void level_end() {
             sound_speech(SPEECH_COMPLETED);
         }
         if (!v.secret) player().video_mode_progress = v.level + 1;
-        count_audit(AUDIT_VIDEO_MODES_COMPLETED);
+        audit_count_game(AUDIT_VIDEO_MODES_COMPLETED);
     }
     v.total_score += v.level_score;
     v.timer = STEPS_RESULT;
@@ -270,7 +267,7 @@ void touch_award(int32_t i) {
     if (v.lives <= 0) return;
     if (v.item_type[i] == VIDEO_ITEM_EXTRA_BALL) {
         rules_award(AWARD_EXTRA_BALL);
-        count_audit(AUDIT_VIDEO_MODE_EXTRA_BALLS);
+        audit_count_game(AUDIT_VIDEO_MODE_EXTRA_BALLS);
         v.extra_ball_taken = 1;
     }
     v.awards_collected += 1;
@@ -480,7 +477,7 @@ bool video_bank_load() {
 
 void video_mode_start(int32_t secret) {
     VIDEO_MODE_STATE& v = video_mode_state;
-    count_audit(AUDIT_VIDEO_MODES);
+    audit_count_game(AUDIT_VIDEO_MODES);
     v = VIDEO_MODE_STATE{};
     video_mode_active = 1;
     for (int32_t i = 0; i < VIDEO_MODE_SECTIONS; ++i) video_mode_sections[i] = i;
