@@ -45,6 +45,9 @@ bool device_closed(int32_t device) { return mechanisms.devices[device].position 
 }  // namespace
 
 void switch_levels_build() {
+    // Every button seen since the last machine tick, not only the one held now: a frame's word
+    // can come and go between two machine ticks (a tap of one frame), and its switch must still close.
+    const int32_t buttons = cabinet_input.current | machine_buttons.held;
     for (int32_t& level : switch_levels) level = 0;
     flipper_update_eos_switches();
 
@@ -58,8 +61,8 @@ void switch_levels_build() {
     if (device_closed(40)) switch_levels[SWITCH_BOTTOM_JET_BUMPER] = 1;
     if (device_closed(41)) switch_levels[SWITCH_LEFT_JET_BUMPER] = 1;
     if (device_closed(42)) switch_levels[SWITCH_RIGHT_JET_BUMPER] = 1;
-    if (cabinet_input.current & CABINET_LEFT_FLIPPER) switch_levels[SWITCH_LEFT_FLIPPER] = 1;
-    if (cabinet_input.current & CABINET_RIGHT_FLIPPER) switch_levels[SWITCH_RIGHT_FLIPPER] = 1;
+    if (buttons & CABINET_LEFT_FLIPPER) switch_levels[SWITCH_LEFT_FLIPPER] = 1;
+    if (buttons & CABINET_RIGHT_FLIPPER) switch_levels[SWITCH_RIGHT_FLIPPER] = 1;
     if (nudge_state.bob_contact != 0) switch_levels[SWITCH_PLUMB_BOB] = 1;
 
     const int32_t spinner = mechanisms.devices[39].position;
@@ -80,9 +83,8 @@ void switch_levels_build() {
     for (const DEVICE_SWITCH* entry = device_switches; entry->device >= 0; ++entry)
         if (device_closed(entry->device)) switch_levels[entry->id] = 1;
 
-    // The cabinet buttons from the current cabinet input word.
     for (const CABINET_SWITCH& button : cabinet_switches)
-        if (cabinet_input.current & button.bit) switch_levels[button.id] = 1;
+        if (buttons & button.bit) switch_levels[button.id] = 1;
 
     for (int32_t i = 0; i < SWITCH_COUNT; ++i)
         if (switch_scripted_levels[i]) switch_levels[i] = 1;

@@ -35,6 +35,12 @@ enum class ccPlatformEventType : int {
     // A game controller or joystick was attached or removed (`device` is the host's index or id).
     DeviceAdded,
     DeviceRemoved,
+    // A game controller's button (`device` is the controller's instance id, `button` the host's
+    // controller button), or a joystick's button (`device` its instance id, `button` its number).
+    ControllerButtonDown,
+    ControllerButtonUp,
+    JoystickButtonDown,
+    JoystickButtonUp,
     // Anything else the host reports; only the window hook looks at it.
     Other,
 };
@@ -63,7 +69,7 @@ struct CCPlatformEvent {
     // Text: zero-terminated UTF-8.
     char text[32] = {};
     // Mouse events: position in window pixels, the button of a button event and the buttons held
-    // after the event (bit per button index).
+    // after the event (bit per button index). Controller and joystick button events: the button.
     int x = 0;
     int y = 0;
     int button = 0;
@@ -79,7 +85,7 @@ struct CCPlatformEvent {
     // Resized.
     int width = 0;
     int height = 0;
-    // DeviceAdded, DeviceRemoved.
+    // DeviceAdded, DeviceRemoved; the controller and joystick button events.
     int device = 0;
     bool isGameController = false;
     // The host's own event (an SDL_Event), null from the headless back end.

@@ -154,6 +154,21 @@ bool ccTranslateSDLEvent(const SDL_Event& in, const CCSDLEventContext& context, 
             out->device = in.cdevice.which;
             out->isGameController = true;
             return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            out->type = in.type == SDL_CONTROLLERBUTTONDOWN ? ccPlatformEventType::ControllerButtonDown
+                                                            : ccPlatformEventType::ControllerButtonUp;
+            out->device = in.cbutton.which;
+            out->button = in.cbutton.button;
+            out->isGameController = true;
+            return true;
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            out->type = in.type == SDL_JOYBUTTONDOWN ? ccPlatformEventType::JoystickButtonDown
+                                                     : ccPlatformEventType::JoystickButtonUp;
+            out->device = in.jbutton.which;
+            out->button = in.jbutton.button;
+            return true;
         case SDL_JOYDEVICEADDED:
         case SDL_JOYDEVICEREMOVED:
             out->type = in.type == SDL_JOYDEVICEADDED ? ccPlatformEventType::DeviceAdded

@@ -2,8 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include "game/app/input/input_latch.h"
+
 #include <algorithm>
-#include <cstring>
 
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/window/CCEGLView.h"
@@ -15,17 +16,24 @@ namespace {
 // stop (a pause, a hang) while a motor runs.
 constexpr Uint32 kRumbleDurationMs = 500;
 
+// Pad buttons by their bit in the button word.
+constexpr int kPadButtonBits = 16;
+
 struct PAD_SLOT {
     SDL_GameController* controller = nullptr;
     SDL_JoystickID instance = -1;
     bool connected = false;
-    PAD_STATE state;
+    PAD_STATE state;             // as last read
+    INPUT_LATCH buttons[kPadButtonBits];
+    uint16_t frame_buttons = 0;  // the buttons this frame reads
 };
 
 struct INPUT_DEVICES {
     bool initialised = false;
     bool sdl_started = false;
-    unsigned char keys[INPUT_CODE_COUNT] = {};
+    // Keys, and the joystick's buttons, as the frames read them: a change between two frames
+    // reaches a frame even when it is undone before that frame.
+    INPUT_LATCH keys[INPUT_KEY_LAST + 1];
     bool keyboard_registered = false;
     bool game_active = false;
     bool accessibility_saved = false;
@@ -34,7 +42,9 @@ struct INPUT_DEVICES {
     PAD_SLOT pads[INPUT_PAD_SLOTS];
     SDL_Joystick* joystick = nullptr;
     SDL_JoystickID joystick_instance = -1;
-    JOYSTICK_STATE joystick_state;
+    JOYSTICK_STATE joystick_state;  // as last read
+    INPUT_LATCH joystick_buttons[JOYSTICK_BUTTON_COUNT];
+    JOYSTICK_STATE joystick_frame;  // what this frame reads
 };
 
 INPUT_DEVICES g_devices;
@@ -46,7 +56,9 @@ q2d::CCEGLView* current_view() {
     return q2d::CCEGLView::sharedOpenGLViewExists() ? q2d::CCEGLView::sharedOpenGLView() : nullptr;
 }
 
-void clear_keys() { std::memset(g_devices.keys, 0, sizeof g_devices.keys); }
+void clear_keys() {
+    for (INPUT_LATCH& key : g_devices.keys) key = INPUT_LATCH{};
+}
 
 void close_pad(PAD_SLOT& pad) {
     if (pad.controller != nullptr) SDL_GameControllerClose(pad.controller);
@@ -58,6 +70,8 @@ void close_joystick() {
     g_devices.joystick = nullptr;
     g_devices.joystick_instance = -1;
     g_devices.joystick_state = JOYSTICK_STATE{};
+    g_devices.joystick_frame = JOYSTICK_STATE{};
+    for (INPUT_LATCH& button : g_devices.joystick_buttons) button = INPUT_LATCH{};
 }
 
 bool pad_slot_holds(SDL_JoystickID instance) {
@@ -99,6 +113,46 @@ void read_pad(PAD_SLOT& pad) {
     state.right_x = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX);
     state.right_y = pad_y_from_controller(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
     pad.state = state;
+}
+
+PAD_SLOT* pad_of_instance(SDL_JoystickID instance) {
+    for (PAD_SLOT& pad : g_devices.pads) {
+        if (pad.connected && pad.instance == instance) return &pad;
+    }
+    return nullptr;
+}
+
+// The button word's bit of a controller button; -1 for one the pad codes leave out.
+int pad_button_bit(int button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return 0;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return 1;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return 2;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return 3;
+    case SDL_CONTROLLER_BUTTON_START: return 4;
+    case SDL_CONTROLLER_BUTTON_BACK: return 5;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return 6;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return 7;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return 8;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return 9;
+    case SDL_CONTROLLER_BUTTON_A: return 12;
+    case SDL_CONTROLLER_BUTTON_B: return 13;
+    case SDL_CONTROLLER_BUTTON_X: return 14;
+    case SDL_CONTROLLER_BUTTON_Y: return 15;
+    default: return -1;
+    }
+}
+
+// The state just read counts as a change too (the events may not have been pumped), then the
+// frame takes its buttons from the latches.
+void pad_next_frame(PAD_SLOT& pad) {
+    pad.frame_buttons = 0;
+    for (int bit = 0; bit < kPadButtonBits; ++bit) {
+        INPUT_LATCH& latch = pad.buttons[bit];
+        input_latch_set(latch, (pad.state.buttons & (1u << bit)) != 0);
+        input_latch_next_frame(latch);
+        if (latch.down) pad.frame_buttons = static_cast<uint16_t>(pad.frame_buttons | (1u << bit));
+    }
 }
 
 void poll_pads() {
@@ -151,6 +205,18 @@ void poll_joystick() {
     const int buttons = SDL_JoystickNumButtons(joystick);
     for (int i = 0; i < JOYSTICK_BUTTON_COUNT; ++i) {
         state.buttons[i] = i < buttons && SDL_JoystickGetButton(joystick, i) != 0;
+    }
+}
+
+void joystick_next_frame() {
+    if (g_devices.joystick == nullptr) return;
+    JOYSTICK_STATE& frame = g_devices.joystick_frame;
+    frame = g_devices.joystick_state;
+    for (int i = 0; i < JOYSTICK_BUTTON_COUNT; ++i) {
+        INPUT_LATCH& latch = g_devices.joystick_buttons[i];
+        input_latch_set(latch, g_devices.joystick_state.buttons[i]);
+        input_latch_next_frame(latch);
+        frame.buttons[i] = latch.down;
     }
 }
 
@@ -241,25 +307,34 @@ float input_code_value(INPUT_CODE code) {
     float value = 0.0f;
     if (input_code_is_pad(code)) {
         const int slot = input_first_connected_pad();
-        if (slot >= 0) value = pad_code_value(g_devices.pads[slot].state, code);
+        if (slot >= 0) {
+            PAD_STATE state = g_devices.pads[slot].state;
+            state.buttons = g_devices.pads[slot].frame_buttons;
+            value = pad_code_value(state, code);
+        }
     } else if (input_code_is_joystick(code)) {
-        if (g_devices.joystick != nullptr) value = joystick_code_value(g_devices.joystick_state, code);
+        if (g_devices.joystick != nullptr) value = joystick_code_value(g_devices.joystick_frame, code);
     } else if (input_code_is_key(code)) {
-        value = g_devices.keys[code] != 0 ? 1.0f : 0.0f;
+        value = g_devices.keys[code].down ? 1.0f : 0.0f;
     }
     return std::clamp(value, 0.0f, 1.0f);
 }
 
 bool input_code_is_down(INPUT_CODE code) {
     if (input_code_is_pad(code) || input_code_is_joystick(code)) return input_code_value(code) > 0.5f;
-    if (input_code_is_key(code)) return g_devices.keys[code] != 0;
+    if (input_code_is_key(code)) return g_devices.keys[code].down;
     return false;
 }
 
 void input_devices_poll() {
+    for (INPUT_LATCH& key : g_devices.keys) input_latch_next_frame(key);
     if (!g_devices.sdl_started) return;
     poll_pads();
+    for (PAD_SLOT& pad : g_devices.pads) {
+        if (pad.connected) pad_next_frame(pad);
+    }
     poll_joystick();
+    joystick_next_frame();
 }
 
 void input_set_vibration(float left, float right) {
@@ -291,10 +366,26 @@ long input_window_message_hook(const q2d::CCPlatformEvent& event, bool* handled)
         const int code = event.virtualKey;
         if (code <= 0 || code >= 255) break;  // no key, or the fake key of an escape sequence
         const bool down = event.type == ccPlatformEventType::KeyDown;
-        g_devices.keys[code] = down ? 1 : 0;
+        input_latch_set(g_devices.keys[code], down);
         if (down && !event.repeat && code == INPUT_KEY_F11) input_toggle_full_screen();
         break;
     }
+    case ccPlatformEventType::ControllerButtonDown:
+    case ccPlatformEventType::ControllerButtonUp: {
+        PAD_SLOT* pad = pad_of_instance(event.device);
+        const int bit = pad_button_bit(event.button);
+        if (pad != nullptr && bit >= 0)
+            input_latch_set(pad->buttons[bit], event.type == ccPlatformEventType::ControllerButtonDown);
+        break;
+    }
+    case ccPlatformEventType::JoystickButtonDown:
+    case ccPlatformEventType::JoystickButtonUp:
+        if (g_devices.joystick != nullptr && event.device == g_devices.joystick_instance && event.button >= 0 &&
+            event.button < JOYSTICK_BUTTON_COUNT) {
+            input_latch_set(g_devices.joystick_buttons[event.button],
+                            event.type == ccPlatformEventType::JoystickButtonDown);
+        }
+        break;
     case ccPlatformEventType::Deactivated:
         // Releases are not seen while another window has the focus.
         clear_keys();

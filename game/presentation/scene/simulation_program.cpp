@@ -101,6 +101,7 @@ public:
     void trace(const MACHINE_TRACE_EVENT& event) override {
         switch (event.kind) {
             case MACHINE_TRACE_STATE_CHANGE:
+            case MACHINE_TRACE_SWITCH_EDGE:
             case MACHINE_TRACE_COIL_FIRE:
             case MACHINE_TRACE_BALL_STATE:
             case MACHINE_TRACE_SOUND_PLAY:

@@ -173,6 +173,25 @@ TEST(SDLEvents, DevicesAndEverythingElse) {
     EXPECT_EQ(out.type, ccPlatformEventType::DeviceRemoved);
     EXPECT_FALSE(out.isGameController);
 
+    // Buttons come as events too, so a press and release between two frames is not lost.
+    SDL_Event pad_button{};
+    pad_button.type = SDL_CONTROLLERBUTTONUP;
+    pad_button.cbutton.which = 4;
+    pad_button.cbutton.button = SDL_CONTROLLER_BUTTON_B;
+    out = translate(pad_button);
+    EXPECT_EQ(out.type, ccPlatformEventType::ControllerButtonUp);
+    EXPECT_EQ(out.device, 4);
+    EXPECT_EQ(out.button, SDL_CONTROLLER_BUTTON_B);
+
+    SDL_Event stick_button{};
+    stick_button.type = SDL_JOYBUTTONDOWN;
+    stick_button.jbutton.which = 7;
+    stick_button.jbutton.button = 16;
+    out = translate(stick_button);
+    EXPECT_EQ(out.type, ccPlatformEventType::JoystickButtonDown);
+    EXPECT_EQ(out.device, 7);
+    EXPECT_EQ(out.button, 16);
+
     SDL_Event axis{};
     axis.type = SDL_CONTROLLERAXISMOTION;
     out = translate(axis);

@@ -45,6 +45,7 @@ TEST_P(KeyPosition, SetsItsOwnCodeOnlyWhileHeld) {
     EXPECT_TRUE(input_code_is_down(c.code));
     EXPECT_EQ(input_code_value(c.code), 1.0f);
     EXPECT_FALSE(input_code_is_down(c.not_code));
+    input_devices_poll();  // a frame has read it
     send_key(c.scancode, false);
     EXPECT_FALSE(input_code_is_down(c.code));
     EXPECT_EQ(input_code_value(c.code), 0.0f);

@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -219,6 +220,71 @@ TEST_F(VirtualDevices, AJoystickThatIsNotAGameControllerGivesTheJoystickCodes) {
     EXPECT_FALSE(input_code_is_down(INPUT_JOY_BUTTON_LAST));
     EXPECT_EQ(input_code_value(INPUT_JOY_LEFT), 0.0f);
 }
+
+// Taps shorter than a frame, as a quick finger or a key-sending tool makes them: a press and a
+// release (or a release and a new press) between two frames each reach the cabinet word for a frame
+// of their own, in order, from the keyboard, a pad and a joystick alike.
+struct TAP_CASE {
+    const char* name;
+    bool game_controller;  // the device attached; none for the keyboard
+    bool keyboard;
+    INPUT_CODE code;
+    int button;  // the host's button of the event
+};
+
+class TapBetweenFrames : public VirtualDevices, public ::testing::WithParamInterface<TAP_CASE> {
+protected:
+    void send(bool down) {
+        const TAP_CASE& c = GetParam();
+        q2d::CCPlatformEvent event;
+        if (c.keyboard) {
+            event.type = down ? ccPlatformEventType::KeyDown : ccPlatformEventType::KeyUp;
+            event.virtualKey = c.code;
+        } else if (c.game_controller) {
+            event.type = down ? ccPlatformEventType::ControllerButtonDown : ccPlatformEventType::ControllerButtonUp;
+        } else {
+            event.type = down ? ccPlatformEventType::JoystickButtonDown : ccPlatformEventType::JoystickButtonUp;
+        }
+        event.device = device;
+        event.button = c.button;
+        input_window_message_hook(event, nullptr);
+    }
+    int device = -1;
+};
+
+TEST_P(TapBetweenFrames, ReachesTheCabinetWordForOneFrame) {
+    const TAP_CASE& c = GetParam();
+    input_install_machine_services();
+    hooks.bindings[GAME_CONFIG::CONTROL_FIRE * 2 + (c.keyboard ? 0 : 1)] = c.code;
+    if (!c.keyboard) device = attach(c.game_controller);
+    cabinet_input_init();
+    std::string held, newly;
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            held += (cabinet_input_poll(1.0f / 60.0f) & CABINET_FIRE) != 0 ? '1' : '0';
+            newly += (cabinet_input.newly_pressed & CABINET_FIRE) != 0 ? '1' : '0';
+        }
+    };
+    send(true);
+    send(false);
+    frames(2);
+    send(true);
+    frames(1);
+    send(false);
+    send(true);
+    frames(2);
+    EXPECT_EQ(held, "10101");
+    EXPECT_EQ(newly, "10101");
+    send(false);
+    cabinet_input_shutdown();
+    input_uninstall_machine_services();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TapBetweenFrames,
+                         ::testing::Values(TAP_CASE{"Key", false, true, 32, 0},
+                                           TAP_CASE{"PadButton", true, false, INPUT_PAD_A, SDL_CONTROLLER_BUTTON_A},
+                                           TAP_CASE{"JoystickButton", false, false, INPUT_JOY_BUTTON_FIRST + 2, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VirtualDevices, APadWithoutMotorsTakesRumbleQuietly) {
     attach(true);

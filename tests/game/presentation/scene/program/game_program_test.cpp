@@ -1,7 +1,7 @@
 // The program started into the game with an input script, under an X display (skipped without
 // one): a credit's game is started, a ball served, plunged and flipped, and the program ends as
 // the script or a signal asks, with the machine's ticks matching the frame time and its game data
-// saved.
+// saved. Real key events, sent through the X server, reach the machine however short they are.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,6 +22,12 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+
+// Last: Xlib defines short macros (None, Bool, Status) that other headers must not see.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -237,6 +243,111 @@ TEST_F(GameProgramTest, TermDuringAGameSavesTheGameDataAndTheSettings) {
     const std::string settings = read_file(data.path() + "/Quorvex/UserDefault.xml");
     EXPECT_NE(settings.find("<graphics_window_rectangle_width>"), std::string::npos) << settings;
     EXPECT_NE(log().find("Game scene: "), std::string::npos);
+}
+
+// The X server's test extension types on the real keyboard: the program sees real key events.
+class X_KEYBOARD {
+public:
+    X_KEYBOARD() : m_display(XOpenDisplay(nullptr)) {
+        if (m_display != nullptr) XSetErrorHandler(ignore_errors);
+    }
+    ~X_KEYBOARD() {
+        if (m_display != nullptr) XCloseDisplay(m_display);
+    }
+    bool usable() {
+        int event_base = 0, error_base = 0, major = 0, minor = 0;
+        return m_display != nullptr && XTestQueryExtension(m_display, &event_base, &error_base, &major, &minor);
+    }
+
+    // The program's top-level window, by the process id it carries; 0 until it is shown.
+    Window window_of(pid_t pid) {
+        const Atom pid_atom = XInternAtom(m_display, "_NET_WM_PID", True);
+        if (pid_atom == None) return 0;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count) == 0) return 0;
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(m_display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                   &after, &data) == Success &&
+                data != nullptr) {
+                XWindowAttributes attributes;
+                if (items == 1 && format == 32 && *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid) &&
+                    XGetWindowAttributes(m_display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+                    found = children[i];
+                XFree(data);
+            }
+        }
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+
+    // The keyboard goes to the window, as a click on it would give it.
+    void focus(Window window) {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(m_display, window, &attributes);
+        XWarpPointer(m_display, None, window, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
+        XSetInputFocus(m_display, window, RevertToPointerRoot, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    // A press and its release in one request to the server: they arrive together, well within a
+    // frame.
+    void tap(KeySym key) {
+        const KeyCode code = XKeysymToKeycode(m_display, key);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        XFlush(m_display);
+    }
+
+private:
+    static int ignore_errors(Display*, XErrorEvent*) { return 0; }
+    Display* m_display;
+};
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(GameProgramTest, KeyTapsShorterThanAFrameEachCloseAndOpenTheirSwitch) {
+    X_KEYBOARD keyboard;
+    if (!keyboard.usable()) GTEST_SKIP() << "the X server has no test extension";
+    start("# the keys come from the X server\n");
+    // Attract (state 2) once the power-up test is over.
+    ASSERT_TRUE(wait_for_log("kind 1: 1 2 ")) << log() << errors();
+    Window window = 0;
+    for (auto deadline = steady_clock::now() + kPatience; window == 0 && steady_clock::now() < deadline;) {
+        window = keyboard.window_of(pid);
+        if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(window, 0u) << "no window of the program is shown";
+    keyboard.focus(window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // The left flipper's switch (69) closes once a tap: so it opened after every tap before.
+    constexpr int kTaps = 5;
+    for (int i = 0; i < kTaps; ++i) {
+        keyboard.tap(XK_Shift_L);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    keyboard.tap(XK_s);  // START
+    ASSERT_TRUE(wait_for_log("kind 1: 2 4 ")) << "START tapped did not start a game\n" << log();
+    // A tap of the right flipper ends the run: the left flipper's last tap is over by then.
+    keyboard.tap(XK_Shift_R);
+    ASSERT_TRUE(wait_for_log("kind 2: 70 ")) << log();
+    const std::string text = log();
+    EXPECT_EQ(count_of(text, "kind 2: 69 "), static_cast<size_t>(kTaps)) << text;
+    EXPECT_EQ(count_of(text, "kind 2: 67 "), 1u) << "START's switch closes once";
+
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_EQ(wait_for_exit(), 0) << log() << errors();
 }
 
 }  // namespace
