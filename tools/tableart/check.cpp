@@ -363,7 +363,11 @@ int main(int argc, char** argv) {
         "mm_land_bg_v_strip.jpg", "mm_land_btn_start.png", "pop_img.png", "sa_img_slider.png", "sa_img_slider_bar.png",
         "sa_img_slider_width.png", "txt_box_01.png", "txt_box_01_inactive.png", "vo_option_high.png",
         "vo_option_high_box.png", "vo_option_highlight.png", "vo_option_low.png", "vo_option_medium.png",
-        "vo_option_medium_box.png"};
+        "vo_option_medium_box.png", "btn_circle_01_pressed.png", "btn_circle_02_pressed.png", "btn_rect_01_pressed.png",
+        "btn_rect_03_pressed.png", "btn_bar_01_pressed.png", "mm_land_btn_start_pressed.png",
+        "mm_btn_info_small_pressed.png", "vo_option_low_pressed.png", "vo_option_medium_pressed.png",
+        "vo_option_medium_box_pressed.png", "vo_option_high_pressed.png", "vo_option_high_box_pressed.png",
+        "ball_standard_pressed.png", "ball_gold_pressed.png", "ball_custom_1_pressed.png"};
     for (const char* png : interface_images) {
         const bool ok = q2d::CCFileUtils::sharedFileUtils()->isFileExist(q2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(png));
         report.line(ok ? "found" : "MISSING", png);

@@ -1,6 +1,8 @@
 // The front end's images: buttons, frames, icons, sliders, the view choices and the ball choices,
-// drawn in the table's colours. Each is drawn at half its size in the 2560 by 1920 design space
-// (the widgets scale them to their rectangles), so they stay sharp on a 1080-line screen.
+// drawn in the table's colours. Buttons and pictures are drawn at their size in the 2560 by 1920
+// design space: a button's text is sized in its image's pixels (80 on a 216-pixel button), so the
+// image must have its design size. The stretched backgrounds are drawn at half size; frames and
+// sliders have the pixel geometry their nine-slice cuts ask for.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -67,6 +69,29 @@ void plate(CANVAS& c, unsigned body, unsigned rim, bool round) {
     c.paint(hex(rim), [&](double x, double y) { return in_round_rect(x, y, 0, 0, w, h, r); });
     c.paint(hex(body), [&](double x, double y) { return in_round_rect(x, y, t, t, w - t, h - t, std::fmax(1.0, r - t)); });
     c.paint(hex(0xffffff, 0.12), [&](double x, double y) { return y < h * 0.45 && in_round_rect(x, y, t, t, w - t, h - t, std::fmax(1.0, r - t)); });
+}
+
+// A frame whose rounded corner and rim stay inside corner pixels, so nine-slice cuts leave the
+// edges straight and even.
+void framed_plate(CANVAS& c, unsigned body, unsigned rim, double radius, double thickness) {
+    const double w = c.width, h = c.height;
+    c.paint(hex(rim), [&](double x, double y) { return in_round_rect(x, y, 0, 0, w, h, radius); });
+    c.paint(hex(body), [&](double x, double y) {
+        return in_round_rect(x, y, thickness, thickness, w - thickness, h - thickness, std::fmax(1.0, radius - thickness));
+    });
+}
+
+// The twin a button shows while it is held: "name_pressed.png", darker.
+bool write_pressed(const std::string& folder, const std::string& name, const CANVAS& c, std::string& error) {
+    const size_t dot = name.rfind('.');
+    CANVAS dark = c;
+    for (RGBA& p : dark.pixels) {
+        p.r *= 0.6;
+        p.g *= 0.6;
+        p.b *= 0.6;
+    }
+    return write_png(folder + "/" + name.substr(0, dot) + "_pressed" + name.substr(dot), dark.width, dark.height,
+                     dark.bytes(), error);
 }
 
 bool write_jpeg(const std::string& path, const CANVAS& c, std::string& error) {
@@ -140,21 +165,15 @@ bool write_ui_images(const std::string& folder, std::string& error) {
         {"btn_rect_03_highlight.png", 366, 216, 0x6a2a8a, 0xffd860, false},
         {"btn_bar_01.png", 288, 80, 0x2a1a4a, 0xc09038, false},
         {"btn_circle_01.png", 142, 142, 0x2a1a4a, 0xe0b040, true},
-        {"btn_circle_02.png", 288, 288, 0x3a1a5a, 0xe0b040, true},
+        {"btn_circle_02.png", 160, 160, 0x3a1a5a, 0xe0b040, true},  // the sliders' thumb, inside the 248-pixel track
         {"mm_land_btn_start.png", 800, 194, 0x8a2a20, 0xffd860, false},
         {"mm_btn_info_small.png", 62, 62, 0x2a1a4a, 0xe0b040, true},
         {"lb_list_item_bg.png", 1904, 120, 0x1a1436, 0x3a2a6a, false},
         {"lb_list_item_bg_high.png", 1904, 120, 0x4a2a7a, 0xe0b040, false},
-        {"txt_box_01.png", 1904, 84, 0x0a0a18, 0x7a6a9a, false},
-        {"txt_box_01_inactive.png", 1920, 196, 0x141420, 0x4a4a5a, false},
-        {"pop_img.png", 200, 200, 0x140c28, 0xe0b040, false},
-        {"sa_img_slider.png", 1400, 60, 0x0a0a18, 0xc09038, false},
-        {"sa_img_slider_width.png", 1380, 40, 0x20183a, 0x20183a, false},
-        {"sa_img_slider_bar.png", 1380, 40, 0xe07a20, 0xffb040, false},
         {"vo_option_highlight.png", 794, 474, 0x000000, 0xffd860, false},
     };
     for (const BUTTON& b : buttons) {
-        CANVAS c(std::max(8, b.w / 2), std::max(8, b.h / 2));
+        CANVAS c(b.w, b.h);
         plate(c, b.body, b.rim, b.round);
         if (std::string(b.name) == "vo_option_highlight.png") {
             // Only the rim: the option's picture shows through.
@@ -166,9 +185,53 @@ bool write_ui_images(const std::string& folder, std::string& error) {
                 }
         }
         if (!write_png(folder + "/" + b.name, c.width, c.height, c.bytes(), error)) return false;
+        // Buttons show a darker twin while held (a twin drawn in the table above replaces it).
+        const std::string name = b.name;
+        const bool button = name.find("_pressed") == std::string::npos && name.find("highlight") == std::string::npos &&
+                            name.rfind("lb_list", 0) != 0;
+        if (button && !write_pressed(folder, b.name, c, error)) return false;
     }
 
-    // Icons: white shapes on nothing, 64 pixels square.
+    // Nine-slice frames: the host keeps their corners at a fixed number of image pixels (12 for the
+    // popup panel, 8 for text boxes and frames), so each corner's curve and rim must fit inside it.
+    const struct {
+        const char* name;
+        int w, h, corner;
+        unsigned body, rim;
+    } frames[] = {{"pop_img.png", 100, 100, 12, 0x140c28, 0xe0b040},
+                  {"txt_box_01.png", 952, 42, 8, 0xf4f0ff, 0x7a6a9a},
+                  {"txt_box_01_inactive.png", 960, 98, 8, 0x141420, 0x4a4a5a}};
+    for (const auto& f : frames) {
+        CANVAS c(f.w, f.h);
+        framed_plate(c, f.body, f.rim, f.corner - 2.0, 2.0);
+        if (!write_png(folder + "/" + f.name, c.width, c.height, c.bytes(), error)) return false;
+    }
+
+    // The sliders, in image pixels: the menus' slider cuts its track 103 pixels in from each end and
+    // 114 from top and bottom, and puts the ends of its groove at those 103; the popup's slider
+    // draws a 900-pixel track centred in that 1106-pixel frame (103 + 900 + 103). The tick texts
+    // hang below at a quarter of the frame's height (62 of 248).
+    {
+        constexpr int kInset = 103, kTrack = 900, kHeight = 248, kGroove = 40;
+        CANVAS frame(kTrack + 2 * kInset, kHeight);
+        framed_plate(frame, 0x1a1030, 0xc09038, 60.0, 4.0);
+        const double g0 = (kHeight - kGroove) / 2.0, g1 = g0 + kGroove;
+        frame.paint(hex(0x05030c), [&](double x, double y) {
+            return in_round_rect(x, y, kInset - kGroove / 2.0, g0, kInset + kTrack + kGroove / 2.0, g1, kGroove / 2.0);
+        });
+        if (!write_png(folder + "/sa_img_slider.png", frame.width, frame.height, frame.bytes(), error)) return false;
+        CANVAS track(kTrack, kGroove);
+        track.paint(hex(0x20183a), [](double, double) { return true; });
+        if (!write_png(folder + "/sa_img_slider_width.png", track.width, track.height, track.bytes(), error)) return false;
+        // The progress bar is cut to the thumb's place along a groove up to about 2520 pixels long
+        // (a 1920 by 174.754 slider), so it is drawn longer than any groove and even along its length.
+        CANVAS bar(2560, kGroove);
+        bar.paint(hex(0xe07a20), [&](double, double y) { return y >= 2 && y <= kGroove - 2; });
+        bar.paint(hex(0xffd080, 0.5), [&](double, double y) { return y >= 4 && y <= kGroove * 0.4; });
+        if (!write_png(folder + "/sa_img_slider_bar.png", bar.width, bar.height, bar.bytes(), error)) return false;
+    }
+
+    // Icons: white shapes on nothing, 128 pixels square (on a 142-pixel round button).
     struct ICON {
         const char* name;
         int kind;
@@ -176,10 +239,10 @@ bool write_ui_images(const std::string& folder, std::string& error) {
     const ICON icons[] = {{"icn_arrow.png", 0}, {"icn_back.png", 1}, {"icn_info.png", 2},
                           {"icn_loading.png", 3}, {"icn_pause.png", 4}, {"icn_settings.png", 5}};
     for (const ICON& icon : icons) {
-        CANVAS c(64, 64);
+        CANVAS c(128, 128);
         const RGBA white = hex(0xf4f0ff);
         c.paint(white, [&](double x, double y) {
-            const double u = x - 32, v = y - 32;
+            const double u = (x - 64) / 2, v = (y - 64) / 2;
             switch (icon.kind) {
                 case 0: return u > -14 && u < 18 && std::fabs(v) < 18 - (u + 14) * 18 / 32;  // a triangle to the right
                 case 1: return std::fabs(std::fabs(v) - (u + 8) * 0.9) < 4 && u > -8 && u < 12;  // a chevron
@@ -201,7 +264,7 @@ bool write_ui_images(const std::string& folder, std::string& error) {
 
     // Pictures: logos, the main menu's picture, the view choices, the separator, black.
     auto picture = [&](const char* name, int w, int h, auto&& draw) {
-        CANVAS c(std::max(4, w / 2), std::max(4, h / 2));
+        CANVAS c(w, h);
         draw(c);
         return write_png(folder + "/" + name, c.width, c.height, c.bytes(), error);
     };
@@ -220,6 +283,8 @@ bool write_ui_images(const std::string& folder, std::string& error) {
         !picture("black.png", 32, 32, [](CANVAS& c) { c.paint(hex(0x000000), [](double, double) { return true; }); })) {
         return false;
     }
+    // The picture drawn last, for its pressed twin.
+    CANVAS pressed_of(1, 1);
     // The table views to choose from: a table seen from low, medium and high.
     const struct {
         const char* name;
@@ -241,7 +306,8 @@ bool write_ui_images(const std::string& folder, std::string& error) {
                 });
                 c.paint(hex(0xe0b040), [&](double x, double y) { return std::hypot(x - w / 2, y - (top + bottom) / 2) < h * 0.08; });
                 if (o.box) c.paint(hex(0x5a2a7a), [&](double x, double y) { return std::fabs(x - w / 2) < half_top && y > h * 0.05 && y < top - 4; });
-            })) {
+                pressed_of = c;
+            }) || !write_pressed(folder, o.name, pressed_of, error)) {
             return false;
         }
     }
@@ -258,7 +324,8 @@ bool write_ui_images(const std::string& folder, std::string& error) {
                 c.paint(hex(b.colour), [&](double x, double y) { return std::hypot(x - cx, y - cy) < r; });
                 c.paint(hex(b.band), [&](double x, double y) { return std::hypot(x - cx, y - cy) < r && std::fabs(y - cy) < r * 0.25; });
                 c.paint(hex(0xffffff, 0.6), [&](double x, double y) { return std::hypot(x - cx + r * 0.35, y - cy + r * 0.35) < r * 0.18; });
-            })) {
+                pressed_of = c;
+            }) || !write_pressed(folder, b.name, pressed_of, error)) {
             return false;
         }
     }
