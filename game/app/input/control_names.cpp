@@ -2,12 +2,15 @@
 #include <string>
 
 #include "game/app/input/controls.h"
+#include "game/frontend/texts/legacy_texts.h"
 
 namespace {
 
 struct NAME_ROW {
     INPUT_CODE code;
     const char* text;
+    // The machine's text that names the key when the row has no text of its own.
+    int legacy = 0;
 };
 
 // Keys with names of their own, pad inputs and joystick inputs. Letters, digits and function keys
@@ -15,46 +18,46 @@ struct NAME_ROW {
 constexpr NAME_ROW kNames[] = {
     {110, "."},
     {111, "/"},
-    {96, "Keypad 0"},
-    {97, "Keypad 1"},
-    {98, "Keypad 2"},
-    {99, "Keypad 3"},
-    {100, "Keypad 4"},
-    {101, "Keypad 5"},
-    {102, "Keypad 6"},
-    {103, "Keypad 7"},
-    {104, "Keypad 8"},
-    {105, "Keypad 9"},
-    {106, "Keypad *"},
-    {107, "Keypad +"},
-    {109, "Keypad -"},
-    {8, "Backspace"},
-    {9, "Tab"},
-    {13, "Return"},
-    {27, "Esc"},
-    {32, "Space"},
-    {33, "Page Up"},
-    {34, "Page Down"},
-    {35, "End"},
-    {36, "Home"},
-    {37, "Left Arrow"},
-    {38, "Up Arrow"},
-    {39, "Right Arrow"},
-    {40, "Down Arrow"},
-    {44, "Print Screen"},
-    {45, "Insert"},
-    {46, "Delete"},
-    {91, "Left 'Windows'"},
-    {92, "Right 'Windows'"},
-    {93, "Windows 'Menu'"},
-    {144, "Num Lock"},
-    {145, "Scroll Lock"},
-    {160, "Left Shift"},
-    {161, "Right Shift"},
-    {162, "Left Ctrl"},
-    {163, "Right Ctrl"},
-    {164, "Left Alt"},
-    {165, "Right Alt"},
+    {96, nullptr, 184},  // Keypad 0
+    {97, nullptr, 185},  // Keypad 1
+    {98, nullptr, 186},  // Keypad 2
+    {99, nullptr, 187},  // Keypad 3
+    {100, nullptr, 188},  // Keypad 4
+    {101, nullptr, 189},  // Keypad 5
+    {102, nullptr, 190},  // Keypad 6
+    {103, nullptr, 191},  // Keypad 7
+    {104, nullptr, 192},  // Keypad 8
+    {105, nullptr, 193},  // Keypad 9
+    {106, nullptr, 199},  // Keypad *
+    {107, nullptr, 195},  // Keypad +
+    {109, nullptr, 194},  // Keypad -
+    {8, nullptr, 169},  // Backspace
+    {9, nullptr, 170},  // Tab
+    {13, nullptr, 172},  // Return
+    {27, nullptr, 171},  // Esc
+    {32, nullptr, 173},  // Space
+    {33, nullptr, 203},  // Page Up
+    {34, nullptr, 204},  // Page Down
+    {35, nullptr, 202},  // End
+    {36, nullptr, 201},  // Home
+    {37, nullptr, 209},  // Left Arrow
+    {38, nullptr, 207},  // Up Arrow
+    {39, nullptr, 210},  // Right Arrow
+    {40, nullptr, 208},  // Down Arrow
+    {44, nullptr, 183},  // Print Screen
+    {45, nullptr, 205},  // Insert
+    {46, nullptr, 206},  // Delete
+    {91, nullptr, 211},  // Left 'Windows'
+    {92, nullptr, 212},  // Right 'Windows'
+    {93, nullptr, 213},  // Windows 'Menu'
+    {144, nullptr, 181},  // Num Lock
+    {145, nullptr, 182},  // Scroll Lock
+    {160, nullptr, 176},  // Left Shift
+    {161, nullptr, 177},  // Right Shift
+    {162, nullptr, 174},  // Left Ctrl
+    {163, nullptr, 175},  // Right Ctrl
+    {164, nullptr, 178},  // Left Alt
+    {165, nullptr, 179},  // Right Alt
     {21, "Kana"},
     {28, "Maekouho"},
     {29, "Muhenkan"},
@@ -105,7 +108,6 @@ constexpr NAME_ROW kNames[] = {
     {375, "Axis 5 Negative"},
 };
 
-const char* kUnknown = "Unknown";
 
 }  // namespace
 
@@ -117,11 +119,11 @@ std::string controls_code_display_name(INPUT_CODE code) {
         return "Button " + std::to_string(code - INPUT_JOY_BUTTON_FIRST + 1);
     }
     for (const NAME_ROW& row : kNames) {
-        if (row.code == code) return row.text;
+        if (row.code == code) return row.text != nullptr ? row.text : legacy_text(row.legacy);
     }
     if (input_code_is_key(code)) {
         std::string name = controls_hooks().key_name(code);
-        return name.empty() ? std::string(kUnknown) : name;
+        return name.empty() ? std::string(legacy_text(LEGACY_TEXT_UNKNOWN)) : name;
     }
-    return kUnknown;
+    return legacy_text(LEGACY_TEXT_UNKNOWN);
 }

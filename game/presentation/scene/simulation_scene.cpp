@@ -156,7 +156,7 @@ void SIMULATION_SCENE::end_if_exit_pressed() {
 
 void SIMULATION_SCENE::pause() { simulation_ingame_ui().pause(); }
 
-float SIMULATION_SCENE::get_ui_scale() const {
+float SIMULATION_SCENE::get_ui_scale() {
     const float height = q2d::CCDirector::sharedDirector()->getVisibleSize().height;
     return static_cast<float>(static_cast<unsigned>(height)) / 1920.0f;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/nodes/CCLayer.h"
 #include "game/app/templates/pointers.h"
+#include "game/frontend/ui_popup.h"
 #include "game/presentation/scene/simulation_tick_clock.h"
 
 namespace q2d {
@@ -15,7 +16,7 @@ class CCScene;
 
 class SIMULATION_TABLE_VIEW;
 
-class SIMULATION_SCENE : public q2d::CCLayer {
+class SIMULATION_SCENE : public q2d::CCLayer, public UI_POPUP::PARENT {
 public:
     // The node tag the program looks for under the running scene.
     static constexpr int NODE_TAG = 1;
@@ -43,10 +44,10 @@ public:
     int step(float dt);
 
     // The visible height in points over 1920: the scale of popups the scene hosts.
-    float get_ui_scale() const;
-    void add_popup_layer(q2d::CCNode* layer, int z_order);
+    float get_ui_scale() override;
+    void add_popup_layer(q2d::CCNode* layer, int z_order) override;
     // The scene has no text boxes to hide under a popup.
-    void set_text_boxes_visible(bool) {}
+    void set_text_boxes_visible(bool) override {}
 
     // Book-keeping of the frame clock: ticks run, and the frame time they were run for.
     uint64_t ticks_run() const { return m_ticks_run; }

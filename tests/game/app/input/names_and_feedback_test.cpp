@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "game/frontend/texts/legacy_texts.h"
 #include "tests/game/app/input/controls_fixture.h"
 
 namespace {
@@ -92,3 +93,15 @@ TEST_F(ControlsTest, PulsesNeedTheVibrationSettingAndResetStopsBothMotors) {
 }
 
 }  // namespace
+
+// The key names come from the machine's legacy texts, one table for both.
+TEST(DisplayNameLegacy, KeyNamesAreTheLegacyTexts) {
+    const struct {
+        INPUT_CODE code;
+        int legacy;
+    } rows[] = {{8, 169}, {13, 172}, {162, 174}, {96, 184}, {105, 193}, {109, 194}, {106, 199},
+                {36, 201}, {46, 206}, {39, 210}, {93, 213}, {300, LEGACY_TEXT_UNKNOWN}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(controls_code_display_name(row.code), legacy_text(row.legacy)) << row.code;
+    }
+}

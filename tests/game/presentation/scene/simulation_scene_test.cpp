@@ -4,7 +4,19 @@
 
 #include <string>
 
+#include <climits>
+#include <memory>
+
+#include "engine/base/CCSet.h"
+#include "engine/files/CCFileUtils.h"
+#include "engine/input/CCTouch.h"
+#include "engine/input/CCTouchDispatcher.h"
 #include "engine/nodes/CCDirector.h"
+#include "engine/nodes/CCScheduler.h"
+#include "engine/platform/window/CCEGLView.h"
+#include "engine/platform/window/CCPlatformBackendHeadless.h"
+#include "game/app/input/controls.h"
+#include "game/frontend/ui_popup.h"
 #include "game/machine/cabinet_input.h"
 #include "game/machine/machine_frame.h"
 #include "game/machine/machine_services_headless.h"
@@ -111,6 +123,49 @@ TEST_F(SimulationSceneTest, LeavingTheScreenStopsTheMachineAndSavesItsGameData) 
     EXPECT_EQ(machine.game_data_file.saves, after);
     scene->release();
     scene = nullptr;
+}
+
+// The game scene hosts the front end's popups: built at its scale, above everything, and nothing
+// under the popup sees a touch.
+TEST_F(SimulationSceneTest, HostsAPopupAboveTheTableThatTakesEveryTouch) {
+    q2d::ccSetPlatformBackend(std::make_unique<q2d::CCPlatformBackendHeadless>());
+    q2d::CCEGLViewProtocol::setInitialWindowRect(q2d::CCRect(0, 0, 1920, 1080));
+    q2d::CCEGLView* view = q2d::CCEGLView::sharedOpenGLView();
+    ASSERT_NE(view, nullptr);
+    q2d::CCDirector::sharedDirector()->setOpenGLView(view);
+    view->setDesignResolutionSize(1920, 1080, q2d::kResolutionShowAll);
+    EXPECT_FLOAT_EQ(scene->get_ui_scale(), 1080.0f / 1920.0f);
+    q2d::CCFileUtils::sharedFileUtils()->addSearchPath(QUORVEX_UI_IMAGES);
+
+    std::shared_ptr<UI_POPUP> popup = UI_POPUP::create(*scene);
+    ASSERT_NE(popup->get_layer(), nullptr);
+    ASSERT_NE(popup->get_panel(), nullptr);
+    EXPECT_NE(popup->add_text_button("OK", 80, nullptr, nullptr, 1), nullptr);
+    popup->add_label("Paused", 120);
+    popup->show(0.5f, 0.5f);
+    EXPECT_EQ(popup->get_layer()->getParent(), scene);
+    EXPECT_EQ(popup->get_layer()->getZOrder(), INT_MAX);
+    EXPECT_FLOAT_EQ(popup->get_width(), 1212.0f * 1080.0f / 1920.0f);
+
+    auto* touch = new q2d::CCTouch();
+    touch->setTouchInfo(1, 100, 100);
+    q2d::CCSet* touches = q2d::CCSet::create();
+    touches->addObject(touch);
+    q2d::CCTouchDispatcher* dispatcher = q2d::CCDirector::sharedDirector()->getTouchDispatcher();
+    dispatcher->touchesBegan(touches, nullptr);
+    EXPECT_EQ(touch_count(), 0);
+    dispatcher->touchesEnded(touches, nullptr);
+    touch->release();
+
+    popup->close();
+    for (int i = 0; i < 30; ++i) q2d::CCDirector::sharedDirector()->getScheduler()->update(1.0f / 60.0f);
+    EXPECT_EQ(popup->get_layer() == nullptr || popup->get_layer()->getParent() == nullptr, true);
+    popup.reset();
+    scene->onExit();
+    scene->release();
+    scene = nullptr;
+    quorvex_test::destroyDirector();
+    q2d::ccSetPlatformBackend(nullptr);
 }
 
 }  // namespace
