@@ -346,3 +346,41 @@ TEST_F(FrontendTest, TheInterfaceImagesFitTheirNineSliceCuts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrontendScenesTest, WidgetsKeepTheirLimits) {
+    // Ticks: twelve texts show eleven; one text alone marks the start of the groove.
+    std::vector<std::string> twelve;
+    for (int i = 0; i < 12; ++i) twelve.push_back(std::to_string(i));
+    UI_SLIDER* many = gallery->add_slider("sa_img_slider.png", "sa_img_slider_width.png", "sa_img_slider_bar.png",
+                                          "btn_circle_02.png", 320, 300, 1920, 174.754f, "Many", 80, twelve, 0);
+    ASSERT_NE(many, nullptr);
+    EXPECT_EQ(many->get_tick_count(), 11);
+    EXPECT_EQ(many->get_tick(10)->getString(), std::string("10"));
+    UI_SLIDER* one = gallery->add_slider("sa_img_slider.png", "sa_img_slider_width.png", "sa_img_slider_bar.png",
+                                         "btn_circle_02.png", 320, 600, 1920, 174.754f, "One", 80, {"only"}, 1);
+    ASSERT_NE(one, nullptr);
+    ASSERT_EQ(one->get_tick_count(), 1);
+    EXPECT_FLOAT_EQ(one->get_tick(0)->getPositionX(), 103.0f);
+    EXPECT_TRUE(std::isfinite(one->get_tick(0)->getPositionY()));
+
+    // A right-aligned label without a width ends at its design x.
+    UI_LABEL* right = gallery->add_aligned_label(UI_LAYOUT_TOP | UI_LAYOUT_LEFT, 1000, 400, 0, 0, "Right", 80,
+                                                 {255, 255, 255}, 2, 0);
+    ASSERT_NE(right, nullptr);
+    EXPECT_NEAR(right->get_design_x() + right->get_design_width(), 1000.0f, 0.01f);
+    EXPECT_GT(right->get_design_width(), 0.0f);
+    EXPECT_FLOAT_EQ(right->get_design_y(), 400.0f);
+
+    // Text boxes: 254 characters, and no keyboard while disabled.
+    UI_TEXTBOX* box = gallery->box;
+    EXPECT_EQ(box->getMaxLength(), UI_TEXTBOX::MAX_LENGTH);
+    EXPECT_TRUE(box->canAttachWithIME());
+    box->setEnabled(false);
+    EXPECT_FALSE(box->canAttachWithIME());
+    EXPECT_EQ(pressed_image_name("btn.rect.png"), "btn.rect_pressed.png");
+    EXPECT_EQ(pressed_image_name("plain"), "plain");
+}
+
+}  // namespace

@@ -7,7 +7,10 @@
 #include <climits>
 #include <memory>
 
+#include <cstdlib>
+
 #include "engine/base/CCSet.h"
+#include "engine/nodes/rendertexture/CCRenderTexture.h"
 #include "engine/files/CCFileUtils.h"
 #include "engine/input/CCTouch.h"
 #include "engine/input/CCTouchDispatcher.h"
@@ -156,6 +159,16 @@ TEST_F(SimulationSceneTest, HostsAPopupAboveTheTableThatTakesEveryTouch) {
     EXPECT_EQ(touch_count(), 0);
     dispatcher->touchesEnded(touches, nullptr);
     touch->release();
+
+    if (const char* folder = std::getenv("QUORVEX_FRONTEND_SHOTS")) {
+        for (int i = 0; i < 20; ++i) q2d::CCDirector::sharedDirector()->getScheduler()->update(1.0f / 60.0f);
+        q2d::CCRenderTexture* target = q2d::CCRenderTexture::create(1920, 1080);
+        ASSERT_NE(target, nullptr);
+        target->beginWithClear(0, 0, 0, 1);
+        scene->visit();
+        target->end();
+        EXPECT_TRUE(target->saveToFile((std::string(folder) + "/popup_over_game.png").c_str()));
+    }
 
     popup->close();
     for (int i = 0; i < 30; ++i) q2d::CCDirector::sharedDirector()->getScheduler()->update(1.0f / 60.0f);
