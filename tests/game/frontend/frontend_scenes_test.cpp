@@ -384,3 +384,32 @@ TEST_F(FrontendScenesTest, WidgetsKeepTheirLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrontendScenesTest, TheScrollBarPagesOnAClickAndFollowADraggedThumb) {
+    UI_SCROLL_VIEW* list = gallery->list;
+    const float page = list->get_view()->getViewSize().height;
+    const float top = list->min_container_offset().y;
+    UI_SCROLL_VIEW::SCROLL_BAR bar = list->get_scroll_bar();
+    // Below the thumb: one view height further down; never a drag.
+    tap(bar.rect.origin.x, bar.thumb_bottom.y - bar.radius - 10);
+    EXPECT_NEAR(list->get_content_offset().y, top + page, 0.01f);
+    EXPECT_FALSE(list->is_dragging());
+    // Above it: back by one view height.
+    bar = list->get_scroll_bar();
+    tap(bar.rect.origin.x, bar.thumb_top.y + bar.radius + 10);
+    EXPECT_NEAR(list->get_content_offset().y, top, 0.01f);
+
+    // The thumb dragged to the bottom end shows the end of the list.
+    bar = list->get_scroll_bar();
+    const float grab = (bar.thumb_top.y + bar.thumb_bottom.y) / 2;
+    touch(0, bar.rect.origin.x, grab);
+    EXPECT_TRUE(list->is_dragging());
+    touch(1, bar.rect.origin.x, grab - (bar.top.y - bar.bottom.y));
+    EXPECT_NEAR(list->get_content_offset().y, list->max_container_offset().y, 0.01f);
+    touch(2, bar.rect.origin.x, grab - (bar.top.y - bar.bottom.y));
+    EXPECT_FALSE(list->is_dragging());
+}
+
+}  // namespace
