@@ -115,9 +115,10 @@ TEST_P(TableShotCase, ClosesItsSwitchesInOrder) {
 
 // Speeds in px per tick; directions in degrees from straight up the table, clockwise.
 const SHOT shots[] = {
-    // The serve: a ball at the trough's exit rolls into the plunger's corner; the plunger sends it
-    // round the lane's arch into the right inlane.
-    {"Serve", 272, 106, 0, 0, 0, 1400, {"PLUNGER LANE", "RIGHT INLANE"}, -1, 0, 0, COIL_PLUNGER, 700},
+    // The serve: a ball at the trough's exit rolls onto the plunger's tip; the plunger sends it up
+    // the wireform and down the top ramp past its exit, over the magnet and into the left inlane.
+    {"Serve", 272, 106, 0, 0, 0, 3800, {"PLUNGER LANE", "TOP RAMP EXIT", "MAGNO LOCK", "LEFT INLANE"}, -1, 0, 0,
+     COIL_PLUNGER, 700},
     {"LeftOrbit", 16, 300, 3.0, 0, 0, 1500, {"LEFT ORBIT LOW", "LEFT ORBIT HIGH", "RIGHT ORBIT HIGH", "RIGHT ORBIT LOW"}},
     {"RightOrbit", 292, 370, 3.0, 0, 0, 1500, {"RIGHT ORBIT LOW", "RIGHT ORBIT HIGH", "LEFT ORBIT HIGH", "LEFT ORBIT LOW"}},
     {"LeftRamp", 89, 300, 3.0, -4, 0, 2000, {"LEFT RAMP ENTRY", "LEFT RAMP EXIT", "LEFT INLANE"}},
