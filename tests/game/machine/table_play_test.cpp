@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "game/machine/render_export.h"
 #include "game/machine/resource_cache.h"
 #include "game/machine/switch_matrix.h"
+#include "game/rules/player_state.h"
 #include "game/rules/rules_game_flow.h"
 #include "tests/game/machine/physics_test_support.h"
 
@@ -41,6 +43,7 @@ public:
     void trace(const MACHINE_TRACE_EVENT& e) override {
         if (e.kind == MACHINE_TRACE_COIL_FIRE && e.a == COIL_PLUNGER) on_plunger(e.tick, e.c);
         if (e.kind == MACHINE_TRACE_SWITCH_EDGE) on_switch(e.tick, e.a);
+        if (e.kind == MACHINE_TRACE_SWITCH_EDGE && e.a == SWITCH_MAGNET_A) ++a_target_hits;
     }
 
     // A full-power plunge puts the ball up the lane and over the wireform onto the top ramp: its
@@ -58,7 +61,8 @@ public:
         const int64_t after = static_cast<int64_t>(tick) - fired_at_;
         if (sw == SWITCH_TOP_RAMP_EXIT) {
             if (after < TICKS_PER_SECOND || after > TICKS_PER_SECOND * 174 / 100)
-                fault("top ramp exit " + std::to_string(after) + " ticks after the plunge");
+                fault("top ramp exit " + std::to_string(after) + " ticks after the plunge, " +
+                      std::to_string(active_balls.count) + " balls rolling");
             pending_ = false;
             ++plunges_made;
         } else if (sw == SWITCH_RIGHT_INLANE || sw == SWITCH_PLUNGER_LANE) {
@@ -80,6 +84,7 @@ public:
     }
 
     int32_t fires = 0;
+    int32_t a_target_hits = 0;
     int32_t plunges_made = 0;
     int32_t faults = 0;
     std::string report;
@@ -261,6 +266,31 @@ TEST_P(ServedBall, WaitsInTheShooterLaneAMinuteAndOneFirePlungesItOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ServedBall, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
+// The secret skill shot: armed by holding both flippers while the ball waits, then a launch charged
+// by holding FIRE. Some charge drops the 'A' target (the charge rises by 2 a rules tick, 50 a
+// second): tried over a range of holds, each on a fresh machine.
+TEST(TablePlay, AChargedLaunchAtTheRightPowerDropsTheATargetForTheSecretSkillShot) {
+    int32_t hits = 0;
+    std::string seen;
+    for (int32_t frames = 24; frames <= 48; ++frames) {
+        TABLE_GAME game(9);
+        game.tap(CABINET_START);
+        game.run(4 * 60, 0);
+        game.run(90, CABINET_LEFT_FLIPPER | CABINET_RIGHT_FLIPPER);
+        game.run(30, 0);
+        ASSERT_NE(secret_skill_shot, 0);
+        game.run(frames, CABINET_FIRE);
+        game.run(2 * 60, 0);  // the secret skill shot stays armed for 2 s after the launch
+        if (game.trace.a_target_hits > 0 && player_states[0].skill_shots == 5) {
+            ++hits;
+            seen += " " + std::to_string(frames);
+        }
+        EXPECT_EQ(game.bound_drains + game.stray_drains, 0) << game.faults;
+    }
+    EXPECT_GT(hits, 0) << "no hold of 24..48 frames made the secret skill shot";
+    std::printf("secret skill shot made holding FIRE for (frames):%s\n", seen.c_str());
+}
+
 // The plunger fired as the launch fires it, at random moments after the served ball came into the
 // lane (some while it still rolls onto the plunger's tip).
 class FullPlunges : public physics_test::PhysicsTest {};
@@ -307,7 +337,7 @@ TEST_F(FullPlunges, EachLeavesTheLaneAtOnceAndComesDownTheTopRamp) {
         EXPECT_EQ(lane_again_at, -1);
         EXPECT_EQ(right_inlane_at, -1);
         ASSERT_GE(top_ramp_at, 1050);
-        ASSERT_LE(top_ramp_at, 1827);
+        ASSERT_LE(top_ramp_at, 1827) << "fired " << delay << " ticks after the lane closed";
         // Back to rest before the next one.
         for (int32_t i = 0; i < 1050 && coils[COIL_PLUNGER].position != 0; ++i) step();
     }
