@@ -1,5 +1,7 @@
 #include "game/presentation/graphics_detail_presets.h"
 
+#include <string>
+
 #include "engine/base/CCConfiguration.h"
 #include "engine/platform/CCCommon.h"
 #include "game/app/settings/game_config.h"
@@ -69,6 +71,16 @@ bool graphics_is_detail_preset_active(int preset) {
            GAME_CONFIG::get_graphics_ball_anti_alias_type() == row->ball_anti_alias_type;
 }
 
+bool graphics_renderer_is_software() {
+    const char* renderer = q2d::CCConfiguration::sharedConfiguration()->getCString("gl.renderer", "");
+    if (renderer == nullptr) return false;
+    const std::string name(renderer);
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "lavapipe"}) {
+        if (name.find(software) != std::string::npos) return true;
+    }
+    return false;
+}
+
 void graphics_apply_default_detail_preset() {
     if (graphics_is_screen_mode_supported(GAME_CONFIG::SCREEN_MODE_HDR)) {
         graphics_apply_detail_preset(GRAPHICS_DETAIL_PRESET_MEDIUM);
@@ -77,4 +89,18 @@ void graphics_apply_default_detail_preset() {
     } else {
         graphics_apply_detail_preset(GRAPHICS_DETAIL_PRESET_MIN);
     }
+    // A renderer on the CPU pays for every pixel of every pass: the float or sRGB target and its
+    // present pass would cost it a frame rate a player notices, so it starts in RGB, which draws
+    // straight to the window. The other detail settings stay as the preset made them.
+    if (graphics_renderer_is_software()) {
+        q2d::CCLog("Graphics: a software renderer; the table starts in the RGB screen mode");
+        GAME_CONFIG::set_graphics_screen_mode(GAME_CONFIG::SCREEN_MODE_RGB);
+    }
+}
+
+void graphics_apply_first_run_detail_preset() {
+    if (GAME_CONFIG::get_default_graphics_detail_preset_has_been_set()) return;
+    graphics_apply_default_detail_preset();
+    GAME_CONFIG::set_default_graphics_detail_preset_has_been_set(true);
+    GAME_CONFIG::set_current_view_resolution_name(STRING(""));
 }

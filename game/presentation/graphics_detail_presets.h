@@ -32,4 +32,9 @@ void graphics_apply_detail_preset(int preset);
 bool graphics_is_screen_mode_supported(int mode);
 bool graphics_is_detail_preset_supported(int preset);
 bool graphics_is_detail_preset_active(int preset);
+// A software renderer (the GL renderer string names one) starts in the RGB screen mode.
+bool graphics_renderer_is_software();
 void graphics_apply_default_detail_preset();
+// Once per settings folder, while no menu does it: the default preset, then the flag set and the
+// current view's resolution name cleared, so the installed resolution is chosen afresh.
+void graphics_apply_first_run_detail_preset();

@@ -100,6 +100,12 @@ public:
     static void set_graphics_full_screen_mode_enabled(bool value);
     static bool get_graphics_vsync_enabled();
     static void set_graphics_vsync_enabled(bool value);
+    // Off: frames are drawn as fast as the machine can (for measuring); on by default.
+    static bool get_graphics_frame_pacing_enabled();
+    static void set_graphics_frame_pacing_enabled(bool value);
+    // On: the game scene logs its frame rate, frame times and machine ticks once a second.
+    static bool get_graphics_log_frame_rate();
+    static void set_graphics_log_frame_rate(bool value);
     static bool get_graphics_low_latency_enabled();
     static void set_graphics_low_latency_enabled(bool value);
     static bool get_graphics_custom_view_enabled();

@@ -61,6 +61,11 @@ bool AppDelegate::onApplicationLaunch() {
 
     director->setProjection(q2d::kCCDirectorProjection2D);
     director->setAnimationInterval(1.0 / 60);
+    if (!hooks.settings->get_graphics_frame_pacing_enabled()) {
+        // Unpaced: as many frames as the machine can draw, to measure what a frame costs.
+        q2d::CCLog("Frame pacing is off");
+        director->setAnimationInterval(0.0);
+    }
 
     if (view != nullptr) {
         view->setLowLatencyEnabled(hooks.settings->get_graphics_low_latency_enabled());

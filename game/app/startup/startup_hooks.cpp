@@ -112,6 +112,9 @@ bool STARTUP_SETTINGS_HOOKS::get_graphics_full_screen_mode_enabled() {
 
 bool STARTUP_SETTINGS_HOOKS::get_graphics_low_latency_enabled() { return GAME_CONFIG::get_graphics_low_latency_enabled(); }
 bool STARTUP_SETTINGS_HOOKS::get_graphics_vsync_enabled() { return GAME_CONFIG::get_graphics_vsync_enabled(); }
+bool STARTUP_SETTINGS_HOOKS::get_graphics_frame_pacing_enabled() {
+    return GAME_CONFIG::get_graphics_frame_pacing_enabled();
+}
 
 bool STARTUP_SETTINGS_HOOKS::check_config_version() { return GAME_CONFIG::check_config_version(); }
 

@@ -67,6 +67,7 @@ public:
     virtual bool get_graphics_full_screen_mode_enabled();
     virtual bool get_graphics_low_latency_enabled();
     virtual bool get_graphics_vsync_enabled();
+    virtual bool get_graphics_frame_pacing_enabled();
     // False when the settings must be initialised.
     virtual bool check_config_version();
     virtual void init();

@@ -21,6 +21,7 @@
 #include "game/app/settings/game_config.h"
 #include "game/app/startup/startup_hooks.h"
 #include "game/machine/machine_services.h"
+#include "game/presentation/graphics_detail_presets.h"
 #include "game/presentation/scene/scripted_controls.h"
 #include "game/presentation/scene/simulation_scene.h"
 #include "game/presentation/table_assets.h"
@@ -245,6 +246,8 @@ void choose_installed_resolution() {
 }
 
 q2d::CCScene* create_game_scene() {
+    // No main menu yet to choose the first run's graphics preset: the game scene's way in does.
+    graphics_apply_first_run_detail_preset();
     choose_installed_resolution();
     return SIMULATION_SCENE::create_scene();
 }

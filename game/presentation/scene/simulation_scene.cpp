@@ -1,6 +1,8 @@
 #include "game/presentation/scene/simulation_scene.h"
 
+#include <chrono>
 #include <new>
+#include <string>
 
 #include "engine/nodes/CCDirector.h"
 #include "engine/nodes/CCScene.h"
@@ -25,6 +27,10 @@
 #include "game/rules/dmd_display.h"
 
 namespace {
+
+double steady_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 constexpr int kSpriteManagerLayers = 15;
 
@@ -111,6 +117,7 @@ void SIMULATION_SCENE::start_machine() {
     create_table_renderer();
     sound_sources_init();
     m_clock.reset();
+    m_log_frame_rate = GAME_CONFIG::get_graphics_log_frame_rate();
     m_machine_running = true;
     // The slave processes' first settings would go here; this build shows the game on one monitor
     // (the start-up says so when more are asked for).
@@ -121,6 +128,13 @@ void SIMULATION_SCENE::create_table_renderer() {
 }
 
 void SIMULATION_SCENE::update(float dt) {
+    const double now = steady_seconds();
+    if (m_machine_running && m_wall_start < 0.0) m_wall_start = now;
+    if (m_log_frame_rate) {
+        std::string line;
+        if (m_frame_rate.frame(now, m_frame_ticks, line)) q2d::CCLog("%s", line.c_str());
+    }
+    m_frame_ticks = 0;
     simulation_program_frame(dt);
     SIMULATION_INGAME_UI_HOOKS& ui = simulation_ingame_ui();
     ui.update(dt);
@@ -143,6 +157,7 @@ int SIMULATION_SCENE::step(float dt) {
     if (result != SIMULATION_INGAME_UI_HOOKS::LEAVE_GAME && !ui.is_menu_open() && m_machine_running) {
         result = machine_run_ticks(ticks);
         m_ticks_run += static_cast<uint64_t>(ticks);
+        m_frame_ticks += ticks;
         m_frame_seconds_run += static_cast<double>(dt);
     }
     end_if_exit_pressed();
@@ -178,8 +193,9 @@ void SIMULATION_SCENE::onExit() {
     q2d::CCLayer::onExit();
     if (!m_machine_running) return;
     m_machine_running = false;
-    q2d::CCLog("Game scene: %llu machine ticks over %.6f s of frame time", static_cast<unsigned long long>(m_ticks_run),
-               m_frame_seconds_run);
+    const double wall = m_wall_start < 0.0 ? 0.0 : steady_seconds() - m_wall_start;
+    q2d::CCLog("Game scene: %llu machine ticks over %.6f s of frame time, %.3f s of wall time",
+               static_cast<unsigned long long>(m_ticks_run), m_frame_seconds_run, wall);
     m_renderer.reset();
     dmd_exit();
     // Saves the game data.

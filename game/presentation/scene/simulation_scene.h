@@ -8,6 +8,7 @@
 #include "engine/nodes/CCLayer.h"
 #include "game/app/templates/pointers.h"
 #include "game/frontend/ui_popup.h"
+#include "game/presentation/scene/frame_rate_meter.h"
 #include "game/presentation/scene/simulation_tick_clock.h"
 
 namespace q2d {
@@ -66,6 +67,10 @@ private:
     AUTO_POINTER<SIMULATION_TABLE_VIEW> m_renderer;
     uint64_t m_ticks_run = 0;
     double m_frame_seconds_run = 0.0;
+    double m_wall_start = -1.0;  // steady-clock seconds at the machine's first frame
+    int32_t m_frame_ticks = 0;
+    bool m_log_frame_rate = false;
+    FRAME_RATE_METER m_frame_rate;
     bool m_machine_running = false;
     bool m_game_mode = false;
 };

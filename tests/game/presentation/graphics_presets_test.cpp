@@ -109,6 +109,57 @@ TEST_F(GraphicsPresetsTest, DriverDecidesWhatIsSupportedAndTheFirstRunPreset) {
     EXPECT_FALSE(graphics_is_screen_mode_supported(-1));
 }
 
+TEST_F(GraphicsPresetsTest, SoftwareRendererStartsInRgbWithTheRestOfItsPreset) {
+    struct CASE {
+        const char* renderer;
+        bool software;
+    };
+    const CASE cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                          {"softpipe", true},
+                          {"Mesa DRI Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                          {"", false}};
+    for (const CASE& c : cases) {
+        q2d::CCGLDriverInfo info;
+        info.renderer = c.renderer;
+        info.version = "4.5 Mesa";
+        info.extensions = "GL_EXT_texture_sRGB GL_EXT_framebuffer_sRGB GL_EXT_texture_shared_exponent "
+                          "GL_ARB_half_float_pixel";
+        q2d::CCConfiguration::sharedConfiguration()->setGLDriverInfo(info);
+        EXPECT_EQ(graphics_renderer_is_software(), c.software) << c.renderer;
+        graphics_apply_default_detail_preset();
+        restart();
+        EXPECT_EQ(GAME_CONFIG::get_graphics_screen_mode(),
+                  c.software ? GAME_CONFIG::SCREEN_MODE_RGB : GAME_CONFIG::SCREEN_MODE_HDR)
+            << c.renderer;
+        // Everything but the screen mode is Medium's.
+        EXPECT_EQ(GAME_CONFIG::get_graphics_object_shadows(), GAME_CONFIG::OBJECT_SHADOWS_MOST) << c.renderer;
+        EXPECT_EQ(GAME_CONFIG::get_graphics_ball_anti_alias_type(), GAME_CONFIG::BALL_ANTI_ALIAS_X4) << c.renderer;
+        EXPECT_EQ(active(), c.software ? -1 : int(GRAPHICS_DETAIL_PRESET_MEDIUM)) << c.renderer;
+    }
+}
+
+TEST_F(GraphicsPresetsTest, FirstRunPresetIsAppliedOnceAndThePlayersChoiceKept) {
+    q2d::CCGLDriverInfo info;
+    info.renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    info.version = "4.5 Mesa";
+    info.extensions = "GL_EXT_texture_shared_exponent GL_ARB_half_float_pixel";
+    q2d::CCConfiguration::sharedConfiguration()->setGLDriverInfo(info);
+    GAME_CONFIG::set_current_view_resolution_name("1080_1080_4096");
+    graphics_apply_first_run_detail_preset();
+    restart();
+    EXPECT_TRUE(GAME_CONFIG::get_default_graphics_detail_preset_has_been_set());
+    EXPECT_EQ(GAME_CONFIG::get_graphics_screen_mode(), GAME_CONFIG::SCREEN_MODE_RGB);
+    EXPECT_TRUE(GAME_CONFIG::get_current_view_resolution_name().empty()) << "chosen afresh";
+
+    // The player changes them; later starts leave them alone.
+    GAME_CONFIG::set_graphics_screen_mode(GAME_CONFIG::SCREEN_MODE_HDR);
+    GAME_CONFIG::set_current_view_resolution_name("540_540_2048");
+    graphics_apply_first_run_detail_preset();
+    restart();
+    EXPECT_EQ(GAME_CONFIG::get_graphics_screen_mode(), GAME_CONFIG::SCREEN_MODE_HDR);
+    EXPECT_EQ(std::string(GAME_CONFIG::get_current_view_resolution_name().c_str()), "540_540_2048");
+}
+
 TEST_F(GraphicsPresetsTest, AssetFoldersFollowViewResolutionAndScreenMode) {
     q2d::CCFileUtils* files = q2d::CCFileUtils::sharedFileUtils();
     const std::string install = files->getInstallationPath();

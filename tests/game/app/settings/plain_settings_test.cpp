@@ -65,6 +65,8 @@ const std::vector<PLAIN_SETTING>& plain_settings() {
         WITH_SETTER(graphics_screen_rotation, 0, 2),
         WITH_SETTER(graphics_full_screen_mode_enabled, 0, 1),
         WITH_SETTER(graphics_vsync_enabled, 1, 0),
+        WITH_SETTER(graphics_frame_pacing_enabled, 1, 0),
+        WITH_SETTER(graphics_log_frame_rate, 0, 1),
         WITH_SETTER(graphics_low_latency_enabled, 0, 1),
         WITH_SETTER(graphics_custom_view_enabled, 0, 1),
         WITH_SETTER(graphics_custom_view_table_centre_rest_x, 0.5, 0.3),

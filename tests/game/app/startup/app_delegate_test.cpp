@@ -46,6 +46,13 @@ protected:
     std::string log;
 };
 
+TEST_F(AppDelegateTest, FramePacingOffLetsTheLoopDrawUnpaced) {
+    settings.pacing = false;
+    launch();
+    EXPECT_EQ(application->getAnimationIntervalTicks(), 0);
+    EXPECT_TRUE(contains(log, "Frame pacing is off")) << log;
+}
+
 TEST_F(AppDelegateTest, TheLaunchConfiguresTheEngineAndStartsTheGameSystemsInOrder) {
     q2d::CCDevice::resetDPI();
     settings.low_latency = true;

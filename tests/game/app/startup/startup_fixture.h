@@ -87,6 +87,7 @@ public:
     bool get_graphics_full_screen_mode_enabled() override { return full_screen; }
     bool get_graphics_low_latency_enabled() override { return low_latency; }
     bool get_graphics_vsync_enabled() override { return vsync; }
+    bool get_graphics_frame_pacing_enabled() override { return pacing; }
     bool check_config_version() override {
         calls().push_back("check_config_version");
         return false;
@@ -100,6 +101,7 @@ public:
     bool full_screen = false;
     bool low_latency = false;
     bool vsync = true;
+    bool pacing = true;
     q2d::CCRect stored;
     int stores = 0;
 };
