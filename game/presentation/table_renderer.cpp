@@ -296,10 +296,12 @@ BATCH_SPRITE_WRAPPER* TABLE_RENDERER::create_ambient_gi_sprite(int level) {
 
 void TABLE_RENDERER::create_light_groups() {
     if (is_ldr) {
-        for (int level = 0; level < AMBIENT_GI_LEVELS; ++level)
-            ambient_gi_sprites[level].reset(create_ambient_gi_sprite(level));
+        // Each level is a set of full-size pictures: only the level the first frame shows is
+        // loaded now, the others when the ambient light first reaches them.
         ambient_level_count = AMBIENT_GI_LEVELS;
-        gi_level_count = unsigned(ambient_gi_sprites[0]->get_frame_count());
+        const std::string first = ambient_gi_sprite_name(0);
+        SPRITE_INFO* info = sprite_database_get_sprite_info(sprite_database_find_sprite(first.c_str()));
+        gi_level_count = info != nullptr ? unsigned(info->get_frame_count()) : 0u;
         update_ambient_gi_sprites();
     } else {
         light_group_sprites[0] = light_group_wrapper("vorlaskin_screen_lightgroup_ambient_0", 0.0f, 14);
