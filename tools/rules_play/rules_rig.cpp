@@ -85,12 +85,24 @@ public:
     void trace(const MACHINE_TRACE_EVENT& event) override {
         if (event.kind == MACHINE_TRACE_SOUND_PLAY) {
             if (event.a >= 0 && event.a < SOUND_EFFECT_COUNT) sound_plays[event.a] += 1;
-            if (event.d == SOUND_GROUP_SPEECH) last_speech = event.a;
+            if (event.d == SOUND_GROUP_SPEECH) {
+                last_speech = event.a;
+                speeches.push_back({event.a, static_cast<int64_t>(machine_frame.machine_ticks_run)});
+            }
         } else if (event.kind == MACHINE_TRACE_COIL_FIRE && event.a >= 0 && event.a < COIL_COUNT) {
             coil_fires[event.a] += 1;
         }
     }
+    struct CALL_OUT {
+        int32_t speech;
+        int64_t machine_tick;
+    };
     int32_t last_speech = -1;
+    std::vector<CALL_OUT> speeches;  // every call-out of the run, in order
+    int32_t spoken(int64_t id) const {
+        return static_cast<int32_t>(
+            std::count_if(speeches.begin(), speeches.end(), [&](const CALL_OUT& c) { return c.speech == id; }));
+    }
     int32_t sound_plays[SOUND_EFFECT_COUNT] = {};
     int32_t coil_fires[COIL_COUNT] = {};
 };
@@ -492,11 +504,27 @@ int32_t* rule_global(const std::string& name) {
         {"lock_pending", &lock_pending},
         {"frenzy_running", &frenzy_running},
         {"balls_wanted", &fast_rules.balls_wanted},
+        {"novice_selection", &novice_selection},
+        {"novice_timer", &rules_flow.novice_timer},
+        {"match_timer", &rules_flow.match_timer},
+        {"tilt_warnings_left", &rules_flow.tilt_warnings_left},
+        {"ball_awaiting_launch", &ball_awaiting_launch},
+        {"shoot_again", &shoot_again},
+        {"ball_hold_timer", &ball_hold_timer},
+        {"end_of_ball_timer", &rules_flow.end_of_ball_timer},
+        {"start_button_mode", &start_button_mode},
+        {"launch_power", &fast_rules.launch_power},
+        {"factory_game", &factory_game},
+        {"tournament_game", &tournament_game},
+        {"challenge_game", &challenge_game},
     };
     for (const auto& g : globals)
         if (name == g.name) return g.word;
     return nullptr;
 }
+
+// An entry of the factory category's main table: 0 the grand champion, 1..4 HIGH-SCORE 1..4.
+HIGH_SCORE_ENTRY& high_score_entry(int64_t n) { return game_data.main_tables[1][std::clamp<int64_t>(n, 0, 4)]; }
 
 bool lamp_flashing(int32_t lamp) {
     for (int32_t i = 0; i < LAMP_EVENT_COUNT; ++i)
@@ -580,6 +608,11 @@ bool observe(const RIG& rig, const std::string& name, int64_t index, int64_t& va
     else if (name == "bonus_step") value = rules_flow.bonus_step;
     else if (name == "bonus_count") value = rules_flow.bonus_count;
     else if (name == "effect_value") value = dmd_effect_state.value;
+    else if (name == "effect_time") value = dmd_effect_state.time;
+    else if (name == "effect_next") value = dmd_effect_state.next_id;
+    else if (name == "spoken") value = rig.trace().spoken(index);
+    else if (name == "shooter_lane") value = rig.shooter_balls();
+    else if (name == "high_score") value = index >= 0 && index <= 4 ? high_score_entry(index).score * int64_t{10} : -1;
     else if (name == "speech") value = rig.trace().last_speech;
     else if (name == "sound") value = index >= 0 && index < SOUND_EFFECT_COUNT ? rig.trace().sound_plays[index] : -1;
     else if (name == "coil") value = index >= 0 && index < COIL_COUNT ? rig.trace().coil_fires[index] : -1;
@@ -601,21 +634,136 @@ bool observe(const RIG& rig, const std::string& name, int64_t index, int64_t& va
     return true;
 }
 
-// "name [index] = value", with a few words for values.
-bool parse_condition(const std::string& text, std::string& name, int64_t& index, int64_t& value) {
-    const size_t eq = text.find('=');
-    if (eq == std::string::npos) return false;
-    std::istringstream left(text.substr(0, eq));
-    std::string idx;
-    left >> name >> idx;
-    index = 0;
-    if (!idx.empty() && !parse_int(idx, index)) return false;
-    const std::string right = upper(trim(text.substr(eq + 1)));
-    if (right == "\"GAME OVER\"" && name == "attract_page") value = DMD_ATTRACT_PAGE_GAME_OVER;
-    else if (right == "ATTRACT") value = MACHINE_STATE_ATTRACT;
-    else if (right == "GAME") value = MACHINE_STATE_GAME;
-    else if (!parse_int(right, value)) return false;
+// A comparison of an observed value with a number: "=" (or "=="), "!=", "<", "<=", ">", ">=".
+enum COMPARISON { CMP_EQ, CMP_NE, CMP_LT, CMP_LE, CMP_GT, CMP_GE };
+
+struct CONDITION {
+    std::string name;
+    int64_t index = 0;
+    COMPARISON op = CMP_EQ;
+    int64_t value = 0;
+    std::string text;  // as written
+};
+
+bool compare(int64_t have, COMPARISON op, int64_t want) {
+    switch (op) {
+        case CMP_EQ: return have == want;
+        case CMP_NE: return have != want;
+        case CMP_LT: return have < want;
+        case CMP_LE: return have <= want;
+        case CMP_GT: return have > want;
+        case CMP_GE: return have >= want;
+    }
+    return false;
+}
+
+// "name [index] OP value", with a few words for values.
+bool parse_condition(const std::string& text, CONDITION& c) {
+    const size_t at = text.find_first_of("=<>!");
+    if (at == std::string::npos) return false;
+    size_t length = 1;
+    const char first = text[at];
+    const char second = at + 1 < text.size() ? text[at + 1] : 0;
+    if (first == '!' && second != '=') return false;
+    if (second == '=') length = 2;
+    c.op = first == '<' ? (length == 2 ? CMP_LE : CMP_LT)
+           : first == '>' ? (length == 2 ? CMP_GE : CMP_GT)
+           : first == '!' ? CMP_NE
+                          : CMP_EQ;
+    c.text = trim(text);
+    std::istringstream left(text.substr(0, at));
+    std::string idx, extra;
+    c.name.clear();
+    left >> c.name >> idx >> extra;
+    if (c.name.empty() || !extra.empty()) return false;
+    c.index = 0;
+    if (!idx.empty() && !parse_int(idx, c.index)) return false;
+    const std::string right = upper(trim(text.substr(at + length)));
+    if (right == "\"GAME OVER\"" && c.name == "attract_page") c.value = DMD_ATTRACT_PAGE_GAME_OVER;
+    else if (right == "ATTRACT") c.value = MACHINE_STATE_ATTRACT;
+    else if (right == "GAME") c.value = MACHINE_STATE_GAME;
+    else if (right == "OPERATOR MENU") c.value = MACHINE_STATE_OPERATOR_MENU;
+    else if (!parse_int(right, c.value)) return false;
     return true;
+}
+
+const char* machine_state_name(int32_t state) {
+    switch (state) {
+        case MACHINE_STATE_INIT: return "starting";
+        case MACHINE_STATE_POWER_UP_TEST: return "power-up test";
+        case MACHINE_STATE_ATTRACT: return "attract";
+        case MACHINE_STATE_OPERATOR_MENU: return "operator menu";
+        case MACHINE_STATE_GAME: return "game";
+        default: return "?";
+    }
+}
+
+const char* game_state_name(int32_t state) {
+    static const char* const names[10] = {"start ball", "ball served, waiting for its launch", "ball in play",
+                                          "drained", "bonus count", "end of ball", "game end",
+                                          "high-score processing", "match", "over"};
+    return state >= 0 && state < 10 ? names[state] : "?";
+}
+
+std::string seconds_text(int64_t cs) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(cs) / 100.0);
+    return text;
+}
+
+// What the machine is doing, for a failed wait or expectation: its state, the display, the balls
+// and the rule state a factory game most often waits on, with a hint where one is plain.
+std::string machine_summary(const RIG& rig) {
+    std::string out;
+    auto line = [&](const std::string& text) { out += "    " + text + "\n"; };
+    line(std::string("machine: ") + machine_state_name(machine_state) + " (" + std::to_string(machine_state) + ")");
+    const bool in_game = machine_state == MACHINE_STATE_GAME && player_count > 0;
+    if (in_game) {
+        const PLAYER_STATE& p = player_states[player_up & 3];
+        line("game: state " + std::to_string(rules_game_state) + " (" + game_state_name(rules_game_state) +
+             "), player " + std::to_string(player_up + 1) + " of " + std::to_string(player_count) + ", ball " +
+             std::to_string(p.ball_number) + ", score " + std::to_string(score_total(p) * 10) +
+             (tilted ? ", TILTED" : ""));
+    }
+    std::string texts;
+    for (const std::string& t : display_items()) texts += (texts.empty() ? "" : " | ") + t;
+    line("display: effect " + std::to_string(dmd_effect_state.id) +
+         (dmd_effect_state.time < 0 ? " (until replaced)" : " (" + seconds_text(dmd_effect_state.time) + " left)") +
+         (dmd_effect_state.next_id ? ", then effect " + std::to_string(dmd_effect_state.next_id) : "") +
+         (texts.empty() ? "" : ": " + texts));
+    line("balls: " + std::to_string(rig.count(PLACE_TROUGH)) + " in the trough, " + std::to_string(rig.shooter_balls()) +
+         " in the shooter lane, " + std::to_string(rig.playfield_balls()) + " in play" +
+         (in_game ? ", awaiting launch " + std::to_string(ball_awaiting_launch) : ""));
+    if (in_game) {
+        line("ball saver " + seconds_text(ball_saver_timer) + " left, saves used " + std::to_string(ball_saves_used) +
+             ", tilt warnings left " + std::to_string(rules_flow.tilt_warnings_left) + ", novice_selection " +
+             std::to_string(novice_selection));
+    }
+    const RIG_TRACE& trace = rig.trace();
+    if (!trace.speeches.empty()) {
+        std::string said;
+        const size_t from = trace.speeches.size() > 8 ? trace.speeches.size() - 8 : 0;
+        for (size_t i = from; i < trace.speeches.size(); ++i) said += " " + std::to_string(trace.speeches[i].speech);
+        line("last call-outs:" + said);
+    }
+    // Hints for what a factory game holds up.
+    if (machine_state == MACHINE_STATE_POWER_UP_TEST || machine_state == MACHINE_STATE_INIT)
+        line("hint: the machine is still starting; \"wait until machine = attract within 10s\" first");
+    else if (machine_state == MACHINE_STATE_ATTRACT)
+        line("hint: no game runs; \"tap START\" starts one");
+    if (in_game && novice_selection == -1)
+        line("hint: the skill choice (ALLOW NOVICE MODE, adjustment 13) waits: \"tap LEFT FLIPPER\" picks "
+             "novice, \"tap RIGHT FLIPPER\" or a launch picks regular play");
+    if (in_game && rules_game_state == GAME_STATE_BALL_SERVED && ball_awaiting_launch)
+        line("hint: the ball waits in the shooter lane; \"launch\" plunges it");
+    if (in_game && rules_game_state == GAME_STATE_BALL_IN_PLAY && ball_saver_timer > 0)
+        line("hint: the ball saver (BALL SAVER TIME, adjustment 23) runs " + seconds_text(ball_saver_timer) +
+             " more: a drain now is saved and the ball served again");
+    if (in_game && rules_game_state == GAME_STATE_END_OF_BALL && start_button_mode == START_BUTTON_BUY_IN)
+        line("hint: the extra-ball buy-in is offered (adjustment 21): START buys, FIRE skips it");
+    if (in_game && rules_game_state == GAME_STATE_HIGH_SCORES)
+        line("hint: the high-score processing may wait for initials (ENABLE HIGH-SCORES, adjustment 41)");
+    return out;
 }
 
 }  // namespace
@@ -645,15 +793,19 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
             if (!parse_int(rest, seed)) fail("a seed is a number");
             machine_srand(static_cast<uint32_t>(seed));
         } else if (command == "set") {
-            std::string name;
-            int64_t index = 0, value = 0;
+            CONDITION c;
             const std::string r = rest.rfind("replay level", 0) == 0 ? "replay_level " + rest.substr(12) : rest;
-            if (!parse_condition(r, name, index, value)) {
-                fail("set what = value?");
+            const bool parsed = parse_condition(r, c) && c.op == CMP_EQ;
+            const std::string& name = c.name;
+            const int64_t index = c.index, value = c.value;
+            if (!parsed) {
+                fail("set what = value? (\"set adjustment 23 = 0\")");
             } else if (name == "adjustment" && index >= 0 && index < ADJUSTMENT_COUNT) {
                 game_data.adjustments[index] = static_cast<int32_t>(value);
             } else if (name == "audit" && index >= 0 && index < AUDIT_COUNT) {
                 game_data.audits[index] = static_cast<int32_t>(value);
+            } else if (name == "high_score" && index >= 0 && index <= 4) {
+                high_score_entry(index).score = static_cast<int32_t>(value / 10);  // in points
             } else if (name == "credits") {
                 game_data.credits = static_cast<int32_t>(value);
             } else if (player_word(name, index)) {
@@ -714,21 +866,28 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
                         ++waited;
                     }
                     if (!display_condition_holds(shows, wanted))
-                        fail("waited until " + condition + ", the display shows:\n" + display_texts());
+                        fail("waited until " + condition + " (" + seconds_text(limit * 2) + "), the display shows:\n" +
+                             display_texts() + "the machine:\n" + machine_summary(rig));
                     continue;
                 }
-                std::string name;
-                int64_t index = 0, want = 0, have = 0;
-                if (!parse_condition(condition, name, index, want) || !observe(rig, name, index, have)) {
-                    fail("can't wait until " + condition);
+                CONDITION c;
+                int64_t have = 0;
+                if (!parse_condition(condition, c)) {
+                    fail("can't wait until " + condition + " (\"wait until NAME [N] OP VALUE within T\")");
+                    continue;
+                }
+                if (!observe(rig, c.name, c.index, have)) {
+                    fail("can't wait until " + condition + ": nothing is named " + c.name + " (docs/RULES_RIG.md lists the names)");
                     continue;
                 }
                 int64_t waited = 0;
-                while (observe(rig, name, index, have), have != want && waited < limit) {
+                while (observe(rig, c.name, c.index, have), !compare(have, c.op, c.value) && waited < limit) {
                     rig.machine_ticks(1);
                     ++waited;
                 }
-                if (have != want) fail("waited for " + condition + ", still " + std::to_string(have));
+                if (!compare(have, c.op, c.value))
+                    fail("waited " + seconds_text(limit * 2) + " for " + c.text + ", still " + std::to_string(have) +
+                         "; the machine:\n" + machine_summary(rig));
             } else {
                 int64_t ticks = 0;
                 if (!parse_seconds(rest, ticks)) fail("wait how long?");
@@ -749,7 +908,10 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
                 rig.machine_ticks(1);
                 ++waited;
             }
-            if (rig.shooter_balls() > 0) fail("the ball stayed in the shooter lane");
+            if (served >= 250 && rig.shooter_balls() == 0)
+                fail("launch: no ball came to the shooter lane in 5 s; the machine:\n" + machine_summary(rig));
+            else if (rig.shooter_balls() > 0)
+                fail("launch: the ball stayed in the shooter lane; the machine:\n" + machine_summary(rig));
         } else if (command == "shot") {
             bool found = false;
             for (const SHOT& shot : shots())
@@ -780,7 +942,7 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
             else if (known) rig.together(ids);
         } else if (command == "drain") {
             if (rest == "all") rig.drain_all();
-            else if (!rig.drain_one()) fail("no ball in play to drain");
+            else if (!rig.drain_one()) fail("no ball in play to drain; the machine:\n" + machine_summary(rig));
             rig.machine_ticks(1);
         } else if (command == "put") {
             static const struct {
@@ -831,12 +993,44 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
                 fail(std::string(negated ? "did not expect" : "expected") + " display \"" + what + "\", shown: " + shown);
             }
         } else if (command == "expect") {
-            std::string name;
-            int64_t index = 0, want = 0, have = 0;
-            if (!parse_condition(rest, name, index, want) || !observe(rig, name, index, have))
-                fail("can't expect " + rest);
-            else if (have != want)
-                fail("expected " + rest + ", found " + std::to_string(have));
+            CONDITION c;
+            int64_t have = 0;
+            if (!parse_condition(rest, c))
+                fail("can't expect " + rest + " (\"expect NAME [N] OP VALUE\")");
+            else if (!observe(rig, c.name, c.index, have))
+                fail("can't expect " + rest + ": nothing is named " + c.name + " (docs/RULES_RIG.md lists the names)");
+            else if (!compare(have, c.op, c.value))
+                fail("expected " + rest + ", found " + std::to_string(have) + "; the machine:\n" + machine_summary(rig));
+        } else if (command == "print") {
+            // "print score 1, state, effect": each value into the report; "print machine" the summary;
+            // "print speeches" every call-out so far with its time.
+            std::string out;
+            std::istringstream items(rest);
+            std::string item;
+            while (std::getline(items, item, ',')) {
+                item = trim(item);
+                if (item == "machine") {
+                    out += "\n" + machine_summary(rig);
+                    continue;
+                }
+                if (item == "speeches") {
+                    out += " speeches:";
+                    for (const RIG_TRACE::CALL_OUT& c : rig.trace().speeches)
+                        out += " " + std::to_string(c.speech) + " (" + seconds_text(c.machine_tick * 2) + ")";
+                    continue;
+                }
+                std::istringstream words2(item);
+                std::string name, idx;
+                words2 >> name >> idx;
+                int64_t index = 0, value = 0;
+                if ((!idx.empty() && !parse_int(idx, index)) || !observe(rig, name, index, value)) {
+                    fail("can't print " + item);
+                    continue;
+                }
+                out += " " + item + " = " + std::to_string(value);
+            }
+            report += "line " + std::to_string(line_number) + " at " + seconds_text(machine_frame.machine_ticks_run * 2) +
+                      ":" + out + "\n";
         } else {
             fail("unknown command " + command);
         }

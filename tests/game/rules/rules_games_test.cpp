@@ -51,6 +51,46 @@ TEST(RulesRig, AFailedExpectationAndAnUnknownCommandAreReportedByLine) {
     EXPECT_NE(report.find("line 3: unknown command fly"), std::string::npos) << report;
 }
 
+// Each comparison at its limit and one past it.
+TEST(RulesRig, ComparisonsHoldAtTheirLimits) {
+    static const struct {
+        const char* condition;
+        bool holds;
+    } cases[] = {
+        {"players = 0", true},   {"players == 1", false}, {"players != 0", false}, {"players != 1", true},
+        {"players < 1", true},   {"players < 0", false},  {"players <= 0", true},  {"players <= -1", false},
+        {"players > -1", true},  {"players > 0", false},  {"players >= 0", true},  {"players >= 1", false},
+    };
+    for (const auto& c : cases) {
+        std::string report;
+        const std::string script = std::string("wait 0.1s\nexpect ") + c.condition + "\n";
+        EXPECT_EQ(rules_rig_run(script, physics_test::layout_root("flat"), report), c.holds) << c.condition << report;
+    }
+    std::string report;
+    EXPECT_FALSE(rules_rig_run("expect players =< 0\nset adjustment 9 > 3\n", physics_test::layout_root("flat"), report));
+    EXPECT_NE(report.find("line 1: can't expect players =< 0"), std::string::npos) << report;
+    EXPECT_NE(report.find("line 2: set what = value?"), std::string::npos) << report;
+}
+
+// A newcomer's script at factory settings that waits for what the machine holds back is told why:
+// the skill choice, the ball saver.
+TEST(RulesRig, AFailedWaitSaysWhatTheMachineWasDoing) {
+    const std::string start = "wait until machine = attract within 10s\ntap START\n";
+    std::string report;
+    EXPECT_FALSE(rules_rig_run(start + "wait until effect = 0 within 5s\n", physics_test::layout_root("flat"), report));
+    EXPECT_NE(report.find("line 3: waited 5.00 s for effect = 0, still 136"), std::string::npos) << report;
+    EXPECT_NE(report.find("CHOOSE SKILL LEVEL"), std::string::npos) << report;
+    EXPECT_NE(report.find("hint: the skill choice"), std::string::npos) << report;
+
+    report.clear();
+    EXPECT_FALSE(rules_rig_run(start + "launch\nwait 1s\ndrain\nwait until state = 1 within 5s\nprint ball 1, spoken 428\n",
+                               physics_test::layout_root("flat"), report));
+    EXPECT_NE(report.find("line 6: waited 5.00 s for state = 1, still 2"), std::string::npos) << report;
+    EXPECT_NE(report.find("state 2 (ball in play), player 1 of 1, ball 1"), std::string::npos) << report;
+    EXPECT_NE(report.find("hint: the ball saver"), std::string::npos) << report;
+    EXPECT_NE(report.find("ball 1 = 1 spoken 428 = 1"), std::string::npos) << report;
+}
+
 TEST(RulesRig, TheSameSeedAndScriptGiveTheSameMatchDigit) {
     const std::string script =
         "seed 11\nset adjustment 13 = 0\nset adjustment 23 = 0\nset adjustment 1 = 1\nset adjustment 21 = 0\n"
