@@ -512,13 +512,18 @@ void ball_saves_step(const PLAYER_STATE& p) {
 // Step 25: the drain ends the ball unless the saver or novice play still wants a ball.
 void drain_step() {
     bool drain_test = true;
+    // The saver's last tick lets go of the wanted ball at once: a drain in the next tick must not
+    // be served again by the fast rules and end the ball as well.
+    if (ball_saver_timer != 0 && fast_rules.balls_in_play > 0) {
+        count_down(ball_saver_timer);
+        if (ball_saver_timer == 0) drain_test = false;
+    }
     if (ball_saver_timer == 0) {
         const bool novice_time = novice_selection == 1 && rules_flow.novice_timer > 0;
         fast_rules.balls_wanted = novice_time ? 1 : 0;
-        drain_test = !novice_time;
-    } else {
-        if (fast_rules.balls_in_play > 0) count_down(ball_saver_timer);
-        if (fast_rules.balls_wanted != 0) drain_test = false;
+        drain_test = drain_test && !novice_time;
+    } else if (fast_rules.balls_wanted != 0) {
+        drain_test = false;
     }
     if (drain_test && fast_rules.balls_in_play == 0 && !end_of_ball_silence && (!tilted || !sound_speech_busy()))
         rules_game_state = GAME_STATE_DRAINED;
@@ -580,7 +585,7 @@ void lock_refusal_step() {
 void ball_in_play_tick() {
     PLAYER_STATE& p = player();
     rules_orbit_shots();
-    if (novice_selection == -1) novice_selection = 0;
+    rules_novice_choice(0);
     count_down(ball_hold_timer);
     rules_ball_search_tick();
     rules_mode_flags_update();

@@ -81,9 +81,10 @@ enum : int32_t {
     AUD_REPLAY_AWARDS = 2,
     AUD_GAMES_STARTED_COPY = 3,
     AUD_REPLAY_AWARDS_COPY = 4,
+    AUD_MATCH_AWARDS = 5,
     AUD_BALLS_PLAYED = 11,
     AUD_TILTS = 12,
-    AUD_MATCHES = 16,
+    AUD_ONE_PLAYER_GAMES = 13,
     AUD_HIGH_SCORE_RESET_GAMES = 17,
     AUD_NOVICE_GAMES = 22,
     AUD_TOURNAMENT_GAMES = 23,
@@ -97,6 +98,9 @@ constexpr int32_t EFFECT_DARK = 1;
 constexpr int32_t EFFECT_REPLAY = 130;
 constexpr int32_t EFFECT_SHOOT_AGAIN = 135;
 constexpr int32_t EFFECT_NOVICE_CHOICE = 136;
+constexpr int32_t EFFECT_NOVICE_SELECTED = 137;
+// How long the novice page stays once novice play is chosen: long enough to read its three lines.
+constexpr int32_t NOVICE_SELECTED_CS = 300;
 constexpr int32_t EFFECT_PLAYER_ZONE = 140;
 constexpr int32_t EFFECT_REPLAY_AT = 141;
 constexpr int32_t EFFECT_TOP_SCORE = 142;
@@ -163,8 +167,19 @@ void add_units(int64_t units) {
     rules_score_carry();
 }
 
+// The page that follows the ball's start: where the player is, or what the last ball is for.
+void queue_ball_page() {
+    const PLAYER_STATE& p = player();
+    const bool last_ball = p.ball_number >= adjustment(ADJ_BALLS_PER_GAME);
+    if (!last_ball)
+        dmd_effect_queue_value(EFFECT_PLAYER_ZONE, 200, current_player + p.time_zone * 256);
+    else if (p.replay_awarded)
+        dmd_effect_queue_value(EFFECT_TOP_SCORE, 200, tournament_game ? 2 : challenge_game ? 3 : p.buy_ins ? 1 : 0);
+    else
+        dmd_effect_queue_value(EFFECT_REPLAY_AT, 200, game_data.audits[AUDIT_REPLAY_LEVEL]);
+}
+
 void start_ball_effects() {
-    PLAYER_STATE& p = player();
     if (novice_selection == -1) return;
     if (shoot_again) {
         rules_cue_speech(random_below(2) ? 447 : 279, 24);
@@ -173,13 +188,15 @@ void start_ball_effects() {
         dmd_effect_set(EFFECT_SCORES, 50);
         if (player_count > 1) rules_cue_speech(432 + current_player, 24);
     }
-    const bool last_ball = p.ball_number >= adjustment(ADJ_BALLS_PER_GAME);
-    if (!last_ball)
-        dmd_effect_queue_value(EFFECT_PLAYER_ZONE, 200, current_player + p.time_zone * 256);
-    else if (p.replay_awarded)
-        dmd_effect_queue_value(EFFECT_TOP_SCORE, 200, tournament_game ? 2 : challenge_game ? 3 : p.buy_ins ? 1 : 0);
-    else
-        dmd_effect_queue_value(EFFECT_REPLAY_AT, 200, game_data.audits[AUDIT_REPLAY_LEVEL]);
+    queue_ball_page();
+}
+
+// The skill-choice page shows until replaced, so the choice itself must replace it (also when it
+// is still queued behind the game start's score display); a more important page showing meanwhile
+// is left to run out.
+bool skill_choice_showing() {
+    const DMD_EFFECT_STATE& e = dmd_effect_state;
+    return e.id == EFFECT_NOVICE_CHOICE || (e.id == EFFECT_SCORES && e.next_id == EFFECT_NOVICE_CHOICE);
 }
 
 void bonus_step_sound(int32_t step) {
@@ -457,6 +474,10 @@ void rules_tick() {
             break;
         case GAME_STATE_GAME_END:
             flippers_enabled = 0;
+            // Every finished game passes here, with or without the high-score processing, so the
+            // match starts afresh in each.
+            f.match_timer = 0;
+            f.match_winners = 0;
             rules_end_of_game_statistics();
             start_button_mode = START_BUTTON_GAME_ENDING;
             highscore_hand_over();
@@ -533,6 +554,19 @@ void rules_start_ball() {
     rules_ball_in_play_start();
 }
 
+void rules_novice_choice(int32_t selection) {
+    if (novice_selection != -1) return;
+    const bool page_up = skill_choice_showing();
+    novice_selection = selection;
+    if (!page_up) return;
+    if (selection == 1) {
+        dmd_effect_set(EFFECT_NOVICE_SELECTED, NOVICE_SELECTED_CS);
+    } else {
+        dmd_effect_set(EFFECT_SCORES, 50);
+    }
+    queue_ball_page();
+}
+
 void rules_ball_served_tick() {
     rules_mode_flags_update();
     if (music_current() == 0) rules_music_for_play();
@@ -542,12 +576,12 @@ void rules_ball_served_tick() {
             for (int32_t i = 0; i < player_count; ++i) player_states[i].time_zone = zones[random_below(4)];
             for (int32_t z : {1, 3, 4, 5})
                 for (int32_t i = 0; i < player_count; ++i) player_states[i].zone_enabled[z] = 1;
-            novice_selection = 1;
+            rules_novice_choice(1);
             rules_spot_empty_continents();
             sound_play(SOUND_MENU_SELECT, -127, 32, SOUND_GROUP_ANY);
             rules_music_for_play();
         } else if (pressed() & (CABINET_RIGHT_FLIPPER | CABINET_FIRE)) {
-            novice_selection = 0;
+            rules_novice_choice(0);
             sound_play(SOUND_MENU_SELECT, (pressed() & CABINET_RIGHT_FLIPPER) ? 127 : 0, 32, SOUND_GROUP_ANY);
         }
     }
@@ -714,7 +748,7 @@ void rules_match_tick() {
             if (static_cast<uint32_t>(player_states[i].score) % 10 == static_cast<uint32_t>(digit)) f.match_winners += 1;
         if (f.match_winners) {
             credits_add(f.match_winners);
-            audit_add(AUD_MATCHES, f.match_winners);
+            audit_add(AUD_MATCH_AWARDS, f.match_winners);
             speech(SPEECH_MATCH);
         }
         dmd_effect_set_value(EFFECT_MATCH, 1000, digit);
@@ -744,11 +778,20 @@ void rules_end_of_game_statistics() {
     if (novice_game()) per_game[AUD_NOVICE_GAMES] = per_game[AUD_GAMES_PER_GAME];
     if (tournament_game) per_game[AUD_TOURNAMENT_GAMES] = per_game[AUD_GAMES_PER_GAME];
     if (challenge_game) per_game[AUD_CHALLENGE_GAMES] = per_game[AUD_GAMES_PER_GAME];
-    if (adjustment(ADJ_HIGH_SCORE_RESET) != 0) per_game[AUD_HIGH_SCORE_RESET_GAMES] = per_game[AUD_GAMES_PER_GAME];
-    audit_add(12 + player_count + 1, 1);
+    // The high-score reset counts games, one a game however many played it.
+    if (adjustment(ADJ_HIGH_SCORE_RESET) != 0) per_game[AUD_HIGH_SCORE_RESET_GAMES] = 1;
+    // One game in the audit of its player count, "ONE PLAYER GAMES" to "FOUR PLAYER GAMES".
+    audit_add(AUD_ONE_PLAYER_GAMES + std::clamp(player_count, 1, PLAYERS) - 1, 1);
     per_game[AUD_GAMES_STARTED_COPY] = per_game[AUD_GAMES_PER_GAME];
     per_game[AUD_REPLAY_AWARDS_COPY] = per_game[AUD_REPLAY_AWARDS];
     audit_add_game_totals();
+    // HIGH-SCORE RESET EVERY n GAMES: the n-th game since the last reset resets the tables (the
+    // grand champion stays) before its own scores are entered.
+    const int32_t reset_every = adjustment(ADJ_HIGH_SCORE_RESET);
+    if (reset_every > 0 && game_data.audits[AUD_HIGH_SCORE_RESET_GAMES] >= reset_every) {
+        highscore_reset_tables();
+        game_data.audits[AUD_HIGH_SCORE_RESET_GAMES] = 0;
+    }
     replay_level_adjust();
 }
 

@@ -118,6 +118,9 @@ void rules_disable_flippers();
 void rules_tick();
 void rules_start_ball();
 void rules_ball_served_tick();
+// The skill choice while it is pending: 0 regular play, 1 novice. The choice page gives way to the
+// score display, or to the novice page first, then the ball's own page.
+void rules_novice_choice(int32_t selection);
 void rules_launch_tick();
 void rules_bonus_tick();
 void rules_match_tick();

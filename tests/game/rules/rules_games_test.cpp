@@ -41,7 +41,11 @@ INSTANTIATE_TEST_SUITE_P(Games, RulesGames,
                                            "shots_ball_in_play", "shots_extra_ball_quickshot", "shots_victory",
                                            "shots_diverter", "shots_end_of_time",
                                            "scoops_nothing_lit", "scoops_extra_ball_then_video_mode",
-                                           "explore_rushmore", "locks_lit_locked_frenzy", "locks_locked_ball_stays"),
+                                           "explore_rushmore", "locks_lit_locked_frenzy", "locks_locked_ball_stays",
+                                           "factory_adjustments", "factory_skill_choice", "factory_ball_saver",
+                                           "factory_tilt", "factory_start_button", "factory_games_by_player_count",
+                                           "factory_match_without_high_scores", "factory_high_score_reset",
+                                           "factory_high_score_pages"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(RulesRig, AFailedExpectationAndAnUnknownCommandAreReportedByLine) {
