@@ -276,6 +276,11 @@ void BALL_DISPLAY_BASE::get_uniform_locations() {
         program->getUniformLocationForName("u_camera_model_view_projection_matrix"), combined.mat, 1);
     const VECTOR3D eye = camera_get_eye();
     program->setUniformLocationWith3f(program->getUniformLocationForName("u_camera_position"), eye.x, eye.y, eye.z);
+    // The depth image's scale, for the playfield points the reflection and the shadow test.
+    const float depth_min = z_buffer != nullptr ? z_buffer->get_depth_min() : 0.0f;
+    const float depth_max = z_buffer != nullptr ? z_buffer->get_depth_max() : 1.0f;
+    program->setUniformLocationWith2f(program->getUniformLocationForName("u_z_buffer_range"), depth_min,
+                                      depth_max > depth_min ? depth_max : depth_min + 1.0f);
 }
 
 void BALL_DISPLAY_BASE::update_ball_data(const BALL_DATA* list, int count) {

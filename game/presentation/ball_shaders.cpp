@@ -49,6 +49,7 @@ const char* const ball_common_fragment_shader = R"(
 uniform vec3 u_camera_position;
 uniform mat4 u_camera_model_view_projection_matrix;
 uniform sampler2D u_z_buffer;
+uniform vec2 u_z_buffer_range;
 uniform vec4 u_misc_light_intensity;
 varying vec3 v_ray_direction;
 varying vec2 v_z_buffer_coord;
@@ -116,6 +117,16 @@ vec2 get_playfield_surface_texture_coords(vec3 point)
 bool nearer_than_scene()
 {
     return v_ball_z_buffer_value < texture2D(u_z_buffer, v_z_buffer_coord).x;
+}
+
+// The mirror image and the shadow lie on the playfield where the eye ray meets it; a wall between
+// the eye and that point hides them there, even when the ball's own reference point is nearer than
+// the wall (a ball just behind a low guide). One depth step covers the image's rounding.
+#define Z_BUFFER_STEP (1.0 / 255.0)
+bool playfield_point_visible(vec3 point)
+{
+    float depth = (length(point - u_camera_position) - u_z_buffer_range.x) / (u_z_buffer_range.y - u_z_buffer_range.x);
+    return depth - Z_BUFFER_STEP < texture2D(u_z_buffer, v_z_buffer_coord).x;
 }
 )";
 
@@ -192,6 +203,7 @@ void main()
     if (!nearer_than_scene()) return;
     vec3 direction = normalize(v_ray_direction);
     vec3 mirror_point = get_non_parallel_table_surface_plane_intersection(u_camera_position, direction);
+    if (!playfield_point_visible(mirror_point)) return;
     vec3 secondary = get_direction_vector_reflected_in_z_plane(direction);
     vec3 hit;
 #if HAVE_HIGH_PRECISION
@@ -228,6 +240,7 @@ void main()
     if (!nearer_than_scene()) return;
     vec3 direction = normalize(v_ray_direction);
     vec3 point = get_non_parallel_table_surface_plane_intersection(u_camera_position, direction);
+    if (!playfield_point_visible(point)) return;
     float darkness = v_darkness_multiplier * max(1.0 - length(point.xy - v_ball_centre.xy) / SHADOW_RADIUS, 0.0);
     vec2 uv = get_playfield_surface_texture_coords(point) * u_image_top_right;
 #if USE_COMBINED_AMBIENT_GI

@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <algorithm>
@@ -64,18 +65,20 @@ struct GENERATED_CASE {
 constexpr int kEnlarge = 4;
 const char* const kTinyResolution = "64_64_256";
 
-class GeneratedTableTest : public render_test::RenderTest, public ::testing::WithParamInterface<GENERATED_CASE> {
+// A table renderer built from a generated set: the tiny set of every view, or the game's own.
+class TableSetTest : public render_test::RenderTest {
 protected:
-    GeneratedTableTest() : data_home_(data_.path()) {}
+    TableSetTest() : data_home_(data_.path()) {}
 
     void SetUp() override {
         RenderTest::SetUp();
         if (IsSkipped()) return;
+        const GENERATED_CASE c = table_case();
         q2d::CCFileUtilsLinux::setApplicationDataSubDir("Quorvex");
         GAME_CONFIG::reset_process_state();
-        GAME_CONFIG::set_graphics_screen_mode(GetParam().mode);
-        GAME_CONFIG::set_graphics_table_view(GetParam().view);
-        GAME_CONFIG::set_current_view_resolution_name(kTinyResolution);
+        GAME_CONFIG::set_graphics_screen_mode(c.mode);
+        GAME_CONFIG::set_graphics_table_view(c.view);
+        GAME_CONFIG::set_current_view_resolution_name(resolution_.c_str());
         GAME_CONFIG::set_graphics_light_size(GAME_CONFIG::LIGHT_SIZE_FULL);
         MACHINE_SERVICES services = machine_services_installed();
         services.presentation = &factors_;
@@ -107,25 +110,37 @@ protected:
         q2d::CCFileUtils::purgeFileUtils();
     }
 
-    // The picture's size from the set's depth image header.
-    bool picture_size(int* width, int* height) {
-        const std::string path = std::string(QUORVEX_TABLE_ART_TINY) + "/extra_data/vorlaskin/" +
-                                 GAME_CONFIG::current_table_view_name() + "/" + kTinyResolution + "/textures/z_buffer.bin";
+    virtual GENERATED_CASE table_case() const = 0;
+
+    // The set's depth image: its header and texels.
+    struct DEPTH_IMAGE {
+        std::uint32_t width = 0, height = 0;
+        float depth_min = 0, depth_max = 0;
+        std::vector<std::uint8_t> texels;
+        float at(int x, int y) const {
+            return depth_min + (depth_max - depth_min) * float(texels[std::size_t(y) * width + std::size_t(x)]) / 255.0f;
+        }
+    };
+    bool read_depth(DEPTH_IMAGE& depth) {
+        const std::string path = root_ + "/extra_data/vorlaskin/" + GAME_CONFIG::current_table_view_name() + "/" +
+                                 resolution_ + "/textures/z_buffer.bin";
         std::FILE* file = std::fopen(path.c_str(), "rb");
         if (file == nullptr) return false;
-        std::uint32_t header[2] = {};
-        const bool read = std::fread(header, sizeof header, 1, file) == 1;
+        bool read = std::fread(&depth.width, 4, 1, file) == 1 && std::fread(&depth.height, 4, 1, file) == 1 &&
+                    std::fread(&depth.depth_min, 4, 1, file) == 1 && std::fread(&depth.depth_max, 4, 1, file) == 1;
+        if (read && depth.width > 0 && depth.height > 0 && depth.width * depth.height <= 64u << 20) {
+            depth.texels.resize(std::size_t(depth.width) * depth.height);
+            read = std::fread(depth.texels.data(), 1, depth.texels.size(), file) == depth.texels.size();
+        }
         std::fclose(file);
-        *width = int(header[0]);
-        *height = int(header[1]);
-        return read && *width > 0 && *height > 0;
+        return read && !depth.texels.empty();
     }
 
     void build() {
-        int width = 0, height = 0;
-        ASSERT_TRUE(picture_size(&width, &height)) << "no tiny set for " << GAME_CONFIG::current_table_view_name();
-        window_width_ = width * kEnlarge;
-        window_height_ = height * kEnlarge;
+        DEPTH_IMAGE depth;
+        ASSERT_TRUE(read_depth(depth)) << "no set for " << GAME_CONFIG::current_table_view_name() << " in " << root_;
+        window_width_ = int(depth.width) * enlarge_;
+        window_height_ = int(depth.height) * enlarge_;
         q2d_test::installFakeView(float(window_width_), float(window_height_));
         director->setOpenGLView(q2d_test::fakeView());
         director->setWinSizeInPoints(q2d::CCSize(float(window_width_), float(window_height_)));
@@ -133,7 +148,7 @@ protected:
         q2d::ccGLViewport(0, 0, window_width_, window_height_);
         bool loaded = false;
         const std::string log = render_test::captured([&] {
-            loaded = table_assets_load_from(std::string(QUORVEX_TABLE_ART_TINY) + "/");
+            loaded = table_assets_load_from(root_ + "/");
             if (!loaded) return;
             table_node_ = q2d::CCNode::create();
             table_node_->retain();
@@ -157,13 +172,25 @@ protected:
         return pixels(render({table_node_, overlay_node_}, window_width_, window_height_));
     }
 
-    // The window pixel (bottom row first) where a world point shows.
-    int window_index(float x, float y, float z) {
-        const VECTOR2D screen = camera_project_to_screen(VECTOR3D(x, y, z));
-        const q2d::CCPoint at = renderer_->table_target_node()->convertToWorldSpace(q2d::CCPoint(screen.x, screen.y));
+    // The window pixel (bottom row first) where a point of the table's screen shows.
+    int window_index_of_screen(float sx, float sy) {
+        const q2d::CCPoint at = renderer_->table_target_node()->convertToWorldSpace(q2d::CCPoint(sx, sy));
         const int px = int(at.x), py = int(at.y);
         if (px < 0 || py < 0 || px >= window_width_ || py >= window_height_) return -1;
         return py * window_width_ + px;
+    }
+    // The window pixel where a world point shows.
+    int window_index(float x, float y, float z) {
+        const VECTOR2D screen = camera_project_to_screen(VECTOR3D(x, y, z));
+        return window_index_of_screen(screen.x, screen.y);
+    }
+
+    // The front page of the display: every dot of the rows from first to last (inclusive) lit full.
+    static void light_display_rows(int first, int last) {
+        uint8_t* page = dmd_pages[dmd_front_index & 1];
+        std::memset(page, 0, DMD_PAGE_SIZE);
+        for (int row = first; row <= last; ++row) std::memset(page + row * 128, 15, 128);
+        dmd_frame_count_increment();
     }
 
     static void put_ball(float x, float y) {
@@ -185,6 +212,14 @@ protected:
     q2d::CCNode* overlay_node_ = nullptr;
     std::unique_ptr<TABLE_RENDERER> renderer_;
     int window_width_ = 0, window_height_ = 0;
+    std::string root_ = QUORVEX_TABLE_ART_TINY;
+    std::string resolution_ = kTinyResolution;
+    int enlarge_ = kEnlarge;
+};
+
+class GeneratedTableTest : public TableSetTest, public ::testing::WithParamInterface<GENERATED_CASE> {
+protected:
+    GENERATED_CASE table_case() const override { return GetParam(); }
 };
 
 TEST_P(GeneratedTableTest, DrawsTheTableItsLampsAndABall) {
@@ -246,6 +281,38 @@ TEST_P(GeneratedTableTest, DrawsTheTableItsLampsAndABall) {
     EXPECT_LE(far_change, 3) << "and nowhere far from it";
 }
 
+// Each of the display's 32 rows, lit alone, shows as bright as any other: nothing covers or cuts
+// a row, in every view that draws a display over the table.
+TEST_P(GeneratedTableTest, EveryDisplayRowShowsAtFullBrightness) {
+    if (GetParam().view == GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX || GetParam().view == GAME_CONFIG::TABLE_VIEW_HIGH) {
+        GTEST_SKIP() << "the display in the backbox is a few pixels high in the tiny set";
+    }
+    GAME_CONFIG::set_graphics_dot_matrix_mode(0);  // shown at all times, not only during effects
+    build();
+    if (HasFatalFailure()) return;
+    light_display_rows(0, -1);
+    const std::vector<Pixel> dark = frame();
+    int peaks[32] = {};
+    int lowest_row = window_height_, highest_row = -1;
+    for (int row = 0; row < 32; ++row) {
+        light_display_rows(row, row);
+        const std::vector<Pixel> lit = frame();
+        for (std::size_t i = 0; i < lit.size(); ++i) {
+            const int change = brightness(lit[i]) - brightness(dark[i]);
+            peaks[row] = std::max(peaks[row], change);
+            if (change > 40) {
+                const int y = int(i) / window_width_;
+                if (row == 0) highest_row = std::max(highest_row, y);
+                if (row == 31) lowest_row = std::min(lowest_row, y);
+            }
+        }
+    }
+    const int brightest = *std::max_element(std::begin(peaks), std::end(peaks));
+    EXPECT_GT(brightest, 150) << "a lit row shows";
+    for (int row = 0; row < 32; ++row) EXPECT_GE(peaks[row], brightest * 9 / 10) << "row " << row;
+    EXPECT_LT(lowest_row, highest_row) << "the last row shows below the first";
+}
+
 const GENERATED_CASE kCases[] = {
     {"LowRgb", GAME_CONFIG::TABLE_VIEW_LOW, GAME_CONFIG::SCREEN_MODE_RGB},
     {"LowSrgb", GAME_CONFIG::TABLE_VIEW_LOW, GAME_CONFIG::SCREEN_MODE_SRGB},
@@ -268,6 +335,73 @@ INSTANTIATE_TEST_SUITE_P(ViewsAndModes, GeneratedTableTest, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<GENERATED_CASE>& info) {
                              return std::string(info.param.name);
                          });
+
+#ifdef QUORVEX_TABLE_ART_GAME
+// The game's own set of the default view, at the resolution the build draws.
+class DefaultTableTest : public TableSetTest {
+protected:
+    DefaultTableTest() {
+        root_ = QUORVEX_TABLE_ART_GAME;
+        // The generator names a resolution by its height and the texture size the picture needs.
+        const int height = QUORVEX_TABLE_ART_GAME_HEIGHT;
+        const long width = std::lround(1.9444444 * height);
+        long texture = 256;
+        while (texture < std::max<long>(width, height)) texture *= 2;
+        resolution_ = std::to_string(height) + "_" + std::to_string(height) + "_" + std::to_string(texture);
+        enlarge_ = 1;
+    }
+    GENERATED_CASE table_case() const override {
+        return {"Low", GAME_CONFIG::TABLE_VIEW_LOW, GAME_CONFIG::SCREEN_MODE_RGB};
+    }
+};
+
+// A ball just behind the left inlane's guide (its far side from the player): wherever the guide
+// stands in front of the ball, the ball, its mirror image in the playfield and its shadow leave
+// the guide's pixels as they were.
+TEST_F(DefaultTableTest, ABallBehindAWallLeavesTheWallUnchanged) {
+    build();
+    if (HasFatalFailure()) return;
+    DEPTH_IMAGE depth;
+    ASSERT_TRUE(read_depth(depth));
+    // The guide runs from (47, 130) to (102, 115) in playfield pixels, 3 wide; the ball touches its
+    // back at x = 75.
+    constexpr float kPixel = 0.0019219129f;
+    const float ball_x = (75.0f - 153.0f) * kPixel, ball_y = (131.5f - 156.0f) * kPixel;
+    const std::vector<Pixel> empty = frame();
+    put_ball(ball_x, ball_y);
+    const std::vector<Pixel> with_ball = frame();
+    ASSERT_EQ(renderer_->get_ball_sprites()->get_display_a()->get_ball_count(), 1);
+
+    const VECTOR3D eye = camera_get_eye();
+    const float dx = ball_x - eye.x, dy = ball_y - eye.y, dz = BALL_WORLD_RADIUS - eye.z;
+    const float ball_front = std::sqrt(dx * dx + dy * dy + dz * dz) - BALL_WORLD_RADIUS;
+    const VECTOR2D centre = camera_project_to_screen(VECTOR3D(ball_x, ball_y, BALL_WORLD_RADIUS));
+    int wall_pixels = 0, changed_wall = 0, changed_near = 0;
+    const int reach = 60;
+    for (int ty = std::max(0, int(depth.height) - int(centre.y) - reach);
+         ty < std::min(int(depth.height), int(depth.height) - int(centre.y) + reach); ++ty) {
+        for (int tx = std::max(0, int(centre.x) - reach); tx < std::min(int(depth.width), int(centre.x) + reach); ++tx) {
+            const int i = window_index_of_screen(float(tx) + 0.5f, float(depth.height) - float(ty) - 0.5f);
+            if (i < 0) continue;
+            const int change = std::abs(brightness(with_ball[std::size_t(i)]) - brightness(empty[std::size_t(i)]));
+            changed_near = std::max(changed_near, change);
+            // Well in front of the ball's nearest point, and not at the wall's edge.
+            bool wall = true;
+            for (int ny = -1; ny <= 1; ++ny)
+                for (int nx = -1; nx <= 1; ++nx) {
+                    const int x = std::clamp(tx + nx, 0, int(depth.width) - 1), y = std::clamp(ty + ny, 0, int(depth.height) - 1);
+                    wall = wall && depth.at(x, y) < ball_front - 0.004f;
+                }
+            if (!wall) continue;
+            ++wall_pixels;
+            if (change > 3) ++changed_wall;
+        }
+    }
+    EXPECT_GT(changed_near, 30) << "the ball shows above the guide";
+    EXPECT_GT(wall_pixels, 100) << "the guide stands in front of the ball";
+    EXPECT_EQ(changed_wall, 0) << "of " << wall_pixels << " pixels of the guide";
+}
+#endif
 
 // The names in a sprite database's name file.
 std::vector<std::string> sprite_names(const std::string& path) {
