@@ -353,7 +353,7 @@ bool parse_artwork(const std::string& text, const std::string& source, ARTWORK& 
     static const char* const needed[] = {"playfield", "hole", "wall", "rubber", "metal", "ramp", "apron",
                                          "cabinet", "side_rail", "post", "jet_body", "jet_cap", "target",
                                          "crystal", "flasher_dome", "sling_plastic", "backbox", "backglass",
-                                         "speaker_panel", "dmd_glass", "flipper", "flipper_rubber"};
+                                         "speaker_panel", "dmd_glass", "flipper", "flipper_rubber", "back_panel"};
     for (const char* name : needed) {
         if (art.materials.count(name) == 0) {
             error = source + ": the material \"" + std::string(name) + "\" is missing";

@@ -656,6 +656,8 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         if (std::getenv("TABLEART_TIMES") != nullptr)
             std::printf("  %s at %.2f s\n", what, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     };
+    // The views in which the game hides a part's own picture draw that part into the table.
+    scene.hidden_base_view = view.index >= 1 && view.index <= 3;
     render_view(scene, view, options.render, r);
     stage("picture");
     const int w = r.width, h = r.height;
@@ -710,6 +712,9 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         parts.push_back(std::move(pp));
     }
 
+    // A ball behind a flipper or a moving part is hidden by it as by the table's own walls.
+    for (const FLIPPER_FRAMES& ff : flippers) add_object_depth(ff, r);
+    for (const PART_PICTURES& pp : parts) add_object_depth(pp.frames, r);
     stage("flippers");
     auto review = [&]() {
         std::vector<FLIPPER_OVERLAY> overlays;

@@ -135,6 +135,7 @@ HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t
         bool side = false;
         for (const SLAB& s : slabs) {
             if (s.material == MAT_NONE || s.z1 < z_lo || s.z0 > z_hi) continue;
+            if ((s.tint & TINT_HIDDEN_BASE) != 0 && !scene.hidden_base_view) continue;
             double t;
             bool s_side;
             if (z_in >= s.z0 && z_in <= s.z1) {
@@ -234,7 +235,7 @@ SURFACE surface_of(const SCENE& scene, const HIT& h) {
     static const char* const names[MAT_COUNT] = {
         "playfield", "playfield", "hole", "wall", "rubber", "metal", "ramp", "apron", "cabinet", "side_rail", "post",
         "jet_body", "jet_cap", "target", "crystal", "flasher_dome", "sling_plastic", "backbox", "backglass",
-        "speaker_panel", "dmd_glass", "flipper", "flipper_rubber"};
+        "speaker_panel", "dmd_glass", "flipper", "flipper_rubber", "back_panel"};
     SURFACE s;
     std::uint8_t material = h.material;
     if (material == MAT_BACKBOX) {
@@ -267,11 +268,39 @@ SURFACE surface_of(const SCENE& scene, const HIT& h) {
             break;
         }
         case MAT_TARGET: {
-            const auto found = art.palette.find(h.tint == 0 ? "target_left" : "target_right");
+            const int tint = h.tint & ~TINT_HIDDEN_BASE;
+            const auto found = art.palette.find(tint == 0 ? "target_left" : tint == 1 ? "target_right" : "target_hit");
             if (found != art.palette.end()) s.albedo = found->second;
+            // The printed face: a white band across the middle under a black top edge.
+            if (h.n.z < 0.5) {
+                if (h.p.z > 5.5 && h.p.z < 7.5) s.albedo = COLOUR{0.85, 0.85, 0.85};
+                else if (h.p.z > 11.0) s.albedo = COLOUR{0.02, 0.02, 0.02};
+            }
             break;
         }
-        case MAT_JET_CAP:
+        case MAT_RAMP: {
+            // Printed decals on a ramp's floor: a stripe every so often across the way up.
+            if (h.n.z > 0.5) {
+                const double stripe = std::fmod(h.p.x * 0.3 + h.p.y, 36.0);
+                if (stripe < 3.0) s.albedo = COLOUR{0.9, 0.35, 0.05};
+                else if (stripe < 4.0) s.albedo = COLOUR{0.95, 0.9, 0.8};
+            }
+            break;
+        }
+        case MAT_JET_CAP: {
+            // A chromed ring round the cap's top edge.
+            if (h.n.z < 0.5 && h.p.z > 15.5) {
+                s.albedo = COLOUR{0.5, 0.5, 0.55};
+                s.metal = 0.8;
+                s.shine = 0.9;
+                s.gloss = 90;
+            }
+            if (h.light != 0xFF) {
+                s.glow_light = h.light;
+                s.glow = scene.lamps[h.light].colour;
+            }
+            break;
+        }
         case MAT_JET_BODY:
         case MAT_CRYSTAL:
             if (h.light != 0xFF) {
@@ -763,6 +792,7 @@ void render_flipper(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& 
     const int frames = int(strokes.size());
     out.lights.assign(lights.size(), std::vector<IMAGE>(std::size_t(frames), IMAGE(out.width, out.height)));
     out.coverage.assign(std::size_t(frames), std::vector<float>(std::size_t(out.width) * out.height, 0.0f));
+    out.depth.assign(std::size_t(frames), std::vector<float>(std::size_t(out.width) * out.height, 1e30f));
     if (out.width == 0 || out.height == 0) return;
     const SHADER shader{scene, view.backbox};
     const int ss = std::max(2, options.supersample);
@@ -812,6 +842,8 @@ void render_flipper(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& 
                     s.metal = m.metal;
                     const std::size_t pixel = std::size_t(row) * out.width + (x - out.left);
                     out.coverage[std::size_t(frame)][pixel] += float(weight);
+                    float& nearest = out.depth[std::size_t(frame)][pixel];
+                    nearest = std::min(nearest, float(hit.t * METRES_PER_PIXEL));
                     for (std::size_t li = 0; li < lights.size(); ++li) {
                         COLOUR c;
                         const LIGHT_REF& l = lights[li];
@@ -854,6 +886,7 @@ void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIO
     const int frames = int(part.frames.size());
     out.lights.assign(lights.size(), std::vector<IMAGE>(std::size_t(frames), IMAGE(out.width, out.height)));
     out.coverage.assign(std::size_t(frames), std::vector<float>(std::size_t(out.width) * out.height, 0.0f));
+    out.depth.assign(std::size_t(frames), std::vector<float>(std::size_t(out.width) * out.height, 1e30f));
     if (out.width == 0 || out.height == 0 || frames == 0) return;
     const SHADER shader{scene, view.backbox};
     const int ss = std::max(2, options.supersample);
@@ -903,6 +936,8 @@ void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIO
                     const SURFACE s = surface_of(scene, hit);
                     const std::size_t pixel = std::size_t(row) * out.width + (x - out.left);
                     out.coverage[std::size_t(frame)][pixel] += float(weight);
+                    float& nearest = out.depth[std::size_t(frame)][pixel];
+                    nearest = std::min(nearest, float(hit.t * METRES_PER_PIXEL));
                     for (std::size_t li = 0; li < lights.size(); ++li) {
                         COLOUR c;
                         const LIGHT_REF& l = lights[li];
@@ -916,6 +951,22 @@ void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIO
             }
         }
     });
+}
+
+void add_object_depth(const FLIPPER_FRAMES& frames, VIEW_RENDER& view) {
+    if (frames.depth.empty()) return;
+    for (int y = 0; y < frames.height; ++y) {
+        for (int x = 0; x < frames.width; ++x) {
+            const std::size_t i = std::size_t(y) * frames.width + x;
+            float farthest = 0.0f;
+            for (const std::vector<float>& d : frames.depth) farthest = std::max(farthest, d[i]);
+            if (farthest >= 1e29f) continue;
+            const int px = frames.left + x, py = frames.top + y;
+            if (px < 0 || py < 0 || px >= view.width || py >= view.height) continue;
+            float& depth = view.depth[std::size_t(py) * view.width + px];
+            depth = std::min(depth, farthest);
+        }
+    }
 }
 
 void render_environment(const SCENE& scene, int size, int group, std::array<IMAGE, 6>& faces) {

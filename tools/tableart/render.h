@@ -77,7 +77,11 @@ struct FLIPPER_FRAMES {
     // [light][frame] images; alpha (coverage) per frame.
     std::vector<std::vector<IMAGE>> lights;
     std::vector<std::vector<float>> coverage;  // [frame][pixel]
+    std::vector<std::vector<float>> depth;     // [frame][pixel]: metres from the eye, 1e30 where uncovered
 };
+// Puts into a view's depth image what an object covers in every one of its frames, so that a ball
+// behind it is hidden whatever frame shows.
+void add_object_depth(const FLIPPER_FRAMES& frames, VIEW_RENDER& view);
 struct LIGHT_REF {
     int kind;  // LIGHT_KIND
     int index;

@@ -1,5 +1,7 @@
 #include "tools/tableart/scene.h"
 
+#include "game/presentation/tables/table_objects.h"
+
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -175,6 +177,13 @@ struct PART_FRAME_BUILDER {
     void add(const Shape& shape, SLAB slab, double half_width = 0) {
         for_cells(shape, half_width, [&](int cx, int cy, double, double) { slabs.emplace_back(cx, cy, slab); });
     }
+    template <typename F>
+    void add_fn(const Shape& shape, double half_width, F&& slab_at) {
+        for_cells(shape, half_width, [&](int cx, int cy, double x, double y) {
+            const SLAB slab = slab_at(x, y);
+            if (slab.material != MAT_NONE) slabs.emplace_back(cx, cy, slab);
+        });
+    }
     MOVING_PART_FRAME finish() const {
         MOVING_PART_FRAME f;
         if (slabs.empty()) return f;
@@ -193,6 +202,11 @@ struct PART_FRAME_BUILDER {
     }
 };
 
+// Patches 2, 3 and 4: the bottom, left and right jets, their object types and lamps.
+constexpr int k_jet_types[3] = {4, 2, 3};
+constexpr std::uint8_t k_jet_lamps[3] = {49, 47, 48};
+bool part_type_hides_base(int type) { return type == 3; }
+
 bool same_shape(const Shape& a, const Shape& b) {
     if (a.kind != b.kind || a.points.size() != b.points.size() || a.radius != b.radius) return false;
     for (std::size_t i = 0; i < a.points.size(); ++i)
@@ -200,10 +214,287 @@ bool same_shape(const Shape& a, const Shape& b) {
     return true;
 }
 
+Shape line_shape(double x0, double y0, double x1, double y1) {
+    Shape s;
+    s.kind = Shape::LINE;
+    s.points = {{x0, y0}, {x1, y1}};
+    return s;
+}
+Shape circle_shape(double x, double y, double r) {
+    Shape s;
+    s.kind = Shape::CIRCLE;
+    s.points = {{x, y}};
+    s.radius = r;
+    return s;
+}
+Shape rect_shape(double x0, double y0, double x1, double y1) {
+    Shape s;
+    s.kind = Shape::RECT;
+    s.points = {{x0, y0}, {x1, y1}};
+    return s;
+}
+
+// A flap hung across x from an axle (x0..x1 at y, height axle), turned by an angle (0 hanging
+// down, positive swinging its free edge towards +y): per row of cells the heights it spans.
+void add_flap(PART_FRAME_BUILDER& b, double x0, double x1, double y, double axle, double length, double angle,
+              double thickness, SLAB look) {
+    const int k = SCENE::CELLS_PER_PIXEL;
+    std::vector<std::pair<int, std::pair<double, double>>> rows;
+    for (double s = 0; s <= length; s += 0.05) {
+        const double yy = y + s * std::sin(angle), z = axle - s * std::cos(angle);
+        const int cy = int(std::floor((yy - SCENE::Y0) * k));
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == cy; });
+        if (row == rows.end()) rows.push_back({cy, {z, z}});
+        else row->second = {std::min(row->second.first, z), std::max(row->second.second, z)};
+    }
+    for (const auto& [cy, span] : rows) {
+        if (cy < 0 || cy >= SCENE::NY) continue;
+        for (int cx = int(std::ceil((x0 - SCENE::X0) * k)); cx < int(std::floor((x1 - SCENE::X0) * k)); ++cx) {
+            if (cx < 0 || cx >= SCENE::NX) continue;
+            SLAB slab = look;
+            slab.z0 = float(span.first - thickness);
+            slab.z1 = float(span.second + thickness);
+            b.slabs.emplace_back(cx, cy, slab);
+        }
+    }
+}
+
+// The centre of the layout's switch zone nearest a point (within reach), or the point itself.
+tablec::Point nearest_zone(const tablec::Layout& layout, double x, double y, double reach, std::string* name) {
+    tablec::Point best{x, y};
+    double best_d = reach;
+    for (const Item& item : layout.items) {
+        if (item.map != tablec::ZONE || item.is_wall || item.shape.points.empty()) continue;
+        double b[4];
+        bounds_of(item.shape, 0, b);
+        const double cx = (b[0] + b[2]) * 0.5, cy = (b[1] + b[3]) * 0.5;
+        const double d = std::hypot(cx - x, cy - y);
+        if (d < best_d) {
+            best_d = d;
+            best = {cx, cy};
+            if (name != nullptr) *name = item.name;
+        }
+    }
+    return best;
+}
+
+// The parts the layout gives no moving geometry for, placed at the object table's reference points
+// (or the layout's switch zone nearest them): rollover wires, standing targets, gates, the locks'
+// pins, the crystal, the scoop's lip, the spirit level and the magnet's arm; and the diverters and
+// time-zone gates whose patches move.
+void add_more_parts(const tablec::Layout& layout, SCENE& scene, std::vector<int>& taken) {
+    auto frames_of = [&](int patch) -> const std::vector<std::vector<Item>>* {
+        if (patch >= tablec::PATCHES || !layout.patches[patch].used) return nullptr;
+        return &layout.patches[patch].frames;
+    };
+    auto has_type = [&](int type) {
+        for (const MOVING_PART& p : scene.moving_parts)
+            if (p.type == type) return true;
+        return false;
+    };
+    auto place = [](const MOVING_OBJECT& o) { return to_pixels({o.x, o.y, o.z}); };
+    const SLAB wire{0, 0, MAT_METAL};
+    for (const MOVING_OBJECT& object : moving_objects) {
+        if (has_type(object.type)) continue;
+        const VEC3 at = place(object);
+        const std::string prefix = object.lights.prefix;
+        MOVING_PART part;
+        part.type = object.type;
+        if (prefix.find("_switches_switch_lock") != std::string::npos) {
+            // The lock tube's ball switches: a lever in the tube's wall, pushed in by a ball.
+            part.z_low = float(at.z - 3), part.z_high = float(at.z + 3);
+            part.z_low = 0.0f;
+            for (double push : {0.0, 1.5}) {
+                PART_FRAME_BUILDER b;
+                b.add(rect_shape(at.x + push - 0.5, at.y - 2.0, at.x + push + 1.0, at.y + 2.0),
+                      SLAB{float(at.z - 1.5), float(at.z + 1.5), MAT_METAL});
+                // The bracket it hangs on, down to the playfield.
+                b.add(circle_shape(at.x + 2.5, at.y + 2.5, 0.7), SLAB{0.0f, float(at.z + 1.5), MAT_METAL});
+                part.frames.push_back(b.finish());
+            }
+        } else if (prefix.find("_switches_") != std::string::npos) {
+            // A rollover wire along the lane, arched above the surface at rest, pressed flat.
+            std::string zone;
+            const tablec::Point c = nearest_zone(layout, at.x, at.y, 14.0, &zone);
+            const double base = std::max(0.0, at.z);
+            const double half = 5.0;
+            part.z_low = float(base - 0.5), part.z_high = float(base + 4.5);
+            for (double rise : {3.6, 0.5}) {
+                PART_FRAME_BUILDER b;
+                for (double side : {-1.2, 1.2}) {
+                    b.add_fn(line_shape(c.x + side, c.y - half, c.x + side, c.y + half), 0.45, [&](double, double y) {
+                        const double s = std::clamp((y - (c.y - half)) / (2 * half), 0.0, 1.0);
+                        const double h = base + rise * std::sin(M_PI * s);
+                        return SLAB{float(h - 0.45), float(h + 0.45), MAT_METAL};
+                    });
+                }
+                b.add(line_shape(c.x - 1.2, c.y + half - 0.3, c.x + 1.2, c.y + half - 0.3),
+                      SLAB{float(base - 0.4), float(base + 0.5), MAT_METAL}, 0.45);
+                part.frames.push_back(b.finish());
+            }
+        } else if (prefix.find("_hit_targets_") != std::string::npos) {
+            // A standing target's face towards the player, knocked back a little when hit.
+            std::string zone;
+            const tablec::Point c = nearest_zone(layout, at.x, at.y, 60.0, &zone);
+            const double front = c.y + 3.5;  // the zone lies in front of the face
+            part.z_low = 0.0f, part.z_high = 12.0f;
+            for (double back : {0.0, 1.2}) {
+                PART_FRAME_BUILDER b;
+                b.add(rect_shape(c.x - 5.5, front + back, c.x + 5.5, front + back + 1.5), SLAB{1.0f, 12.0f, MAT_TARGET, 0xFF, 2});
+                b.add(rect_shape(c.x - 1.0, front + back + 1.5, c.x + 1.0, front + 3.5), SLAB{0.0f, 6.0f, MAT_METAL});
+                part.frames.push_back(b.finish());
+            }
+        } else if (prefix.find("_gates_") != std::string::npos) {
+            // A wire gate hung across the lane, swinging either way from hanging straight down.
+            const bool launch = prefix.find("launch") != std::string::npos;
+            const double y = launch ? 140.0 : 226.0, x0 = launch ? 281.0 : 51.0, x1 = launch ? 299.0 : 69.0;
+            const double axle = 13.0, length = 10.0;
+            part.z_low = float(axle - length - 1), part.z_high = float(axle + length + 1);
+            constexpr int frames = 9;
+            for (int f = 0; f < frames; ++f) {
+                const double angle = ((f + 0.5) / frames * 2.0 - 1.0) * 80.0 * M_PI / 180.0;
+                PART_FRAME_BUILDER b;
+                add_flap(b, x0, x1, y, axle, length, angle, 0.35, wire);
+                b.add(line_shape(x0, y, x1, y), SLAB{float(axle - 0.6), float(axle + 0.6), MAT_METAL}, 0.6);
+                part.frames.push_back(b.finish());
+            }
+        } else if (prefix.find("_diverter_lock_") != std::string::npos) {
+            // The lock tube's release pins: out (holding) at rest, pulled back when fired.
+            part.z_low = 0.0f, part.z_high = float(at.z + 2);
+            for (double out : {0.0, 2.5}) {
+                PART_FRAME_BUILDER b;
+                b.add(circle_shape(at.x + 2.5 - out, at.y, 1.1), SLAB{float(at.z - 1.1), float(at.z + 1.1), MAT_POST});
+                // The coil's bracket, down to the playfield.
+                b.add(circle_shape(at.x + 4.5, at.y, 0.8), SLAB{0.0f, float(at.z + 1.1), MAT_METAL});
+                part.frames.push_back(b.finish());
+            }
+        } else if (prefix == "vorlaskin_crystal") {
+            // The crystal: a six-sided prism on the chamber's floor; the machine turns it through a
+            // sixth of a turn between faces, and each sixth looks the same.
+            const double cx = 153.0, cy = 478.0, r = 6.5, floor = 26.0, top = 42.0;
+            part.z_low = float(floor), part.z_high = float(top + 3.0);
+            constexpr int frames = 8;
+            for (int f = 0; f < frames; ++f) {
+                const double turn = f / double(frames) * M_PI / 3.0;
+                PART_FRAME_BUILDER b;
+                b.add_fn(circle_shape(cx, cy, r + 0.5), 0, [&](double x, double y) {
+                    double a = std::atan2(y - cy, x - cx) - turn;
+                    a = std::fmod(a + 8 * M_PI, M_PI / 3.0) - M_PI / 6.0;
+                    const double edge = r * std::cos(M_PI / 6.0) / std::cos(a);
+                    const double d = std::hypot(x - cx, y - cy);
+                    if (d > edge) return SLAB{};
+                    // A pointed top: higher towards the middle.
+                    const double h = top + 3.0 * (1.0 - d / edge);
+                    return SLAB{float(floor), float(h), MAT_CRYSTAL, 79};
+                });
+                part.frames.push_back(b.finish());
+            }
+        } else if (prefix == "vorlaskin_crystal_lip") {
+            // The centre scoop's lip: a metal half ring behind the hole, pulled down to let the
+            // kicked ball go up.
+            part.z_low = 0.0f, part.z_high = 5.0f;
+            for (double up : {4.0, 0.4}) {
+                PART_FRAME_BUILDER b;
+                Shape arc;
+                arc.kind = Shape::ARC;
+                arc.points = {{153.0, 464.0}};
+                arc.radius = 11.0;
+                arc.start_deg = 20.0, arc.end_deg = 160.0;
+                b.add(arc, SLAB{0.0f, float(up), MAT_METAL}, 0.8);
+                part.frames.push_back(b.finish());
+            }
+        } else if (prefix == "vorlaskin_spirit_level") {
+            // The spirit level on the right apron: a dark glass tube whose bubble runs with the
+            // table's forward nudge.
+            const double x0 = 216.0, x1 = 246.0, y = 97.0, z = 7.0;
+            part.z_low = float(z), part.z_high = float(z + 3.5);
+            constexpr int frames = 9;
+            for (int f = 0; f < frames; ++f) {
+                const double bx = x0 + 3.0 + (x1 - x0 - 6.0) * (f + 0.5) / frames;
+                PART_FRAME_BUILDER b;
+                b.add(rect_shape(x0, y - 2.5, x1, y + 2.5), SLAB{float(z), float(z + 2.5), MAT_DMD_GLASS});
+                b.add(circle_shape(bx, y, 1.8), SLAB{float(z), float(z + 3.0), MAT_JET_BODY});
+                b.add(rect_shape(x0 - 1.0, y - 3.0, x0, y + 3.0), SLAB{float(z), float(z + 3.5), MAT_METAL});
+                b.add(rect_shape(x1, y - 3.0, x1 + 1.0, y + 3.0), SLAB{float(z), float(z + 3.5), MAT_METAL});
+                part.frames.push_back(b.finish());
+            }
+        } else if (prefix == "vorlaskin_arm") {
+            // The magnet's arm: a bar from its pivot over the lock, with the magnet at its end; it
+            // swings from over the magnetic lock (0 degrees, pointing up the table) to the lock
+            // tube, its frames at the arm's curve of angles.
+            const double px = 30.1, py = 264.5, z = 48.0, reach = 42.2;
+            part.z_low = float(z - 1.5), part.z_high = float(z + 6.5);
+            for (int f = 0; f < ARM_POSITION_CURVE_COUNT; ++f) {
+                const double a = arm_position_curve[f] * M_PI / 180.0;
+                const double dx = std::sin(a), dy = std::cos(a);
+                PART_FRAME_BUILDER b;
+                b.add(line_shape(px, py, px + dx * (reach - 3.0), py + dy * (reach - 3.0)),
+                      SLAB{float(z + 2.0), float(z + 4.0), MAT_METAL}, 1.3);
+                b.add(circle_shape(px, py, 3.0), SLAB{float(z + 1.5), float(z + 6.5), MAT_POST});
+                b.add(circle_shape(px + dx * reach, py + dy * reach, 3.5), SLAB{float(z + 1.0), float(z + 5.5), MAT_JET_CAP});
+                part.frames.push_back(b.finish());
+            }
+        } else {
+            continue;
+        }
+        scene.moving_parts.push_back(std::move(part));
+    }
+
+    // Patches that move: the ramp's flap (lowered lifts a ball onto the middle ramp; the coil
+    // lowers it, and the machine shows it raised at rest), the orbit's low diverter (pops up when
+    // fired), and the time-zone gates (closed at rest, open while their release coil holds).
+    struct PATCH_PART {
+        int patch, type;
+        bool rest_is_second_frame;
+        float floor;
+    };
+    static const PATCH_PART patch_parts[] = {{6, 20, false, 0.0f},  {8, 14, true, 26.0f}, {9, 15, true, 26.0f},
+                                             {11, 16, true, 26.0f}, {10, 17, true, 26.0f}};
+    for (const PATCH_PART& pp : patch_parts) {
+        const auto* frames = frames_of(pp.patch);
+        if (frames == nullptr || frames->size() != 2 || has_type(pp.type)) continue;
+        const std::vector<Item>* up = nullptr;
+        for (const std::vector<Item>& f : *frames)
+            if (!f.empty()) up = &f;
+        if (up == nullptr) continue;
+        MOVING_PART part;
+        part.type = pp.type;
+        part.z_low = pp.floor, part.z_high = pp.floor + 12.0f;
+        for (int f = 0; f < 2; ++f) {
+            const std::vector<Item>& shown = (*frames)[std::size_t(pp.rest_is_second_frame ? 1 - f : f)];
+            PART_FRAME_BUILDER b;
+            for (const Item& item : *up) {
+                if (!item.is_wall || !item.shape.is_curve()) continue;
+                // Where the frame has no wall, the blade is down in the floor.
+                const float top = shown.empty() ? pp.floor + 0.5f : pp.floor + (item.wall == tablec::WallKind::METAL ? 11.0f : 8.0f);
+                b.add(item.shape, SLAB{pp.floor, top, MAT_METAL}, std::max(std::max(item.width, 1.6) * 0.5, 0.8));
+            }
+            part.frames.push_back(b.finish());
+        }
+        scene.moving_parts.push_back(std::move(part));
+        taken.push_back(pp.patch);
+    }
+    if (const auto* frames = frames_of(5); frames != nullptr && frames->size() == 2 && !has_type(18)) {
+        // The flap's plate over the middle orbit: frame 0 lowered (the coil on), frame 1 raised.
+        MOVING_PART part;
+        part.type = 18;
+        part.z_low = 0.0f, part.z_high = 12.0f;
+        for (double lift : {0.0, 9.0}) {
+            PART_FRAME_BUILDER b;
+            b.add_fn(rect_shape(87.0, 484.0, 115.0, 502.0), 0, [&](double, double y) {
+                const double h = lift + (y - 484.0) / 18.0 * 3.0;
+                return SLAB{float(h), float(h + 0.8), MAT_METAL};
+            });
+            part.frames.push_back(b.finish());
+        }
+        scene.moving_parts.push_back(std::move(part));
+    }
+}
+
 // The drop targets and the jets get frames of their own, so that the game can show them drop and
 // fire. A patch that does not have the expected frames stays drawn into the table. Returns the
 // patches taken out of the table.
-std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene) {
+std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene, std::vector<int>& hidden_base) {
     std::vector<int> taken;
     auto frames_of = [&](int patch) -> const std::vector<std::vector<Item>>* {
         if (patch >= tablec::PATCHES || !layout.patches[patch].used) return nullptr;
@@ -243,31 +534,32 @@ std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene) 
         taken.push_back(bank);
     }
     // The jets: a body and a coloured cap carrying the jet's lamp; fired, the ring is pulled down.
-    static const int jet_types[3] = {4, 2, 3};
-    static const std::uint8_t jet_lamps[3] = {49, 47, 48};
     for (int jet = 0; jet < 3; ++jet) {
         const int patch = 2 + jet;
-        // The game never shows the right jet's own picture in the low and medium views (only its
-        // lights), nor with the fewest moving objects: it stays drawn into the table, still.
-        if (jet_types[jet] == 3) continue;
         const auto* frames = frames_of(patch);
         if (frames == nullptr || frames->empty() || (*frames)[0].size() != 1) continue;
         const Item& skirt = (*frames)[0][0];
         if (!skirt.is_wall || skirt.shape.kind != Shape::CIRCLE) continue;
         MOVING_PART part;
-        part.type = jet_types[jet];
+        part.type = k_jet_types[jet];
         part.z_low = 0.0f;
         part.z_high = 17.0f;
         Shape cap = skirt.shape;
         cap.radius += 3.0;
         for (float drop : {0.0f, 3.0f}) {
             PART_FRAME_BUILDER b;
-            b.add(skirt.shape, SLAB{0.0f, 11.0f - drop, MAT_JET_BODY, jet_lamps[jet]});
-            b.add(cap, SLAB{11.0f - drop, 17.0f - drop, MAT_JET_CAP, jet_lamps[jet]});
+            Shape ring = skirt.shape;
+            ring.radius += 5.0;
+            b.add(ring, SLAB{0.0f, 1.2f, MAT_SLING_PLASTIC});
+            b.add(skirt.shape, SLAB{0.0f, 11.0f - drop, MAT_JET_BODY, k_jet_lamps[jet]});
+            b.add(cap, SLAB{11.0f - drop, 17.0f - drop, MAT_JET_CAP, k_jet_lamps[jet]});
             part.frames.push_back(b.finish());
         }
         scene.moving_parts.push_back(std::move(part));
-        taken.push_back(patch);
+        // The game hides the right jet's own picture in the low and medium views (it draws only
+        // its lights there): in those views it stands in the table.
+        if (part_type_hides_base(k_jet_types[jet])) hidden_base.push_back(patch);
+        else taken.push_back(patch);
     }
     // The slingshots' rubbers: fired, the kicker pushes the middle out towards the ball's side.
     static const char* const sling_names[2] = {"left-sling", "right-sling"};
@@ -358,6 +650,7 @@ std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene) 
         scene.moving_parts.push_back(std::move(part));
         break;
     }
+    add_more_parts(layout, scene, taken);
     return taken;
 }
 
@@ -380,7 +673,8 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
     // drawn on their own (shown in the table too, a dropped target would still stand there).
     scene.moving_parts.clear();
     scene.own_picture_items.clear();
-    const std::vector<int> own_pictures = build_moving_parts(layout, scene);
+    std::vector<int> hidden_base_patches;
+    const std::vector<int> own_pictures = build_moving_parts(layout, scene, hidden_base_patches);
     std::vector<Item> items = layout.items;
     for (int patch = 0; patch < tablec::PATCHES; ++patch) {
         if (!layout.patches[patch].used || layout.patches[patch].frames.empty()) continue;
@@ -430,6 +724,7 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
             }
             if (name_has(item, "apron")) slab = {0.0f, 7.0f, MAT_APRON};
             if (name_has(item, "cabinet") || name_has(item, "corner")) slab = {-10.0f, 34.0f, MAT_CABINET};
+            if (item.name == "top-cabinet") slab = {-10.0f, 34.0f, MAT_BACK_PANEL};
             if (name_has(item, "sling-body") || name_has(item, "sling-top")) slab = {0.0f, 15.0f, MAT_SLING_PLASTIC};
             if (name_has(item, "divider") || name_has(item, "guide") || name_has(item, "floor") || name_has(item, "arch") ||
                 name_has(item, "mouth") || name_has(item, "roof") || name_has(item, "trough")) {
@@ -438,15 +733,22 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
             if (patch == 0 || patch == 1) slab = {0.0f, 13.0f, MAT_TARGET, 0xFF, std::uint16_t(patch)};
             if (patch >= 2 && patch <= 4) {
                 // A jet: its body, and a coloured cap that overhangs it and carries the jet's lamp.
-                static const std::uint8_t jet_lamps[3] = {49, 47, 48};
-                const std::uint8_t lamp = jet_lamps[patch - 2];
+                const std::uint8_t lamp = k_jet_lamps[patch - 2];
+                const bool hidden = std::find(hidden_base_patches.begin(), hidden_base_patches.end(), patch) !=
+                                    hidden_base_patches.end();
+                const std::uint16_t tint = hidden ? TINT_HIDDEN_BASE : 0;
                 Shape cap = item.shape;
                 cap.radius += 3.0;
+                Shape ring = item.shape;
+                ring.radius += 5.0;
+                for_cells(ring, 0, [&](int cx, int cy, double, double) {
+                    put_slab(scene, cx, cy, SLAB{0.0f, 1.2f, MAT_SLING_PLASTIC, 0xFF, tint});
+                });
                 for_cells(item.shape, 0, [&](int cx, int cy, double, double) {
-                    put_slab(scene, cx, cy, SLAB{0.0f, 11.0f, MAT_JET_BODY, lamp});
+                    put_slab(scene, cx, cy, SLAB{0.0f, 11.0f, MAT_JET_BODY, lamp, tint});
                 });
                 for_cells(cap, 0, [&](int cx, int cy, double, double) {
-                    put_slab(scene, cx, cy, SLAB{11.0f, 17.0f, MAT_JET_CAP, lamp});
+                    put_slab(scene, cx, cy, SLAB{11.0f, 17.0f, MAT_JET_CAP, lamp, tint});
                 });
                 continue;
             }
@@ -475,7 +777,13 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
                 }
             }
             if (h < 0) h = 0;
-            put_slab(scene, cx, cy, metal ? SLAB{h - 1.5f, h + 7.0f, MAT_METAL} : SLAB{h - 1.5f, h + 9.0f, MAT_WALL});
+            if (metal) {
+                // A ramp's side: clear plastic under a chromed wire rail along its top.
+                put_slab(scene, cx, cy, SLAB{h - 1.5f, h + 5.8f, MAT_RAMP});
+                put_slab(scene, cx, cy, SLAB{h + 5.8f, h + 7.2f, MAT_METAL});
+            } else {
+                put_slab(scene, cx, cy, SLAB{h - 1.5f, h + 9.0f, MAT_WALL});
+            }
         });
     }
 
@@ -532,7 +840,9 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
     scene.boxes.push_back(BOX{{328, -44, 44}, {344, 700, 48}, MAT_SIDE_RAIL});
     scene.boxes.push_back(BOX{{-22, -48, -30}, {342, -2, 36}, MAT_CABINET});
     scene.boxes.push_back(BOX{{-24, -50, 36}, {344, -30, 42}, MAT_SIDE_RAIL});
-    scene.boxes.push_back(BOX{{-22, 648, -30}, {342, 720, 44}, MAT_CABINET});
+    // The back of the cabinet, above the playfield's top: a black panel, so that the display drawn
+    // over it in the views without a backbox reads on a dark ground.
+    scene.boxes.push_back(BOX{{-22, 648, -30}, {342, 720, 44}, MAT_BACK_PANEL});
     const VEC3 backbox_lo = to_pixels({-0.33, 0.885, 0.22}), backbox_hi = to_pixels({0.33, 1.15, 0.95});
     scene.boxes.push_back(BOX{backbox_lo, backbox_hi, MAT_BACKBOX});
 

@@ -56,6 +56,7 @@ enum MATERIAL : std::uint8_t {
     MAT_DMD_GLASS,
     MAT_FLIPPER,
     MAT_FLIPPER_RUBBER,
+    MAT_BACK_PANEL,
     MAT_COUNT
 };
 
@@ -65,6 +66,9 @@ struct SLAB {
     std::uint8_t light = 0xFF;  // the lamp (0..84) or flasher (100 + n) glowing in it, else 0xFF
     std::uint16_t tint = 0;     // index into the artwork's colours (targets, caps, domes)
 };
+// A tint bit: the slab stands in the table only in the views where the game hides its part's own
+// picture (SCENE::hidden_base_views).
+constexpr std::uint16_t TINT_HIDDEN_BASE = 0x8000;
 
 struct BOX {
     VEC3 lo, hi;  // pixels
@@ -112,6 +116,9 @@ struct SCENE {
     // The parts with pictures of their own (left out of the grid).
     std::vector<MOVING_PART> moving_parts;
     std::vector<std::string> own_picture_items;  // the layout's named items among them
+    // Whether the view being drawn hides the picture of the parts marked TINT_HIDDEN_BASE, which
+    // then stand in the table instead; set per view before drawing it.
+    mutable bool hidden_base_view = false;
 
     // Light maps over the grid at one value a pixel, made once for every view: how open the sky is
     // above the highest surface, and how much of the GI bulbs' and each flasher's light reaches

@@ -135,9 +135,10 @@ TEST(TableArtPacks, TheSameInputsWriteTheSameBytes) {
 namespace {
 
 // A mistake in the artwork's source names its line and is never drawn.
-// The drop targets, the two jets the game always shows and the slingshots' rubbers come out of
-// the table into frames of their own: up and down, at rest and fired. A target drawn into the table too would still be
-// seen standing when it has dropped.
+// The drop targets, the jets and the slingshots' rubbers come out of the table into frames of their
+// own: up and down, at rest and fired. A target drawn into the table too would still be seen
+// standing when it has dropped. The right jet, whose own picture the game hides in the low and
+// medium views, stays in the table for those views only.
 TEST(TableArtMovingParts, TargetsAndJetsHaveFramesAndLeaveTheTable) {
     const tableart::SCENE& scene = table_scene();
     auto part_of = [&](int type) -> const tableart::MOVING_PART* {
@@ -149,25 +150,24 @@ TEST(TableArtMovingParts, TargetsAndJetsHaveFramesAndLeaveTheTable) {
             }
         return found;
     };
-    for (int type : {5, 6, 7, 8, 9, 10, 2, 4, 0, 1}) {
+    for (int type : {5, 6, 7, 8, 9, 10, 2, 3, 4, 0, 1}) {
         const tableart::MOVING_PART* part = part_of(type);
         ASSERT_NE(part, nullptr) << "type " << type;
         EXPECT_EQ(part->frames.size(), 2u) << "type " << type;
     }
-    // The right jet stays in the table (its own picture is not always drawn).
-    EXPECT_EQ(part_of(3), nullptr);
-    auto materials_at = [&](double x, double y) {
+    auto materials_at = [&](double x, double y, bool hidden_base_view = false) {
         const int k = tableart::SCENE::CELLS_PER_PIXEL;
         std::set<int> found;
         for (const tableart::SLAB& s : scene.cell(int((x - tableart::SCENE::X0) * k), int((y - tableart::SCENE::Y0) * k)))
-            found.insert(s.material);
+            if (hidden_base_view || (s.tint & tableart::TINT_HIDDEN_BASE) == 0) found.insert(s.material);
         return found;
     };
     for (const auto& at : {std::pair{103.0, 358.0}, std::pair{103.0, 388.0}, std::pair{176.0, 395.0}})
         EXPECT_EQ(materials_at(at.first, at.second).count(tableart::MAT_TARGET), 0u) << at.first << "," << at.second;
     EXPECT_EQ(materials_at(210, 495).count(tableart::MAT_JET_CAP), 0u);
     EXPECT_EQ(materials_at(225, 441).count(tableart::MAT_JET_CAP), 0u);
-    EXPECT_EQ(materials_at(266, 482).count(tableart::MAT_JET_CAP), 1u);
+    EXPECT_EQ(materials_at(266, 482).count(tableart::MAT_JET_CAP), 0u);
+    EXPECT_EQ(materials_at(266, 482, true).count(tableart::MAT_JET_CAP), 1u);
     EXPECT_EQ(materials_at(89, 180).count(tableart::MAT_RUBBER), 0u);  // the left sling's rubber
 
     // The machine's first target (device 0) is the one its walls lose with the bank's second bit: M.
