@@ -9,6 +9,23 @@ bool mode_has_slot(int32_t mode) { return mode >= 0 && mode < CABINET_MODE_COUNT
 
 int32_t raw_word() { return machine_controls().read_button_word(); }
 
+// A switch button went down (or up) in a polled word; a state it is heading for changes nothing.
+void switch_button_set(int32_t bit, bool down) {
+    CABINET_INPUT_STATE& s = cabinet_input_state;
+    const int32_t mask = 1 << bit;
+    int32_t& pending = s.switch_pending[bit];
+    const bool latest = ((s.switch_down & mask) != 0) != ((pending & 1) != 0);
+    if (down == latest) return;
+    if (!(s.switch_fresh & mask) && pending == 0) {
+        s.switch_down ^= mask;
+        s.switch_fresh |= mask;
+    } else if (pending < CABINET_SWITCH_MAX_PENDING) {
+        ++pending;
+    } else {
+        --pending;
+    }
+}
+
 // The raw word without the buttons still blocked by a mode change, masked by the mode.
 int32_t read_word() {
     const int32_t raw = raw_word();
@@ -40,6 +57,9 @@ void cabinet_input_init() {
     cabinet_input_state.blocked = 0;
     for (int32_t& saved : cabinet_input_state.saved) saved = 0;
     cabinet_input_state.mode = CABINET_MODE_GAME;
+    cabinet_input_state.switch_down = 0;
+    cabinet_input_state.switch_fresh = 0;
+    for (int32_t& pending : cabinet_input_state.switch_pending) pending = 0;
     for (int32_t i = 0; i < 16; ++i) cabinet_input_state.touch_matrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
     machine_controls().reset();
     cabinet_input_set_mode(CABINET_MODE_GAME);
@@ -69,6 +89,9 @@ int32_t cabinet_input_poll(float seconds) {
     cabinet_input.current = read_word();
     newly &= cabinet_input.current;
     cabinet_input.newly_pressed = newly;
+    for (int32_t bit = 0; bit < CABINET_SWITCH_BITS; ++bit) {
+        if (CABINET_SWITCH_BUTTONS & (1 << bit)) switch_button_set(bit, (cabinet_input.current & (1 << bit)) != 0);
+    }
     cabinet_input.auto_repeat = newly;
 
     float& timer = cabinet_input_state.repeat_timer;
@@ -81,6 +104,21 @@ int32_t cabinet_input_poll(float seconds) {
         cabinet_input.auto_repeat = cabinet_input.current;
     }
     return cabinet_input.current;
+}
+
+int32_t cabinet_input_switch_word() {
+    CABINET_INPUT_STATE& s = cabinet_input_state;
+    for (int32_t bit = 0; bit < CABINET_SWITCH_BITS; ++bit) {
+        const int32_t mask = 1 << bit;
+        if (!(CABINET_SWITCH_BUTTONS & mask)) continue;
+        if (s.switch_fresh & mask) {
+            s.switch_fresh &= ~mask;
+        } else if (s.switch_pending[bit] > 0) {
+            s.switch_down ^= mask;
+            --s.switch_pending[bit];
+        }
+    }
+    return s.switch_down;
 }
 
 void cabinet_input_set_touch_matrix(const float matrix[16]) {

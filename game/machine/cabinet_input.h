@@ -22,6 +22,14 @@ enum CABINET_INPUT_BITS : int32_t {
     CABINET_FIXED_KEYS = 0xFF << 20
 };
 
+// The buttons that are switches of the machine.
+constexpr int32_t CABINET_SWITCH_BUTTONS =
+    CABINET_LEFT_FLIPPER | CABINET_RIGHT_FLIPPER | CABINET_FIRE | CABINET_START | CABINET_MAGNO_SAVE;
+constexpr int32_t CABINET_SWITCH_BITS = 6;  // the switch buttons are among the low bits
+static_assert(CABINET_SWITCH_BUTTONS < (1 << CABINET_SWITCH_BITS));
+// Changes of a switch button kept for the machine ticks to come, at most.
+constexpr int32_t CABINET_SWITCH_MAX_PENDING = 4;
+
 enum CABINET_INPUT_MODE : int32_t {
     CABINET_MODE_0 = 0,
     CABINET_MODE_1 = 1,
@@ -52,6 +60,13 @@ struct CABINET_INPUT_STATE {
     int32_t initialised;
     int32_t ball_search_step;
     int32_t ball_search_phase;
+    // The switch buttons as the machine ticks read them: a frame is shorter than a machine tick's
+    // 20 ms, so a frame's word can come and go between two ticks; each change waits for a tick of
+    // its own, in order. `switch_fresh`: changed since the last tick, not read yet; pending
+    // changes per bit follow, alternating.
+    int32_t switch_down;
+    int32_t switch_fresh;
+    int32_t switch_pending[CABINET_SWITCH_BITS];
 };
 #pragma GCC diagnostic pop
 
@@ -72,6 +87,10 @@ int32_t cabinet_input_get_mode();
 void cabinet_input_set_mode(int32_t mode);
 // Once per frame with the frame's elapsed seconds; returns the current word.
 int32_t cabinet_input_poll(float seconds);
+// Once per machine tick: the switch buttons (CABINET_SWITCH_BUTTONS) for this tick. Every change of
+// the polled words reaches a tick, in order; past CABINET_SWITCH_MAX_PENDING waiting changes of a
+// button, its newest tap merges into the one before.
+int32_t cabinet_input_switch_word();
 void cabinet_input_set_touch_matrix(const float matrix[16]);
 CABINET_TOUCH_POSITION cabinet_input_touch_position();
 bool cabinet_input_has_free_touch();

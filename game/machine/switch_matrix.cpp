@@ -45,9 +45,9 @@ bool device_closed(int32_t device) { return mechanisms.devices[device].position 
 }  // namespace
 
 void switch_levels_build() {
-    // Every button seen since the last machine tick, not only the one held now: a frame's word
-    // can come and go between two machine ticks (a tap of one frame), and its switch must still close.
-    const int32_t buttons = cabinet_input.current | machine_buttons.held;
+    // Each change of the buttons reaches a machine tick, even one that came and went within a frame
+    // between two ticks.
+    const int32_t buttons = cabinet_input_switch_word();
     for (int32_t& level : switch_levels) level = 0;
     flipper_update_eos_switches();
 

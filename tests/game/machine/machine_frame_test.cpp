@@ -119,6 +119,50 @@ TEST(MachineWorld, PowerUpResetRestoresEveryRecordAndTheHashFollowsTheState) {
     EXPECT_EQ(resource_slots[0].flags, 0);
 }
 
+// A frame can be shorter than a machine tick's 20 ms, so a button held for one frame may have no
+// machine tick of its own; each press still closes its switch and each release opens it. Patterns
+// are the left flipper per frame, repeated; every 0 -> 1 is one closing of the switch.
+TEST_F(MachineTest, ShortPressesAndReleasesEachReachTheSwitchAtAnyFrameRate) {
+    struct TAP_CASE {
+        const char* name;
+        int64_t frames_per_second;
+        const char* pattern;
+        int32_t repeats;
+    };
+    const TAP_CASE cases[] = {
+        {"one-frame taps at 60", 60, "1000", 20},
+        {"one-frame taps at 144", 144, "10000000", 20},
+        {"one-frame releases at 60", 60, "1111111110", 10},
+        {"one-frame releases at 144", 144, "11111111111111110", 10},
+        {"taps at 30", 30, "10", 20},
+    };
+    for (const TAP_CASE& c : cases) {
+        trace.entries.clear();
+        int64_t frame = 0;
+        auto run_frame = [&](int32_t word) {
+            headless.controls.word = word;
+            machine_run_ticks(static_cast<int32_t>(((frame + 1) * 1050) / c.frames_per_second -
+                                                   (frame * 1050) / c.frames_per_second));
+            ++frame;
+        };
+        int32_t presses = 0;
+        char before = '0';
+        for (int32_t r = 0; r < c.repeats; ++r) {
+            for (const char* p = c.pattern; *p != '\0'; ++p) {
+                if (*p == '1' && before == '0') ++presses;
+                before = *p;
+                run_frame(*p == '1' ? CABINET_LEFT_FLIPPER : 0);
+            }
+        }
+        for (int32_t i = 0; i < 20; ++i) run_frame(0);
+        int32_t closings = 0;
+        for (const MACHINE_TRACE_EVENT& e : trace.of_kind(MACHINE_TRACE_SWITCH_EDGE))
+            if (e.a == SWITCH_LEFT_FLIPPER) ++closings;
+        EXPECT_EQ(closings, presses) << c.name;
+        EXPECT_EQ(switch_levels[SWITCH_LEFT_FLIPPER], 0) << c.name << ": the last release";
+    }
+}
+
 TEST(MachineWorld, TwoRunsWithTheSameInputsGiveTheSameHashes) {
     auto run = [](int32_t press_frame) {
         HEADLESS_MACHINE headless;
