@@ -331,19 +331,27 @@ TEST_F(GameProgramTest, KeyTapsShorterThanAFrameEachCloseAndOpenTheirSwitch) {
     keyboard.focus(window);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-    // The left flipper's switch (69) closes once a tap: so it opened after every tap before.
-    constexpr int kTaps = 5;
-    for (int i = 0; i < kTaps; ++i) {
+    // Each flipper's switch (69 left, 70 right) closes once a tap: so it opened after every tap
+    // before. The taps alternate keys: X takes a release and a press of one key at the same server
+    // time for a key repeat, and a loaded server can stamp two quick taps so.
+    constexpr size_t kTapsEach = 3;
+    for (size_t i = 0; i < kTapsEach; ++i) {
         keyboard.tap(XK_Shift_L);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        keyboard.tap(XK_Shift_R);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
     keyboard.tap(XK_s);  // START
     ASSERT_TRUE(wait_for_log("kind 1: 2 4 ")) << "START tapped did not start a game\n" << log();
-    // A tap of the right flipper ends the run: the left flipper's last tap is over by then.
-    keyboard.tap(XK_Shift_R);
-    ASSERT_TRUE(wait_for_log("kind 2: 70 ")) << log();
+    // A slow frame may hold the last taps back a few frames.
+    const auto deadline = steady_clock::now() + std::chrono::seconds(10);
+    while (steady_clock::now() < deadline &&
+           (count_of(log(), "kind 2: 69 ") < kTapsEach || count_of(log(), "kind 2: 70 ") < kTapsEach))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string text = log();
-    EXPECT_EQ(count_of(text, "kind 2: 69 "), static_cast<size_t>(kTaps)) << text;
+    EXPECT_EQ(count_of(text, "kind 2: 69 "), kTapsEach) << text;
+    EXPECT_EQ(count_of(text, "kind 2: 70 "), kTapsEach) << text;
     EXPECT_EQ(count_of(text, "kind 2: 67 "), 1u) << "START's switch closes once";
 
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
