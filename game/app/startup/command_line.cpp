@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/platform/CCCommon.h"
+#include "game/presentation/slave_protocol/slave_protocol.h"
 
 namespace {
 
@@ -43,8 +44,11 @@ void log_sound_option_error(const char* argument) {
 
 void parse_monitor_count(const char* argument) {
     int count = 0;
-    if (std::sscanf(argument + 1, "%d", &count) == 1 && (count == 2 || count == 3)) {
+    const int read = std::sscanf(argument + 1, "%d", &count);
+    if (read == 1 && (count == 2 || count == 3)) {
         store().monitor_count = count;
+    } else if (read == 1 && !store().slave_name.empty() && count == static_cast<int>(SLAVE_MESSAGE_SIZE)) {
+        // A slave is told the protocol's message size with the same letter; it is the one it uses.
     } else {
         q2d::CCLogError("Error parsing num monitors '%s'. Expecting m2 or m3", argument);
     }
@@ -88,6 +92,13 @@ void parse_window_rectangle(const char* argument) {
     float height = 0.0f;
     char mode = 0;
     const int fields = std::sscanf(argument + 1, "%f_%f_%f_%f_%c", &x, &y, &width, &height, &mode);
+    // A slave whose window has never been stored is given a 0 by 0 rectangle: no place, but its
+    // full-screen letter still counts.
+    if (fields == 5 && width == 0.0f && height == 0.0f && std::isfinite(x) && std::isfinite(y)) {
+        store().window_rectangle = q2d::CCRect();
+        if (mode == 'f') store().full_screen = true;
+        return;
+    }
     // A rectangle must be a place on a screen: finite, with a size.
     const bool valid = fields == 5 && std::isfinite(x) && std::isfinite(y) && std::isfinite(width) &&
                        std::isfinite(height) && width > 0.0f && height > 0.0f;

@@ -89,9 +89,13 @@ void STARTUP_PRESENTATION_HOOKS::start_up_configure() {
     }
     q2d::CCEGLViewProtocol::setInitialWindowRect(rectangle);
 
-    if (command_line_monitor_count() > 1) {
-        q2d::CCLog("%d monitors asked for, but this build shows the game on one", command_line_monitor_count());
+    if (command_line_monitor_count() > 1 && !command_line_is_slave()) {
+        create_slaves(command_line_monitor_count());
     }
+}
+
+void STARTUP_PRESENTATION_HOOKS::create_slaves(int monitor_count) {
+    q2d::CCLog("%d monitors asked for, but this build shows the game on one", monitor_count);
 }
 
 q2d::CCScene* STARTUP_PRESENTATION_HOOKS::create_slave_scene() { return startup_placeholder_scene(); }

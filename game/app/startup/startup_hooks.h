@@ -36,6 +36,9 @@ public:
     // Before the window exists: the log file (named after the slave in a slave), the settings
     // file switched off in a slave, the initial window rectangle, and the slave processes.
     virtual void start_up_configure();
+    // Starts the slave processes for a monitor count above 1 (never from a slave itself); each
+    // start may wait for its slave. The default only says that no slaves are shown.
+    virtual void create_slaves(int monitor_count);
     virtual void reprojection_init_globals() {}
     // The scene a slave process runs.
     virtual q2d::CCScene* create_slave_scene();

@@ -19,11 +19,14 @@
 #include "engine/rendering/CCImage.h"
 #include "game/app/gamedata/game_data_file.h"
 #include "game/app/settings/game_config.h"
+#include "game/app/startup/command_line.h"
 #include "game/app/startup/startup_hooks.h"
 #include "game/machine/machine_services.h"
 #include "game/presentation/graphics_detail_presets.h"
 #include "game/presentation/scene/scripted_controls.h"
 #include "game/presentation/scene/simulation_scene.h"
+#include "game/presentation/scene/slave_scene.h"
+#include "game/presentation/slaves/slave_manager.h"
 #include "game/presentation/table_assets.h"
 
 namespace {
@@ -196,6 +199,12 @@ public:
         install_machine_services();
         read_input_script();
     }
+    void create_slaves(int monitor_count) override {
+        SLAVE_MANAGER::instance()->create_slaves(monitor_count, command_line_dmd_executable().c_str(),
+                                                 command_line_feedback_executable().c_str());
+    }
+    q2d::CCScene* create_slave_scene() override { return SLAVE_SCENE::create_scene(); }
+    void end_all_slaves() override { SLAVE_MANAGER::instance()->end_all_slaves(); }
     bool is_simulation_scene(q2d::CCNode* node) override { return dynamic_cast<SIMULATION_SCENE*>(node) != nullptr; }
     void pause_simulation(q2d::CCNode* node) override {
         if (auto* scene = dynamic_cast<SIMULATION_SCENE*>(node)) scene->pause();

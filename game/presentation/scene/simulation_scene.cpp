@@ -21,6 +21,7 @@
 #include "game/presentation/scene/simulation_ingame_ui.h"
 #include "game/presentation/scene/simulation_program.h"
 #include "game/presentation/scene/simulation_table_view.h"
+#include "game/presentation/slaves/slave_manager.h"
 #include "game/presentation/sprite.h"
 #include "game/presentation/table_assets.h"
 #include "game/rules/dmd_anim.h"
@@ -119,8 +120,18 @@ void SIMULATION_SCENE::start_machine() {
     m_clock.reset();
     m_log_frame_rate = GAME_CONFIG::get_graphics_log_frame_rate();
     m_machine_running = true;
-    // The slave processes' first settings would go here; this build shows the game on one monitor
-    // (the start-up says so when more are asked for).
+    send_first_slave_settings();
+}
+
+void SIMULATION_SCENE::send_first_slave_settings() {
+    if (command_line_monitor_count() == 1) return;
+    SLAVE_MANAGER* slaves = SLAVE_MANAGER::instance();
+    if (slaves->has_backbox_slave()) {
+        slaves->send_speaker_panel_settings();
+        slaves->send_light_values();
+    }
+    if (slaves->has_feedback_slave()) slaves->send_feedback_state();
+    slaves->send_dot_matrix_display_settings();
 }
 
 void SIMULATION_SCENE::create_table_renderer() {
@@ -128,6 +139,7 @@ void SIMULATION_SCENE::create_table_renderer() {
 }
 
 void SIMULATION_SCENE::update(float dt) {
+    SLAVE_MANAGER::instance()->poll(dt);
     const double now = steady_seconds();
     if (m_machine_running && m_wall_start < 0.0) m_wall_start = now;
     if (m_log_frame_rate) {

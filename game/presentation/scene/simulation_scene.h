@@ -58,6 +58,8 @@ public:
 private:
     SIMULATION_SCENE() = default;
     void start_machine();
+    // With more than one monitor: what the slaves need before the first frame.
+    void send_first_slave_settings();
     void create_table_renderer();
     void end_if_exit_pressed();
 

@@ -1,5 +1,6 @@
 #include "game/machine/machine_services.h"
 #include "game/presentation/scene/simulation_table_view.h"
+#include "game/presentation/slaves/slave_manager.h"
 #include "game/presentation/slider_controls.h"
 #include "game/presentation/table_renderer.h"
 
@@ -45,7 +46,7 @@ private:
 
 SIMULATION_TABLE_VIEW* simulation_table_renderer_view_create(q2d::CCNode* table_node, q2d::CCNode* overlay_node) {
     slider_controls_create(overlay_node);
-    TABLE_RENDERER* renderer = TABLE_RENDERER::create(table_node, overlay_node);
+    TABLE_RENDERER* renderer = TABLE_RENDERER::create(table_node, overlay_node, SLAVE_MANAGER::instance());
     if (renderer == nullptr) {
         slider_controls_release();
         return nullptr;

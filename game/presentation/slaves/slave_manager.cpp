@@ -280,6 +280,7 @@ bool SLAVE::reap() {
     if (result == 0) return false;
     if (result == pid) {
         if (WIFEXITED(status)) {
+            exit_code = WEXITSTATUS(status);
             q2d::CCLog("Slave '%s' ended with exit code %d", name.c_str(), WEXITSTATUS(status));
         } else if (WIFSIGNALED(status)) {
             q2d::CCLog("Slave '%s' ended by signal %d", name.c_str(), WTERMSIG(status));

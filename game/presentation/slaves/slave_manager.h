@@ -34,6 +34,8 @@ public:
     bool has_queues() const { return command_queue != nullptr && reply_queue != nullptr; }
     // The process, or -1 when none was started (or it has been reaped).
     pid_t get_pid() const { return pid; }
+    // Once reaped: its exit code, or -1 when a signal ended it (or it has not ended).
+    int get_exit_code() const { return exit_code; }
 
     // The program's four arguments: its name, "n" + name, "w" + the stored window rectangle with
     // its full-screen letter, "m" + the message size.
@@ -68,6 +70,7 @@ protected:
     q2d::CCRect window_rectangle;
     bool ready = false;
     pid_t pid = -1;
+    int exit_code = -1;
     // The queue names, removed when the slave goes.
     std::vector<std::string> queue_names;
     // The message types whose queue-full line has been logged since the last message got through.

@@ -126,6 +126,13 @@ TEST_F(CommandLineTest, EveryOptionItsMalformedFormsAndUnknownArguments) {
         {"wnan_20_800_600_f", [](STORE_VIEW&) {}, rectangle},
         {"w10_20_inf_600_f", [](STORE_VIEW&) {}, rectangle},
         {"w10_20_0_600_f", [](STORE_VIEW&) {}, rectangle},
+        // What a slave whose window was never stored is given: no place, but the letter counts.
+        {"w0_0_0_0_w", [](STORE_VIEW&) {}, ""},
+        {"w10_20_0_0_f", [](STORE_VIEW& v) { v.full_screen = true; }, ""},
+        {"w0_0_0_0", [](STORE_VIEW&) {}, rectangle},
+        {"wnan_0_0_0_f", [](STORE_VIEW&) {}, rectangle},
+        // Outside a slave the message size is no monitor count.
+        {"m392", [](STORE_VIEW&) {}, monitors},
         {"w10_20_800_-600_f", [](STORE_VIEW&) {}, rectangle},
         {"x", [](STORE_VIEW& v) { v.change_display = true; }, ""},
         {"Q", [](STORE_VIEW&) {}, unknown},
@@ -175,6 +182,21 @@ TEST_F(CommandLineTest, TheProgramNameIsSkippedAndEveryOtherArgumentParsed) {
     EXPECT_TRUE(command_line_is_slave());
     EXPECT_EQ(command_line_monitor_count(), 2);
     EXPECT_EQ(window_title(), "Quorvex - backbox");
+}
+
+TEST_F(CommandLineTest, ASlaveTakesItsStartArgumentsWithoutComplaint) {
+    const char* const arguments[] = {"Quorvex", "nbackbox", "w0_0_0_0_f", "m392"};
+    testing::internal::CaptureStdout();
+    parse_command_line(4, arguments);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(command_line_is_slave());
+    EXPECT_EQ(command_line_monitor_count(), 1);
+    EXPECT_TRUE(command_line_window_rectangle().equals(q2d::CCRectZero));
+    EXPECT_TRUE(command_line_full_screen());
+    // Another size is still an error.
+    testing::internal::CaptureStdout();
+    command_line_parse_argument("m500");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error parsing num monitors 'm500'. Expecting m2 or m3\n");
 }
 
 TEST_F(CommandLineTest, TheTitleOfTheMainProcess) {

@@ -1,0 +1,546 @@
+#include "game/presentation/scene/slave_scene.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <optional>
+
+#include "engine/files/CCFileUtils.h"
+#include "engine/nodes/CCDirector.h"
+#include "engine/nodes/CCScene.h"
+#include "engine/nodes/rendertexture/CCRenderTexture.h"
+#include "engine/nodes/sprites/CCSprite.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/window/CCEGLView.h"
+#include "engine/rendering/CCTexture2D.h"
+#include "engine/rendering/CCTexturePVR.h"
+#include "game/app/settings/display_object.h"
+#include "game/app/settings/game_config.h"
+#include "game/app/startup/command_line.h"
+#include "game/presentation/batch_sprite.h"
+#include "game/presentation/dot_matrix_display.h"
+#include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/graphics_detail_presets.h"
+#include "game/presentation/presentation_frame_settings.h"
+#include "game/presentation/sprite.h"
+#include "game/presentation/sprite_database.h"
+#include "game/presentation/table_renderer.h"
+#include "game/presentation/table_view_rules.h"
+#include "game/rules/dmd_display.h"
+
+using namespace q2d;
+
+namespace {
+
+constexpr int kSpriteManagerLayers = 15;
+constexpr int kSpeakerPanelWidth = 1080;
+constexpr int kSpeakerPanelHeight = 314;
+constexpr int kReadySendMilliseconds = 10000;
+// Light levels beyond the sliders' strongest boost are not light levels.
+constexpr float kLightLevelMax = 8.0f;
+
+// The ranges the master's settings keep to.
+struct RANGE {
+    float low, high;
+};
+constexpr RANGE kPositionRange{0.0f, 1.0f};
+constexpr RANGE kDmdScaleRange{0.1f, 3.0f};
+constexpr RANGE kPictureScaleRange{0.5f, 1.5f};
+constexpr RANGE kYScaleMultiplierRange{0.5f, 3.0f};
+
+bool lamp_has_panel_sprite(int lamp) {
+    return !((lamp >= 14 && lamp <= 16) || (lamp >= 29 && lamp <= 31) || (lamp >= 45 && lamp <= 52) || lamp == 65 ||
+             (lamp >= 76 && lamp <= 79) || lamp == 84);
+}
+
+// Both finite: the pair clamped into the ranges; otherwise nothing.
+std::optional<std::pair<float, float>> checked_pair(float a, float b, RANGE first, RANGE second) {
+    if (!std::isfinite(a) || !std::isfinite(b)) return std::nullopt;
+    return std::make_pair(std::clamp(a, first.low, first.high), std::clamp(b, second.low, second.high));
+}
+
+void log_refused(int type, const char* why) { CCLog("Refusing message type %d: %s", type, why); }
+
+// With QUORVEX_SLAVE_TRACE set, every message taken goes to the log with its arrival time: what
+// the master sent, and how often, can be followed (and checked) there.
+bool trace_wanted() {
+    static const bool wanted = [] {
+        const char* value = std::getenv("QUORVEX_SLAVE_TRACE");
+        return value != nullptr && *value != '\0' && std::string(value) != "0";
+    }();
+    return wanted;
+}
+
+void trace(const char* what, int type) {
+    if (!trace_wanted()) return;
+    static const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> since = std::chrono::steady_clock::now() - start;
+    CCLog("Slave trace: %.4f %s %d", since.count(), what, type);
+}
+
+std::unique_ptr<BATCH_SPRITE_WRAPPER> panel_sprite(const std::string& name, bool replace, int layer) {
+    const int index = sprite_database_find_sprite(name.c_str());
+    if (index == -1) CCLog("Slave scene: no sprite \"%s\"; that light is not drawn", name.c_str());
+    auto wrapper = std::make_unique<BATCH_SPRITE_WRAPPER>(index);
+    if (replace) {
+        wrapper->set_blend_func(GL_ONE, GL_ZERO);
+    } else {
+        wrapper->set_additive_blending();
+    }
+    wrapper->set_layer(layer);
+    wrapper->set_intensity(0.0f);
+    return wrapper;
+}
+
+}  // namespace
+
+bool slave_shows_backglass(const std::string& name) { return name == SLAVE_NAME_BACKGLASS || name == SLAVE_NAME_BACKBOX; }
+bool slave_is_backbox(const std::string& name) { return name == SLAVE_NAME_BACKBOX; }
+bool slave_shows_dot_matrix_display(const std::string& name) { return name == SLAVE_NAME_DMD || name == SLAVE_NAME_BACKBOX; }
+
+std::unique_ptr<SLAVE_QUEUE> open_slave_message_queue(const std::string& name, std::size_t message_size) {
+    const std::optional<std::string> prefix = slave_queue_prefix_from_environment();
+    if (!prefix) {
+        CCLogError("Failed to open message queue '%s', error: 'the prefix in %s is not [A-Za-z0-9_]{0,32}'",
+                   name.c_str(), SLAVE_QUEUE_PREFIX_VARIABLE);
+        return nullptr;
+    }
+    const std::string full_name = *prefix + name;
+    std::string error;
+    std::unique_ptr<SLAVE_QUEUE> queue = SLAVE_QUEUE::open(full_name, message_size, &error);
+    if (queue == nullptr) CCLog("Failed to open message queue '%s', error: '%s'", full_name.c_str(), error.c_str());
+    return queue;
+}
+
+CCScene* SLAVE_SCENE::create_scene() {
+    CCScene* scene = CCScene::create();
+    if (scene == nullptr) return nullptr;
+    SLAVE_SCENE* layer = create(command_line_slave_name().c_str());
+    if (layer == nullptr) return nullptr;
+    scene->addChild(layer);
+    return scene;
+}
+
+SLAVE_SCENE* SLAVE_SCENE::create(const std::string& name) {
+    auto* scene = new (std::nothrow) SLAVE_SCENE(name);
+    if (scene == nullptr) return nullptr;
+    if (!scene->init()) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+SLAVE_SCENE::SLAVE_SCENE(std::string name) : slave_name(std::move(name)) {}
+
+SLAVE_SCENE::~SLAVE_SCENE() { release_speaker_panel(); }
+
+bool SLAVE_SCENE::init() {
+    if (!CCLayer::init()) return false;
+    scheduleUpdate();
+
+    // A slave never outlives its master: the kernel tells it when the master dies, and each frame
+    // checks that the master is still the one that started it.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    master_pid = ::getppid();
+
+    command_queue = open_slave_message_queue(slave_name + SLAVE_COMMAND_QUEUE_SUFFIX, SLAVE_MESSAGE_SIZE);
+    reply_queue = open_slave_message_queue(slave_name + SLAVE_REPLY_QUEUE_SUFFIX, SLAVE_MESSAGE_SIZE);
+
+    root_node.set(CCNode::create());
+    if (root_node.get() != nullptr) {
+        root_node.get()->retain();
+        addChild(root_node.get());
+    }
+    backglass_position_received = speaker_panel_position_received = dmd_position_received = true;
+
+    CCFileUtils::sharedFileUtils()->addSearchPath("gfx/vorlaskin/cabinet");
+
+    if (slave_shows_backglass(slave_name)) {
+        backglass_sprite = CCSprite::create("backglass.png");
+        if (backglass_sprite != nullptr) {
+            // Shown smaller than it is drawn: mipmaps keep it smooth.
+            if (CCTexture2D* texture = backglass_sprite->getTexture()) {
+                texture->generateMipmap();
+                ccTexParams parameters = {GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0};
+                texture->setTexParameters(&parameters);
+            }
+            if (root_node.get() != nullptr) root_node.get()->addChild(backglass_sprite);
+            backglass_sprite->setVisible(false);
+        } else {
+            CCLog("Slave scene: the backglass picture could not be loaded");
+        }
+        backglass_position = {0.5f, 0.5f};
+        backglass_scale = backglass_y_scale_multiplier = 1.0f;
+        backglass_position_received = false;
+    }
+
+    GAME_CONFIG::set_graphics_screen_mode(graphics_is_screen_mode_supported(GAME_CONFIG::SCREEN_MODE_SRGB)
+                                              ? GAME_CONFIG::SCREEN_MODE_SRGB
+                                              : GAME_CONFIG::SCREEN_MODE_RGB);
+    sprite_manager_create();
+    engine_sprite_manager_create(root_node.get(), kSpriteManagerLayers);
+    sprite_manager_made = true;
+
+    if (slave_is_backbox(slave_name)) create_speaker_panel();
+
+    if (slave_shows_dot_matrix_display(slave_name)) {
+        frame_queue = open_slave_message_queue(slave_name + SLAVE_FRAME_QUEUE_SUFFIX, DOT_MATRIX_DISPLAY_FRAME_SIZE);
+        dot_matrix_display = std::make_unique<OVERLAY_DOT_MATRIX_DISPLAY>(root_node.get());
+        dot_matrix_display->disable();
+        dmd_position = {0.5f, 0.5f};
+        dmd_scale = dmd_y_scale_multiplier = 1.0f;
+        dmd_flipped = false;
+        dmd_position_received = false;
+        // Always shown, on a fully transparent ground.
+        GAME_CONFIG::set_graphics_dot_matrix_mode(0);
+        GAME_CONFIG::set_graphics_dot_matrix_opacity(0.0f);
+    }
+
+    last_window_rectangle = SLAVE_WINDOW_RECTANGLE{};
+    send_ready();
+    return true;
+}
+
+void SLAVE_SCENE::create_speaker_panel() {
+    const int screen_mode = static_cast<int>(GAME_CONFIG::get_graphics_screen_mode());
+    ccPVRSetsRGB(screen_mode == GAME_CONFIG::SCREEN_MODE_SRGB ? 1 : 0);
+    CCFileUtils::sharedFileUtils()->addSearchPath("gfx/vorlaskin/speaker_panel/sprites");
+    sprite_database_set_flip_height(kSpeakerPanelHeight);
+    if (!sprite_database_load_spritesheets() || !sprite_database_load()) {
+        CCLog("Slave scene: the speaker panel's sprites could not be loaded");
+    }
+    ENGINE_SPRITE_MANAGER* manager = engine_sprite_manager_get();
+    if (manager != nullptr) {
+        const int kind = screen_mode == GAME_CONFIG::SCREEN_MODE_HDR    ? ENGINE_SPRITE_MANAGER::RENDER_TARGET_HDR
+                         : screen_mode == GAME_CONFIG::SCREEN_MODE_SRGB ? ENGINE_SPRITE_MANAGER::RENDER_TARGET_SRGB
+                                                                        : 2;
+        DISPLAY_INTERFACE* display = get_display();
+        const int width = static_cast<int>(display->pixels_to_points(float(kSpeakerPanelWidth)));
+        const int height = static_cast<int>(display->pixels_to_points(float(kSpeakerPanelHeight)));
+        if (manager->create_render_target(kind, width, height)) {
+            CCSprite* sprite = manager->get_render_target()->getSprite();
+            // Placed by its centre, like the backglass.
+            sprite->setAnchorPoint(CCPoint(0.5f, 0.5f));
+            sprite->setVisible(false);
+        } else {
+            manager->setVisible(false);
+        }
+    }
+    light_group_sprites[SLAVE_LIGHT_GROUP_AMBIENT] = panel_sprite("vorlaskin_screen_lightgroup_ambient_0", true, 14);
+    light_group_sprites[SLAVE_LIGHT_GROUP_GI] = panel_sprite("vorlaskin_screen_lightgroup_gi_0", false, 13);
+    light_group_sprites[SLAVE_LIGHT_GROUP_DMD] = panel_sprite("vorlaskin_screen_lightgroup_dmd_0", false, 13);
+    light_group_sprites[SLAVE_LIGHT_GROUP_BACKBOX] = panel_sprite("vorlaskin_screen_lightgroup_backbox_0", false, 13);
+    for (int lamp = 0; lamp < LAMP_COUNT; ++lamp) {
+        if (!lamp_has_panel_sprite(lamp)) continue;
+        lamp_sprites[lamp] = panel_sprite(std::string("vorlaskin_screen_lightgroup_") +
+                                              light_name(LIGHT_KIND_LAMP, lamp) + "_0",
+                                          false, 13);
+    }
+    for (int flasher = 0; flasher < FLASHER_COUNT; ++flasher) {
+        flasher_sprites[flasher] = panel_sprite(std::string("vorlaskin_screen_lightgroup_") +
+                                                    light_name(LIGHT_KIND_FLASHER, flasher) + "_0",
+                                                false, 13);
+    }
+    speaker_panel_position = {0.5f, 0.5f};
+    speaker_panel_scale = speaker_panel_y_scale_multiplier = 1.0f;
+    speaker_panel_position_received = false;
+    speaker_panel_created = true;
+}
+
+void SLAVE_SCENE::release_speaker_panel() {
+    for (auto& sprite : light_group_sprites) sprite.reset();
+    for (auto& sprite : lamp_sprites) sprite.reset();
+    for (auto& sprite : flasher_sprites) sprite.reset();
+}
+
+void SLAVE_SCENE::onExit() {
+    CCLayer::onExit();
+    release_speaker_panel();
+    dot_matrix_display.reset();
+    if (sprite_manager_made) {
+        sprite_manager_made = false;
+        if (speaker_panel_created) {
+            sprite_database_unload();
+            sprite_database_unload_spritesheets();
+        }
+        engine_sprite_manager_release();
+        sprite_manager_forget();
+    }
+}
+
+void SLAVE_SCENE::send_ready() {
+    CCLog("Slave '%s' sending ready message", slave_name.c_str());
+    if (reply_queue == nullptr) return;
+    const SLAVE_MESSAGE message = slave_message_make(SLAVE_MESSAGE_TYPE::READY);
+    std::string error;
+    // Waits for room, but not for ever: a master that stopped reading must not hang the slave.
+    switch (reply_queue->timed_send(&message, sizeof message, kReadySendMilliseconds, &error)) {
+        case SLAVE_QUEUE::OK:
+            break;
+        case SLAVE_QUEUE::FULL:
+            CCLog("Error sending slave ready message: %s", "the queue stayed full");
+            break;
+        default:
+            CCLog("Error sending slave ready message: %s", error.c_str());
+            break;
+    }
+}
+
+bool SLAVE_SCENE::all_positions_received() const {
+    return backglass_position_received && speaker_panel_position_received && dmd_position_received;
+}
+
+bool SLAVE_SCENE::backglass_shown() const { return backglass_sprite != nullptr && backglass_sprite->isVisible(); }
+
+bool SLAVE_SCENE::speaker_panel_shown() const {
+    if (!speaker_panel_created) return false;
+    ENGINE_SPRITE_MANAGER* manager = engine_sprite_manager_get();
+    if (manager == nullptr) return false;
+    if (manager->get_render_target() != nullptr) return manager->get_render_target()->getSprite()->isVisible();
+    return manager->isVisible();
+}
+
+bool SLAVE_SCENE::dot_matrix_display_shown() const {
+    return dot_matrix_display != nullptr && dot_matrix_display->get_background_layer()->isVisible();
+}
+
+void SLAVE_SCENE::update(float) {
+    drain_command_queue();
+    drain_frame_queue();
+    report_window();
+    end_when_master_has_gone();
+
+    CCNode* root = root_node.get();
+    if (root == nullptr) return;
+    const int rotation = presentation_frame_settings().screen_rotation;
+    rotate_node_for_screen(root, rotation);
+    float width = float(get_display_width());
+    float height = float(get_display_height());
+    if (rotation != 0) std::swap(width, height);
+    root->setContentSize(CCSize(width, height));
+
+    update_dot_matrix_display();
+    update_backglass();
+    update_speaker_panel();
+}
+
+void SLAVE_SCENE::drain_command_queue() {
+    if (command_queue == nullptr) return;
+    unsigned char buffer[SLAVE_MESSAGE_SIZE];
+    // Bounded, so a master that sends without pause cannot hold the frame.
+    for (unsigned count = 0; count < 2 * SLAVE_COMMAND_QUEUE_CAPACITY; ++count) {
+        std::size_t size = 0;
+        std::string error;
+        const SLAVE_QUEUE::RESULT result = command_queue->try_receive(buffer, sizeof buffer, &size, &error);
+        if (result == SLAVE_QUEUE::EMPTY) return;
+        if (result != SLAVE_QUEUE::OK) {
+            CCLog("Error receiving message: '%s'", error.c_str());
+            return;
+        }
+        SLAVE_MESSAGE message;
+        if (!slave_message_from_bytes(buffer, size, &message)) {
+            CCLog("Received message size %d, but expecting size %d", static_cast<int>(size),
+                  static_cast<int>(SLAVE_MESSAGE_SIZE));
+            continue;
+        }
+        trace("message", message.type);
+        handle_command(message);
+    }
+}
+
+void SLAVE_SCENE::handle_command(const SLAVE_MESSAGE& message) {
+    const SLAVE_MESSAGE::PAYLOAD& payload = message.payload;
+    switch (static_cast<SLAVE_MESSAGE_TYPE>(message.type)) {
+        case SLAVE_MESSAGE_TYPE::END:
+            CCLog("Received end message, ending");
+            ending = true;
+            CCDirector::sharedDirector()->end();
+            return;
+        case SLAVE_MESSAGE_TYPE::DMD_POSITION:
+        case SLAVE_MESSAGE_TYPE::BACKGLASS_POSITION:
+        case SLAVE_MESSAGE_TYPE::SPEAKER_PANEL_POSITION: {
+            const auto position = checked_pair(payload.position.x, payload.position.y, kPositionRange, kPositionRange);
+            if (!position) return log_refused(message.type, "a position is not a finite number");
+            const SLAVE_POSITION value{position->first, position->second};
+            if (message.type == static_cast<std::int32_t>(SLAVE_MESSAGE_TYPE::DMD_POSITION)) {
+                dmd_position = value;
+                dmd_position_received = true;
+            } else if (message.type == static_cast<std::int32_t>(SLAVE_MESSAGE_TYPE::BACKGLASS_POSITION)) {
+                backglass_position = value;
+                backglass_position_received = true;
+            } else {
+                speaker_panel_position = value;
+                speaker_panel_position_received = true;
+            }
+            return;
+        }
+        case SLAVE_MESSAGE_TYPE::DMD_SCALE:
+        case SLAVE_MESSAGE_TYPE::BACKGLASS_SCALE:
+        case SLAVE_MESSAGE_TYPE::SPEAKER_PANEL_SCALE: {
+            const bool dmd = message.type == static_cast<std::int32_t>(SLAVE_MESSAGE_TYPE::DMD_SCALE);
+            const auto scale = checked_pair(payload.scale.scale, payload.scale.y_scale_multiplier,
+                                            dmd ? kDmdScaleRange : kPictureScaleRange, kYScaleMultiplierRange);
+            if (!scale) return log_refused(message.type, "a scale is not a finite number");
+            if (dmd) {
+                // The master's scale is for its own window; here the display is a third of it.
+                dmd_scale = scale->first / 3.0f;
+                dmd_y_scale_multiplier = scale->second;
+            } else if (message.type == static_cast<std::int32_t>(SLAVE_MESSAGE_TYPE::BACKGLASS_SCALE)) {
+                backglass_scale = scale->first;
+                backglass_y_scale_multiplier = scale->second;
+            } else {
+                speaker_panel_scale = scale->first;
+                speaker_panel_y_scale_multiplier = scale->second;
+            }
+            return;
+        }
+        case SLAVE_MESSAGE_TYPE::DMD_FLIPPED:
+            dmd_flipped = payload.flag != 0;
+            return;
+        case SLAVE_MESSAGE_TYPE::SCREEN_ROTATION:
+            if (payload.rotation < 0 || payload.rotation > 2) {
+                return log_refused(message.type, "the rotation is not 0, 1 or 2");
+            }
+            GAME_CONFIG::set_graphics_screen_rotation(static_cast<GAME_CONFIG::SCREEN_ROTATION>(payload.rotation));
+            return;
+        case SLAVE_MESSAGE_TYPE::LIGHT_LEVELS: {
+            constexpr int kValueCount = sizeof(LIGHT_LEVELS) / sizeof(float);
+            static_assert(kValueCount == SLAVE_LIGHT_GROUP_COUNT + SLAVE_LAMP_COUNT + SLAVE_FLASHER_COUNT);
+            float values[kValueCount];
+            std::memcpy(values, &payload.light_levels, sizeof values);
+            for (float& value : values) {
+                if (!std::isfinite(value)) return log_refused(message.type, "a level is not a finite number");
+                value = std::clamp(value, 0.0f, kLightLevelMax);
+            }
+            LIGHT_LEVELS checked;
+            std::memcpy(&checked, values, sizeof checked);
+            if (light_group_sprites[0]) light_group_sprites[0]->set_intensity(checked.light_groups[0]);
+            for (int i = 1; i < LIGHT_GROUP_COUNT; ++i) {
+                if (light_group_sprites[i]) light_group_sprites[i]->set_intensity_and_visibility(checked.light_groups[i]);
+            }
+            for (int i = 0; i < LAMP_COUNT; ++i) {
+                if (lamp_sprites[i]) lamp_sprites[i]->set_intensity_and_visibility(checked.lamps[i]);
+            }
+            for (int i = 0; i < FLASHER_COUNT; ++i) {
+                if (flasher_sprites[i]) flasher_sprites[i]->set_intensity_and_visibility(checked.flashers[i]);
+            }
+            return;
+        }
+        case SLAVE_MESSAGE_TYPE::FULL_SCREEN: {
+            if (!CCEGLView::sharedOpenGLViewExists()) return;
+            CCEGLView* view = CCEGLView::sharedOpenGLView();
+            if (view->isFullScreen() != (payload.flag != 0)) view->toggleFullScreenMode();
+            return;
+        }
+        default:
+            CCLog("Invalid message type %d", message.type);
+            return;
+    }
+}
+
+void SLAVE_SCENE::drain_frame_queue() {
+    if (frame_queue == nullptr) return;
+    unsigned char buffer[DOT_MATRIX_DISPLAY_FRAME_SIZE];
+    static_assert(DOT_MATRIX_DISPLAY_FRAME_SIZE == sizeof dmd_pages[0]);
+    for (unsigned count = 0; count < 2 * SLAVE_FRAME_QUEUE_CAPACITY; ++count) {
+        std::size_t size = 0;
+        std::string error;
+        const SLAVE_QUEUE::RESULT result = frame_queue->try_receive(buffer, sizeof buffer, &size, &error);
+        if (result == SLAVE_QUEUE::EMPTY) return;
+        if (result != SLAVE_QUEUE::OK) {
+            CCLog("Error receiving dot matrix display data message: '%s'", error.c_str());
+            return;
+        }
+        if (size != DOT_MATRIX_DISPLAY_FRAME_SIZE) {
+            CCLog("Received dmd data message size %d, but expecting size %d", static_cast<int>(size),
+                  static_cast<int>(DOT_MATRIX_DISPLAY_FRAME_SIZE));
+            continue;
+        }
+        uint8_t* page = dmd_pages[dmd_front_index & 1];
+        for (std::size_t i = 0; i < DOT_MATRIX_DISPLAY_FRAME_SIZE; ++i) {
+            page[i] = std::min<uint8_t>(buffer[i], DOT_MATRIX_DISPLAY_MAX_LEVEL);
+        }
+        dmd_frame_count_increment();
+        trace("frame", 0);
+    }
+}
+
+void SLAVE_SCENE::report_window() {
+    if (reply_queue == nullptr || !CCEGLView::sharedOpenGLViewExists()) return;
+    const CCRect rectangle = CCEGLView::sharedOpenGLView()->getWindowedModeWindowRect();
+    const SLAVE_WINDOW_RECTANGLE now{rectangle.origin.x, rectangle.origin.y, rectangle.size.width, rectangle.size.height};
+    if (now.x == last_window_rectangle.x && now.y == last_window_rectangle.y &&
+        now.width == last_window_rectangle.width && now.height == last_window_rectangle.height) {
+        return;
+    }
+    SLAVE_MESSAGE message = slave_message_make(SLAVE_MESSAGE_TYPE::WINDOW_RECTANGLE);
+    message.payload.window_rectangle = now;
+    std::string error;
+    switch (reply_queue->try_send(&message, sizeof message, &error)) {
+        case SLAVE_QUEUE::OK:
+            last_window_rectangle = now;
+            break;
+        case SLAVE_QUEUE::FULL:
+            break;  // tried again next frame
+        default:
+            CCLog("Error sending message: %s", error.c_str());
+            break;
+    }
+}
+
+void SLAVE_SCENE::end_when_master_has_gone() {
+    if (ending || ::getppid() == master_pid) return;
+    CCLog("The master process has gone, ending");
+    ending = true;
+    CCDirector::sharedDirector()->end();
+}
+
+void SLAVE_SCENE::update_dot_matrix_display() {
+    if (dot_matrix_display == nullptr || root_node.get() == nullptr) return;
+    const float width = root_node.get()->getContentSize().width;
+    dot_matrix_display->set_scale_xy(dmd_scale * width / float(DOT_MATRIX_DISPLAY_FRAME_WIDTH), dmd_y_scale_multiplier);
+    dot_matrix_display->set_position(dmd_position.x, dmd_position.y);
+    dot_matrix_display->set_flipped(dmd_flipped);
+    if (all_positions_received()) dot_matrix_display->enable();
+    dot_matrix_display->update();
+}
+
+void SLAVE_SCENE::update_backglass() {
+    if (backglass_sprite == nullptr || root_node.get() == nullptr) return;
+    const CCSize root = root_node.get()->getContentSize();
+    const float content_width = backglass_sprite->getContentSize().width;
+    if (content_width <= 0.0f) return;
+    const float sx = backglass_scale * root.width / content_width;
+    backglass_sprite->setScaleX(sx);
+    backglass_sprite->setScaleY(backglass_y_scale_multiplier * sx);
+    backglass_sprite->setPosition(CCPoint(backglass_position.x * root.width, backglass_position.y * root.height));
+    if (all_positions_received()) backglass_sprite->setVisible(true);
+}
+
+void SLAVE_SCENE::update_speaker_panel() {
+    if (!speaker_panel_created || root_node.get() == nullptr) return;
+    ENGINE_SPRITE_MANAGER* manager = engine_sprite_manager_get();
+    if (manager == nullptr) return;
+    if (manager->get_render_target() == nullptr) {
+        if (all_positions_received()) manager->setVisible(true);
+        return;
+    }
+    CCSprite* sprite = manager->get_render_target()->getSprite();
+    const CCSize root = root_node.get()->getContentSize();
+    const float content_width = sprite->getContentSize().width;
+    if (content_width <= 0.0f) return;
+    const float sx = speaker_panel_scale * root.width / content_width;
+    sprite->setScaleX(sx);
+    sprite->setScaleY(speaker_panel_y_scale_multiplier * sx);
+    sprite->setPosition(CCPoint(speaker_panel_position.x * root.width, speaker_panel_position.y * root.height));
+    if (all_positions_received()) sprite->setVisible(true);
+}

@@ -1,0 +1,105 @@
+#pragma once
+// What a slave process shows on its monitor: by its name the backglass picture, the backbox's
+// speaker panel with its lights, and the display as a dotted overlay. It opens the queues its
+// master made, reports ready, and then only follows the master's messages, each checked before it
+// changes anything: placements, light levels, display frames, rotation, full screen, and the end.
+// It reports its window's place back, and ends by itself when the master has gone.
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/nodes/CCLayer.h"
+#include "game/app/templates/pointers.h"
+#include "game/presentation/slave_protocol/slave_protocol.h"
+#include "game/presentation/slave_protocol/slave_queue.h"
+
+namespace q2d {
+class CCScene;
+class CCSprite;
+}  // namespace q2d
+
+class OVERLAY_DOT_MATRIX_DISPLAY;
+class BATCH_SPRITE_WRAPPER;
+
+// Opens an existing queue of the master's (with the test prefix, if any); null, logged, on failure.
+std::unique_ptr<SLAVE_QUEUE> open_slave_message_queue(const std::string& name, std::size_t message_size);
+
+bool slave_shows_backglass(const std::string& name);
+bool slave_is_backbox(const std::string& name);
+bool slave_shows_dot_matrix_display(const std::string& name);
+
+class SLAVE_SCENE : public q2d::CCLayer {
+public:
+    static constexpr int LIGHT_GROUP_COUNT = SLAVE_LIGHT_GROUP_COUNT;
+    static constexpr int LAMP_COUNT = SLAVE_LAMP_COUNT;
+    static constexpr int FLASHER_COUNT = SLAVE_FLASHER_COUNT;
+
+    // A scene holding a new slave scene named after the command line's slave name; null on failure.
+    static q2d::CCScene* create_scene();
+    // For a given name (tests); constructed, initialised, autoreleased.
+    static SLAVE_SCENE* create(const std::string& name);
+
+    ~SLAVE_SCENE() override;
+
+    virtual bool init();
+    void update(float dt) override;
+    void onExit() override;
+
+    // What the scene holds now (tests).
+    bool all_positions_received() const;
+    bool backglass_shown() const;
+    bool speaker_panel_shown() const;
+    bool dot_matrix_display_shown() const;
+    float get_dmd_scale() const { return dmd_scale; }
+    float get_dmd_y_scale_multiplier() const { return dmd_y_scale_multiplier; }
+
+private:
+    explicit SLAVE_SCENE(std::string name);
+    void create_speaker_panel();
+    void send_ready();
+    void drain_command_queue();
+    void handle_command(const SLAVE_MESSAGE& message);
+    void drain_frame_queue();
+    void report_window();
+    void update_dot_matrix_display();
+    void update_backglass();
+    void update_speaker_panel();
+    void end_when_master_has_gone();
+    void release_speaker_panel();
+
+    std::string slave_name;
+    ENGINE_AUTO_POINTER<q2d::CCNode> root_node;
+    std::unique_ptr<OVERLAY_DOT_MATRIX_DISPLAY> dot_matrix_display;
+    std::unique_ptr<SLAVE_QUEUE> command_queue;
+    std::unique_ptr<SLAVE_QUEUE> reply_queue;
+    std::unique_ptr<SLAVE_QUEUE> frame_queue;
+    SLAVE_WINDOW_RECTANGLE last_window_rectangle{};
+
+    SLAVE_POSITION dmd_position{0.5f, 0.5f};
+    float dmd_scale = 1.0f;
+    float dmd_y_scale_multiplier = 1.0f;
+    bool dmd_flipped = false;
+
+    q2d::CCSprite* backglass_sprite = nullptr;
+    std::unique_ptr<BATCH_SPRITE_WRAPPER> light_group_sprites[LIGHT_GROUP_COUNT];
+    std::unique_ptr<BATCH_SPRITE_WRAPPER> lamp_sprites[LAMP_COUNT];
+    std::unique_ptr<BATCH_SPRITE_WRAPPER> flasher_sprites[FLASHER_COUNT];
+    bool speaker_panel_created = false;
+    bool sprite_manager_made = false;
+
+    SLAVE_POSITION backglass_position{0.5f, 0.5f};
+    float backglass_scale = 1.0f;
+    float backglass_y_scale_multiplier = 1.0f;
+    SLAVE_POSITION speaker_panel_position{0.5f, 0.5f};
+    float speaker_panel_scale = 1.0f;
+    float speaker_panel_y_scale_multiplier = 1.0f;
+
+    bool backglass_position_received = true;
+    bool speaker_panel_position_received = true;
+    bool dmd_position_received = true;
+
+    // The master: the slave ends when it has gone.
+    pid_t master_pid = 0;
+    bool ending = false;
+};

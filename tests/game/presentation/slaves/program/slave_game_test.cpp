@@ -1,0 +1,299 @@
+// The game program with further monitors, under an X display (skipped without one): it starts its
+// slaves (itself as the backbox, the display and the backglass, and the tests' recording program
+// for options d and f), feeds each what it should and nothing else, ends them with itself, and
+// leaves none behind when it is killed. The slave scene traces what it takes (QUORVEX_SLAVE_TRACE).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/presentation/slave_protocol/slave_protocol.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::steady_clock;
+
+constexpr auto kPatience = std::chrono::seconds(120);
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One received message or frame: when (seconds) and what (type; -1 for a frame).
+struct RECEIVED {
+    double time;
+    int type;
+};
+
+// The slave scene's trace lines.
+std::vector<RECEIVED> traced(const std::string& log) {
+    std::vector<RECEIVED> found;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        double time = 0;
+        char what[16] = {};
+        int type = 0;
+        if (std::sscanf(line.c_str(), "Slave trace: %lf %15s %d", &time, what, &type) == 3)
+            found.push_back({time, std::string(what) == "frame" ? -1 : type});
+    }
+    return found;
+}
+
+// The recording program's lines.
+std::vector<RECEIVED> recorded(const std::string& text) {
+    std::vector<RECEIVED> found;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        double time = 0;
+        int type = 0;
+        if (std::sscanf(line.c_str(), "%lf message %d", &time, &type) == 2) found.push_back({time, type});
+        else if (std::sscanf(line.c_str(), "%lf frame", &time) == 1) found.push_back({time, -1});
+    }
+    return found;
+}
+
+std::map<int, int> counts(const std::vector<RECEIVED>& received) {
+    std::map<int, int> by_type;
+    for (const RECEIVED& r : received) ++by_type[r.type];
+    return by_type;
+}
+
+// No run of a type comes faster than 60 a second: any 61 in a row span at least a second (less
+// the slack of a receiver that drains its queue once a frame).
+double shortest_second_of(const std::vector<RECEIVED>& received, int type) {
+    std::vector<double> times;
+    for (const RECEIVED& r : received)
+        if (r.type == type) times.push_back(r.time);
+    double shortest = 1e9;
+    for (size_t i = 60; i < times.size(); ++i) shortest = std::min(shortest, times[i] - times[i - 60]);
+    return shortest;
+}
+
+// The last line a log's own code wrote, before the engine's line as the director goes.
+std::string last_own_line(const std::string& log) {
+    std::istringstream lines(log);
+    std::string line, last;
+    while (std::getline(lines, line))
+        if (!line.empty() && line.rfind("q2d: deallocing CCDirector", 0) != 0) last = line;
+    return last;
+}
+
+class SlaveGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
+        // Orphans come back here, so a slave left behind can be seen and reaped.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        prefix = "qg" + std::to_string(::getpid()) + "_";
+        // Small windows side by side: the software renderer draws all of them on the same cores.
+        fs::create_directories(data.path() + "/Quorvex");
+        std::ofstream settings(data.path() + "/Quorvex/UserDefault.xml");
+        settings << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n"
+                 << "    <config_version>1</config_version>\n";
+        const std::pair<const char*, int> windows[] = {{"", 0}, {"_backbox_", 640}, {"_dmd_", 640}, {"_backglass_", 0}};
+        for (const auto& [name, x] : windows) {
+            const std::string key = std::string("graphics_window_rectangle") + name;
+            const int y = std::string(name) == "_backglass_" ? 500 : 0;
+            settings << "    <" << key << "_x>" << x << "</" << key << "_x>\n"
+                     << "    <" << key << "_y>" << y << "</" << key << "_y>\n"
+                     << "    <" << key << "_width>640</" << key << "_width>\n"
+                     << "    <" << key << "_height>480</" << key << "_height>\n";
+        }
+        settings << "</userDefaultRoot>\n";
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        for (pid_t slave : running_slaves()) ::kill(slave, SIGKILL);
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+
+    void start(const std::vector<std::string>& arguments, const std::string& script) {
+        {
+            std::ofstream out(data.file("input.txt"));
+            out << script;
+        }
+        std::vector<std::string> environment = {"XDG_DATA_HOME=" + data.path(),
+                                                "QUORVEX_NO_MESSAGE_BOX=1",
+                                                "SDL_AUDIODRIVER=dummy",
+                                                "TMPDIR=" + data.path(),
+                                                "QUORVEX_INPUT_SCRIPT=" + data.file("input.txt"),
+                                                "QUORVEX_SLAVE_TRACE=1",
+                                                std::string(SLAVE_QUEUE_PREFIX_VARIABLE) + "=" + prefix,
+                                                "QUORVEX_TEST_RECORDER_OUT=" + data.file("recorded")};
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            if (text.rfind("XDG_DATA_HOME=", 0) != 0 && text.rfind("TMPDIR=", 0) != 0 &&
+                text.rfind("QUORVEX_", 0) != 0)
+                environment.push_back(text);
+        }
+        std::vector<char*> envp;
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string program = QUORVEX_PROGRAM;
+        std::vector<std::string> words = {program};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+
+        const std::string out_path = data.file("stdout.txt");
+        pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(out, STDERR_FILENO) < 0) ::_exit(126);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+    }
+
+    // The exit status, or -1 when the program does not end in time.
+    int wait_for_exit() {
+        const auto deadline = steady_clock::now() + kPatience;
+        while (steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    // Processes of this test's runs other than the master: they carry its queue prefix.
+    std::vector<pid_t> running_slaves() const {
+        std::vector<pid_t> found;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const pid_t process = static_cast<pid_t>(std::stol(name));
+            if (process == pid || process == ::getpid()) continue;
+            const std::string stat = read_file(entry.path() / "stat");
+            const size_t close = stat.rfind(')');
+            if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') continue;
+            if (read_file(entry.path() / "environ").find(std::string(SLAVE_QUEUE_PREFIX_VARIABLE) + "=" + prefix) !=
+                std::string::npos)
+                found.push_back(process);
+        }
+        return found;
+    }
+
+    std::string log(const std::string& suffix = "") const {
+        return read_file(data.path() + "/Quorvex/QuorvexLog" + suffix + ".txt");
+    }
+    std::string recording(const char* name) const { return read_file(data.file("recorded") + "_" + name + ".txt"); }
+
+    quorvex_test::TempDir data;
+    std::string prefix;
+    pid_t pid = -1;
+};
+
+TEST_F(SlaveGameTest, TwoMonitorsFeedTheBackboxAndOptionFTheFeedbackProgramOnly) {
+    start({"m2", "f../tests/test_slave_recorder"}, "3.0 end\n");
+    ASSERT_EQ(wait_for_exit(), 0) << log() << read_file(data.file("stdout.txt"));
+    const std::string master = log();
+    EXPECT_NE(master.find("Slave 'backbox' is ready"), std::string::npos) << master;
+    EXPECT_NE(master.find("Slave 'feedback' is ready"), std::string::npos) << master;
+    EXPECT_TRUE(running_slaves().empty());
+
+    // The game scene's start: the speaker panel's place and scale, the light levels, then the
+    // display's place, scale and flip; then light levels and frames as the game runs.
+    const std::string backbox_log = log("_backbox");
+    const std::vector<RECEIVED> backbox = traced(backbox_log);
+    std::vector<int> messages;
+    for (const RECEIVED& r : backbox)
+        if (r.type >= 0) messages.push_back(r.type);
+    ASSERT_GE(messages.size(), 6u) << backbox_log;
+    EXPECT_EQ(std::vector<int>(messages.begin(), messages.begin() + 6), (std::vector<int>{10, 11, 12, 4, 5, 6}));
+    std::map<int, int> by_type = counts(backbox);
+    EXPECT_EQ(by_type.count(2), 0u) << "cabinet outputs go to the feedback program only";
+    EXPECT_GT(by_type[12], 3);
+    EXPECT_GT(by_type[-1], 0) << "display frames";
+    EXPECT_EQ(by_type[1], 1);
+    EXPECT_GT(shortest_second_of(backbox, 12), 0.9);
+    EXPECT_EQ(last_own_line(backbox_log), "Received end message, ending");
+
+    const std::vector<RECEIVED> feedback = recorded(recording(SLAVE_NAME_FEEDBACK));
+    by_type = counts(feedback);
+    EXPECT_EQ(by_type.size(), 2u) << "only cabinet outputs and the end";
+    EXPECT_GT(by_type[2], 3);
+    EXPECT_EQ(by_type[1], 1);
+    EXPECT_GT(shortest_second_of(feedback, 2), 0.9);
+    // The window rectangles the slaves reported are kept for the next start.
+    const std::string settings = read_file(data.path() + "/Quorvex/UserDefault.xml");
+    EXPECT_NE(settings.find("<graphics_window_rectangle_backbox__x>640</graphics_window_rectangle_backbox__x>"),
+              std::string::npos)
+        << settings;
+}
+
+TEST_F(SlaveGameTest, ThreeMonitorsWithAnOutsideDisplayProgramSendNoDisplaySettingsAndNoLightLevels) {
+    start({"m3", "d../tests/test_slave_recorder"}, "3.0 end\n");
+    ASSERT_EQ(wait_for_exit(), 0) << log() << read_file(data.file("stdout.txt"));
+    const std::string master = log();
+    EXPECT_NE(master.find("Slave 'dmd' is ready"), std::string::npos) << master;
+    EXPECT_NE(master.find("Slave 'backglass' is ready"), std::string::npos) << master;
+    EXPECT_TRUE(running_slaves().empty());
+
+    // The outside display program gets frames and the end, and no settings at all.
+    std::map<int, int> by_type = counts(recorded(recording(SLAVE_NAME_DMD)));
+    EXPECT_EQ(by_type.size(), 2u) << recording(SLAVE_NAME_DMD);
+    EXPECT_GT(by_type[-1], 0);
+    EXPECT_EQ(by_type[1], 1);
+
+    // The backglass never gets light levels: nothing but the end (the rest comes from the in-game
+    // interface).
+    const std::string backglass_log = log("_backglass");
+    by_type = counts(traced(backglass_log));
+    EXPECT_EQ(by_type, (std::map<int, int>{{1, 1}})) << backglass_log;
+    EXPECT_EQ(last_own_line(backglass_log), "Received end message, ending");
+}
+
+TEST_F(SlaveGameTest, NoSlaveOutlivesAMasterThatIsKilled) {
+    start({"m2"}, "30.0 end\n");
+    const auto deadline = steady_clock::now() + kPatience;
+    while (log().find("Slave 'backbox' is ready") == std::string::npos && steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(log().find("Slave 'backbox' is ready"), std::string::npos) << log();
+    ASSERT_EQ(running_slaves().size(), 1u);
+
+    ::kill(pid, SIGKILL);
+    ASSERT_EQ(wait_for_exit(), 128 + SIGKILL);
+    const auto gone_by = steady_clock::now() + std::chrono::seconds(10);
+    while (!running_slaves().empty() && steady_clock::now() < gone_by) {
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(running_slaves().empty()) << log("_backbox");
+}
+
+}  // namespace

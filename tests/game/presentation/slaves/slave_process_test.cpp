@@ -1,0 +1,269 @@
+// The master's side against real slave processes over real queues: the game program itself started
+// as the backbox slave (under an X display, whose screen is read back to see what it shows), and a
+// small recording program of the tests standing in for an outside program that never answers.
+// Every queue carries a prefix of this test's own.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/app/settings/game_config.h"
+#include "game/presentation/slaves/slave_manager.h"
+#include "tests/game/app/settings/settings_fixture.h"
+#include "tests/game/presentation/slaves/screen_picture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::steady_clock;
+
+std::string folder_of(const std::string& path) { return fs::path(path).parent_path().string() + "/"; }
+
+double seconds_since(steady_clock::time_point start) {
+    return std::chrono::duration<double>(steady_clock::now() - start).count();
+}
+
+class SlaveProcessTest : public settings_test::SettingsTest {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
+        settings_test::SettingsTest::SetUp();
+        static std::atomic<int> count{0};
+        prefix = "qt" + std::to_string(::getpid()) + "_" + std::to_string(count++) + "_";
+        ::setenv(SLAVE_QUEUE_PREFIX_VARIABLE, prefix.c_str(), 1);
+        ::setenv("QUORVEX_NO_MESSAGE_BOX", "1", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("QUORVEX_TEST_RECORDER_OUT", data_.file("recorded").c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv(SLAVE_QUEUE_PREFIX_VARIABLE);
+        ::unsetenv("QUORVEX_TEST_RECORDER_MODE");
+        SLAVE::set_program_folder("");
+        settings_test::SettingsTest::TearDown();
+    }
+
+    std::string slave_log(const std::string& name) const {
+        return settings_test::read_file(writable() + "QuorvexLog_" + name + ".txt");
+    }
+    std::string queue_file(const std::string& name, const char* suffix) const {
+        return "/dev/shm/" + slave_queue_name(prefix, name, suffix);
+    }
+    // Waits up to the time for the condition, polling the slaves meanwhile.
+    static bool eventually(const std::function<bool()>& condition, double seconds, SLAVE_MANAGER* slaves = nullptr) {
+        const steady_clock::time_point start = steady_clock::now();
+        while (seconds_since(start) < seconds) {
+            if (slaves != nullptr) slaves->poll(0.0f);
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return condition();
+    }
+
+    std::string prefix;
+};
+
+SLAVE_MESSAGE placement(SLAVE_MESSAGE_TYPE type, float a, float b) {
+    SLAVE_MESSAGE message = slave_message_make(type);
+    message.payload.scale = {a, b};
+    return message;
+}
+
+TEST_F(SlaveProcessTest, TheGameAsBackboxSlaveShowsNothingUntilPlacedThenFollowsTheMaster) {
+    // Where the player left the backbox window last time, and the slave finds it there again.
+    // The smallest window is 640 by 480.
+    const q2d::CCRect window(100, 40, 640, 960);
+    GAME_CONFIG::set_named_window_rectangle(SLAVE_NAME_BACKBOX, window);
+    SLAVE::set_program_folder(folder_of(QUORVEX_PROGRAM));
+    ::setenv("QUORVEX_SLAVE_TRACE", "1", 1);
+
+    SLAVE_MANAGER slaves;
+    const steady_clock::time_point started = steady_clock::now();
+    slaves.create_slaves(2, "", "");
+    ::unsetenv("QUORVEX_SLAVE_TRACE");
+    ASSERT_EQ(slaves.get_slaves().size(), 1u);
+    SLAVE_WITH_DOT_MATRIX_DISPLAY* backbox = slaves.dot_matrix_display_slave();
+    ASSERT_NE(backbox, nullptr);
+    ASSERT_TRUE(backbox->is_ready()) << slave_log(SLAVE_NAME_BACKBOX);
+    EXPECT_LT(seconds_since(started), 10.0);
+    EXPECT_EQ(backbox, slaves.backglass_slave());
+    EXPECT_TRUE(slaves.has_backbox_slave());
+
+    for (const char* suffix : {SLAVE_COMMAND_QUEUE_SUFFIX, SLAVE_REPLY_QUEUE_SUFFIX, SLAVE_FRAME_QUEUE_SUFFIX}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(queue_file(SLAVE_NAME_BACKBOX, suffix).c_str(), &info), 0) << suffix;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << suffix;
+    }
+
+    // The window stands where it was stored and says so.
+    ASSERT_TRUE(eventually([&] { return backbox->get_window_rectangle().size.width > 0.0f; }, 10.0, &slaves));
+    const q2d::CCRect reported = backbox->get_window_rectangle();
+    EXPECT_EQ(reported.origin.x, window.origin.x);
+    EXPECT_EQ(reported.origin.y, window.origin.y);
+    EXPECT_EQ(reported.size.width, window.size.width);
+    EXPECT_EQ(reported.size.height, window.size.height);
+
+    const int x = int(window.origin.x), y = int(window.origin.y);
+    const int w = int(window.size.width), h = int(window.size.height);
+    const char* keep = std::getenv("QUORVEX_SLAVE_SCREENSHOTS");
+    auto shot = [&](const char* name) {
+        PICTURE picture = screen_picture(x, y, w, h);
+        if (keep != nullptr && *keep != '\0') picture.save(std::string(keep) + "/" + name + ".png");
+        return picture;
+    };
+
+    // A backbox arrangement: the backglass above, the speaker panel below, the display in its window.
+    backbox->send_message(placement(SLAVE_MESSAGE_TYPE::SPEAKER_PANEL_SCALE, 1.0f, 1.0f));
+    backbox->send_message(placement(SLAVE_MESSAGE_TYPE::SPEAKER_PANEL_POSITION, 0.5f, 0.1f));
+    backbox->send_message(placement(SLAVE_MESSAGE_TYPE::DMD_SCALE, 1.2f, 1.0f));
+    backbox->send_message(placement(SLAVE_MESSAGE_TYPE::DMD_POSITION, 0.5f, 0.0714f));
+    backbox->send_message(placement(SLAVE_MESSAGE_TYPE::BACKGLASS_SCALE, 1.0f, 1.0f));
+    SLAVE_MESSAGE lights = slave_message_make(SLAVE_MESSAGE_TYPE::LIGHT_LEVELS);
+    for (float& level : lights.payload.light_levels.light_groups) level = 1.0f;
+    for (float& level : lights.payload.light_levels.lamps) level = 1.0f;
+    for (float& level : lights.payload.light_levels.flashers) level = 1.0f;
+    backbox->send_message(lights);
+    // The display's left half lit, the right half dark.
+    std::uint8_t page[DOT_MATRIX_DISPLAY_FRAME_SIZE] = {};
+    for (int row = 0; row < DOT_MATRIX_DISPLAY_FRAME_HEIGHT; ++row)
+        for (int column = 0; column < DOT_MATRIX_DISPLAY_FRAME_WIDTH / 2; ++column)
+            page[row * DOT_MATRIX_DISPLAY_FRAME_WIDTH + column] = 15;
+    backbox->send_dot_matrix_display_frame(page);
+    const std::string trace_before = "Slave trace: ";
+    ASSERT_TRUE(eventually([&] { return slave_log(SLAVE_NAME_BACKBOX).find(" frame 0") != std::string::npos; }, 10.0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Two of the three positions have arrived: still nothing is shown.
+    const PICTURE waiting = shot("backbox-waiting");
+    ASSERT_EQ(waiting.width, w);
+    EXPECT_LE(waiting.brightest(0, 0, w, h), 8);
+
+    backbox->send_message(placement(SLAVE_MESSAGE_TYPE::BACKGLASS_POSITION, 0.5f, 0.6f));
+    // The display, 256 by 64 at scale 2 (a third of 1.2 times 640 / 128), its centre 96 above the
+    // window's bottom: the lit half on the left.
+    const int display_centre = h - 96;
+    auto lit_mean = [&](const PICTURE& picture) { return picture.mean(w / 2 - 100, display_centre - 14, 60, 28); };
+    auto dark_mean = [&](const PICTURE& picture) { return picture.mean(w / 2 + 40, display_centre - 14, 60, 28); };
+    // At scale 2 a dot is one pixel of four.
+    auto display_lit = [&](const PICTURE& picture) { return lit_mean(picture) > 25.0 && dark_mean(picture) < 10.0; };
+    PICTURE shown;
+    ASSERT_TRUE(eventually([&] { return display_lit(shown = shot("backbox-shown")); }, 10.0))
+        << "display halves " << lit_mean(shown) << " " << dark_mean(shown);
+    // The backglass fills the upper part; the speaker panel's lit lamps ring its grilles.
+    EXPECT_GT(shown.mean(0, h - int(0.6f * h) - 100, w, 200), 20.0);
+    EXPECT_GT(shown.brightest(0, h - 186, 150, 180), 150);
+    // Orange dots, the dark ones just visible.
+    int amber = 0;
+    for (int dy = -14; dy < 14; ++dy) {
+        for (int dx = 0; dx < 60; ++dx) {
+            const unsigned char* dot = shown.at(w / 2 - 100 + dx, display_centre + dy);
+            if (dot[0] > 200 && dot[1] > 120 && dot[2] < 80) ++amber;
+        }
+    }
+    EXPECT_GT(amber, 60 * 28 / 5) << "lit dots are amber";
+
+    // Unlit lamps leave a darker panel.
+    for (float& level : lights.payload.light_levels.lamps) level = 0.0f;
+    for (float& level : lights.payload.light_levels.flashers) level = 0.0f;
+    backbox->send_message(lights);
+    const double lit_panel = shown.mean(0, h - 186, w, 180);
+    PICTURE dark;
+    EXPECT_TRUE(eventually([&] { return (dark = shot("backbox-lamps-off")).mean(0, h - 186, w, 180) < lit_panel - 3.0; }, 10.0))
+        << lit_panel << " then " << dark.mean(0, h - 186, w, 180);
+
+    // A scale that is not a number, and a message one byte short, change nothing.
+    std::string error;
+    std::unique_ptr<SLAVE_QUEUE> commands =
+        SLAVE_QUEUE::open(slave_queue_name(prefix, SLAVE_NAME_BACKBOX, SLAVE_COMMAND_QUEUE_SUFFIX), SLAVE_MESSAGE_SIZE, &error);
+    ASSERT_NE(commands, nullptr) << error;
+    backbox->send_message(placement(SLAVE_MESSAGE_TYPE::DMD_SCALE, std::nanf(""), 1.0f));
+    SLAVE_MESSAGE short_one = placement(SLAVE_MESSAGE_TYPE::DMD_SCALE, 0.3f, 1.0f);
+    ASSERT_EQ(commands->try_send(&short_one, SLAVE_MESSAGE_SIZE - 1, &error), SLAVE_QUEUE::OK);
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::string log = slave_log(SLAVE_NAME_BACKBOX);
+            return log.find("Refusing message type 5: a scale is not a finite number") != std::string::npos &&
+                   log.find("Received message size 391, but expecting size 392") != std::string::npos;
+        },
+        10.0))
+        << slave_log(SLAVE_NAME_BACKBOX);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(display_lit(shot("backbox-after-bad-messages")));
+
+    // At the end its rectangle is stored under its name and it ends cleanly.
+    const pid_t pid = backbox->get_pid();
+    const steady_clock::time_point ending = steady_clock::now();
+    slaves.end_all_slaves();
+    EXPECT_LT(seconds_since(ending), 2.0);
+    EXPECT_EQ(backbox->get_pid(), -1);
+    EXPECT_EQ(backbox->get_exit_code(), 0);
+    EXPECT_NE(::kill(pid, 0), 0);
+    const q2d::CCRect stored = GAME_CONFIG::get_named_window_rectangle(SLAVE_NAME_BACKBOX);
+    EXPECT_EQ(stored.origin.x, window.origin.x);
+    EXPECT_EQ(stored.size.height, window.size.height);
+    // Its last line, before the engine's own line as the director goes.
+    std::string log = slave_log(SLAVE_NAME_BACKBOX);
+    while (!log.empty() && log.back() == '\n') log.pop_back();
+    const std::string last = log.substr(log.rfind('\n') + 1);
+    EXPECT_EQ(last.rfind("q2d: deallocing CCDirector ", 0), 0u) << last;
+    log.erase(log.rfind('\n'));
+    EXPECT_EQ(log.substr(log.rfind('\n') + 1), "Received end message, ending") << log;
+    // Nothing of the run is left in /dev/shm.
+    EXPECT_FALSE(fs::exists(queue_file(SLAVE_NAME_BACKBOX, SLAVE_COMMAND_QUEUE_SUFFIX)));
+}
+
+TEST_F(SlaveProcessTest, AProgramThatNeverAnswersIsWaitedForTenSecondsAndStillEndsWithTheMaster) {
+    SLAVE::set_program_folder(folder_of(QUORVEX_SLAVE_RECORDER));
+    ::setenv("QUORVEX_TEST_RECORDER_MODE", "silent", 1);
+    const std::string program = fs::path(QUORVEX_SLAVE_RECORDER).filename().string();
+
+    testing::internal::CaptureStdout();
+    SLAVE_MANAGER slaves;
+    const steady_clock::time_point started = steady_clock::now();
+    // The backbox would be the game program, which is not in this folder.
+    slaves.create_slaves(2, "", program);
+    const double waited = seconds_since(started);
+    // Still sent to: its queue fills, and says so once rather than at every frame.
+    SLAVE* feedback = slaves.feedback_slave();
+    ASSERT_NE(feedback, nullptr);
+    for (unsigned i = 0; i <= SLAVE_COMMAND_QUEUE_CAPACITY + 5; ++i) slaves.send_feedback_state();
+    const pid_t pid = feedback->get_pid();
+    ASSERT_GT(pid, 0);
+    const steady_clock::time_point ending = steady_clock::now();
+    slaves.end_all_slaves();
+    const double ended = seconds_since(ending);
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_NE(out.find("Failed to start executable at '" + folder_of(QUORVEX_SLAVE_RECORDER) + "Quorvex', errno: 2"),
+              std::string::npos)
+        << out;
+    EXPECT_GE(waited, 10.0);
+    EXPECT_LT(waited, 12.0);
+    EXPECT_NE(out.find("Started slave 'feedback', waiting for ready message"), std::string::npos) << out;
+    EXPECT_NE(out.find("No ready message received from slave 'feedback'"), std::string::npos) << out;
+    EXPECT_FALSE(feedback->is_ready());
+    size_t full_lines = 0;
+    for (size_t at = out.find("Message queue full sending message type 2 to 'feedback'"); at != std::string::npos;
+         at = out.find("Message queue full sending message type 2 to 'feedback'", at + 1))
+        ++full_lines;
+    EXPECT_EQ(full_lines, 1u) << out;
+    // Its end message finds the queue full; it ignores SIGTERM and is killed, all within 3 s.
+    EXPECT_NE(out.find("Message queue full sending message type 1 to 'feedback'"), std::string::npos) << out;
+    EXPECT_NE(out.find("Sending signal 15 to slave 'feedback'"), std::string::npos) << out;
+    EXPECT_NE(out.find("Sending signal 9 to slave 'feedback'"), std::string::npos) << out;
+    EXPECT_LT(ended, 3.0);
+    EXPECT_EQ(feedback->get_pid(), -1);
+    EXPECT_NE(::kill(pid, 0), 0) << "the slave outlived its end";
+}
+
+}  // namespace
