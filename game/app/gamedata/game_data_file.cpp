@@ -87,6 +87,10 @@ bool game_data_unscramble(uint8_t (&image)[GAME_DATA_FILE_BYTES]) {
     return check == read_u32(image + CHECK_OFFSET);
 }
 
+int GAME_DATA_FILE_SYSTEM::open_for_read(const char* path) {
+    return ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+long GAME_DATA_FILE_SYSTEM::read(int fd, void* data, size_t size) { return ::read(fd, data, size); }
 int GAME_DATA_FILE_SYSTEM::open_for_write(const char* path) {
     return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
@@ -112,12 +116,37 @@ std::string GAME_DATA_FILE::path() const {
     return folder_ + "/" + GAME_DATA_FILE_NAME;
 }
 
+// The first of "<file>.bad", "<file>.bad.1", ... that is free, or "" when none is.
+static std::string free_aside_name(const std::string& path) {
+    for (int number = 0; number < GAME_DATA_MAX_BAD_COPIES; ++number) {
+        std::string aside = path + GAME_DATA_BAD_SUFFIX;
+        if (number > 0) aside += "." + std::to_string(number);
+        struct stat info;
+        if (::lstat(aside.c_str(), &info) == 0) continue;
+        return errno == ENOENT ? aside : std::string();
+    }
+    return std::string();
+}
+
 void GAME_DATA_FILE::keep_aside(const std::string& path) {
-    const std::string aside = path + GAME_DATA_BAD_SUFFIX;
-    if (::rename(path.c_str(), aside.c_str()) == 0)
+    const std::string aside = free_aside_name(path);
+    if (!aside.empty() && ::rename(path.c_str(), aside.c_str()) == 0) {
         machine_log("Game data: the unusable file was kept as %s", aside.c_str());
-    else
-        machine_log("Game data: the unusable file could not be moved aside (%s)", std::strerror(errno));
+        return;
+    }
+    leave_in_place(path, aside.empty() ? "there is no free name to keep it under" : std::strerror(errno));
+}
+
+void GAME_DATA_FILE::leave_in_place(const std::string& path, const char* why) {
+    keep_in_place_ = true;
+    // The player must learn that this run keeps nothing, not only the log.
+    machine_log("Game data: %s can't be used (%s); it is left as it is, the machine runs on factory values "
+                "and nothing is saved this run",
+                path.c_str(), why);
+    std::fprintf(stderr,
+                 "Quorvex: the game data %s can't be used (%s); it is left as it is, the machine runs on factory "
+                 "values and nothing is saved this run\n",
+                 path.c_str(), why);
 }
 
 int32_t GAME_DATA_FILE::load_game_data(void* record, size_t size) {
@@ -125,21 +154,39 @@ int32_t GAME_DATA_FILE::load_game_data(void* record, size_t size) {
         machine_log("Game data: a record of %zu bytes can't be loaded", size);
         return GAME_DATA_UNUSABLE;
     }
+    keep_in_place_ = false;
     const std::string file_path = path();
-    FILE* file = std::fopen(file_path.c_str(), "rb");
-    if (!file) {
-        if (errno != ENOENT) machine_log("Game data: %s can't be opened (%s)", file_path.c_str(), std::strerror(errno));
+    const int fd = file_system_->open_for_read(file_path.c_str());
+    if (fd < 0) {
+        if (errno == ENOENT) return GAME_DATA_NO_FILE;
+        // It exists (or may): a later save must not put factory values in its place.
+        leave_in_place(file_path, std::strerror(errno));
         return GAME_DATA_NO_FILE;
     }
     struct stat info;
-    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
-        machine_log("Game data: %s is not a file; it is left alone", file_path.c_str());
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        leave_in_place(file_path, "not a regular file");
         return GAME_DATA_UNUSABLE;
     }
     uint8_t image[GAME_DATA_FILE_BYTES];
-    const size_t count = std::fread(image, 1, sizeof image, file);
-    std::fclose(file);
+    size_t count = 0;
+    int read_errno = 0;
+    while (count < sizeof image) {
+        const long n = file_system_->read(fd, image + count, sizeof image - count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            read_errno = errno;
+            break;
+        }
+        if (n == 0) break;
+        count += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (read_errno != 0) {
+        leave_in_place(file_path, std::strerror(read_errno));
+        return GAME_DATA_NO_FILE;
+    }
     // Bytes after the image are ignored.
     if (count < sizeof image) {
         machine_log("Game data: %s is too short (%zu bytes)", file_path.c_str(), count);
@@ -168,6 +215,10 @@ int32_t GAME_DATA_FILE::load_game_data(void* record, size_t size) {
 bool GAME_DATA_FILE::save_game_data(const void* record, size_t size) {
     if (!record || size != GAME_DATA_RECORD_BYTES) {
         machine_log("Game data: a record of %zu bytes can't be saved", size);
+        return false;
+    }
+    if (keep_in_place_) {
+        machine_log("Game data: not saved; %s is kept as it was found", path().c_str());
         return false;
     }
     uint8_t image[GAME_DATA_FILE_BYTES];

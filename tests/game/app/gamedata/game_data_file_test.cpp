@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "game/machine/machine_services_headless.h"
 #include "game/machine/machine_world.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/fifo_guard.h"
 
 namespace {
 
@@ -103,8 +105,145 @@ TEST_F(GameDataFileTest, EveryChangedByteOfCheckWordOrRecordIsRefusedAndTheFileK
         // The refused file is never overwritten by the next save: it is moved aside whole.
         ASSERT_FALSE(exists(file.path())) << "byte " << offset;
         ASSERT_EQ(read_file(file.path() + GAME_DATA_BAD_SUFFIX), bad) << "byte " << offset;
+        ASSERT_EQ(::unlink((file.path() + GAME_DATA_BAD_SUFFIX).c_str()), 0);
     }
     EXPECT_TRUE(logged("fails its check"));
+}
+
+TEST_F(GameDataFileTest, EveryUnusableFileIsKeptUnderANameOfItsOwn) {
+    const Bytes good = save_sample();
+    Bytes first = good, second = good, third(100, 0x33);
+    first[200] ^= 1;
+    second[0] = 9;
+    const std::string bad = file.path() + GAME_DATA_BAD_SUFFIX;
+    for (const Bytes* broken : {&first, &second, &third}) {
+        write_file(file.path(), *broken);
+        Bytes loaded(GAME_DATA_RECORD_BYTES, 0);
+        ASSERT_EQ(load_into(loaded), GAME_DATA_UNUSABLE);
+        // Each save after a refused file starts afresh beside the copies.
+        ASSERT_TRUE(file.save_game_data(record.data(), record.size()));
+    }
+    EXPECT_EQ(read_file(bad), first);
+    EXPECT_EQ(read_file(bad + ".1"), second);
+    EXPECT_EQ(read_file(bad + ".2"), third);
+    EXPECT_FALSE(exists(bad + ".3"));
+    EXPECT_EQ(read_file(file.path()), good);
+}
+
+TEST_F(GameDataFileTest, WithNoFreeNameLeftTheUnusableFileStaysAndIsNotSavedOver) {
+    save_sample();
+    const std::string bad = file.path() + GAME_DATA_BAD_SUFFIX;
+    for (int number = 0; number < GAME_DATA_MAX_BAD_COPIES; ++number)
+        write_file(number == 0 ? bad : bad + "." + std::to_string(number), Bytes{1});
+    const Bytes broken(10, 0x44);
+    write_file(file.path(), broken);
+    Bytes loaded = record;
+    EXPECT_EQ(load_into(loaded), GAME_DATA_UNUSABLE);
+    EXPECT_FALSE(file.save_game_data(record.data(), record.size()));
+    EXPECT_EQ(read_file(file.path()), broken);
+    EXPECT_FALSE(exists(bad + "." + std::to_string(GAME_DATA_MAX_BAD_COPIES)));
+    // One copy fewer: the last free name takes it.
+    ASSERT_EQ(::unlink((bad + "." + std::to_string(GAME_DATA_MAX_BAD_COPIES - 1)).c_str()), 0);
+    EXPECT_EQ(load_into(loaded), GAME_DATA_UNUSABLE);
+    EXPECT_EQ(read_file(bad + "." + std::to_string(GAME_DATA_MAX_BAD_COPIES - 1)), broken);
+    EXPECT_TRUE(file.save_game_data(record.data(), record.size()));
+}
+
+// A file that exists but can't be read: opening is refused, or reading fails part way.
+class UNREADABLE_FILE_SYSTEM final : public GAME_DATA_FILE_SYSTEM {
+public:
+    UNREADABLE_FILE_SYSTEM(int open_errno, int read_errno) : open_errno_(open_errno), read_errno_(read_errno) {}
+    int open_for_read(const char* path) override {
+        if (open_errno_ == 0) return GAME_DATA_FILE_SYSTEM::open_for_read(path);
+        errno = open_errno_;
+        return -1;
+    }
+    long read(int fd, void* data, size_t size) override {
+        if (reads_++ == 0) return GAME_DATA_FILE_SYSTEM::read(fd, data, size < 100 ? size : 100);
+        errno = read_errno_;
+        return -1;
+    }
+
+private:
+    int open_errno_;
+    int read_errno_;
+    int reads_ = 0;
+};
+
+struct UNREADABLE {
+    const char* name;
+    int open_errno;
+    int read_errno;
+    const char* said;
+};
+
+void PrintTo(const UNREADABLE& unreadable, std::ostream* os) { *os << unreadable.name; }
+
+class GameDataUnreadableTest : public GameDataFileTest, public ::testing::WithParamInterface<UNREADABLE> {};
+
+TEST_P(GameDataUnreadableTest, TheFileIsKeptByteForByteTheMachineRunsOnDefaultsAndSaysSo) {
+    const Bytes before = save_sample();
+    UNREADABLE_FILE_SYSTEM unreadable(GetParam().open_errno, GetParam().read_errno);
+    GAME_DATA_FILE blocked(dir.path(), &unreadable);
+    Bytes loaded(GAME_DATA_RECORD_BYTES, 0xEE);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(blocked.load_game_data(loaded.data(), loaded.size()), GAME_DATA_NO_FILE);
+    const std::string error_output = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded, Bytes(GAME_DATA_RECORD_BYTES, 0xEE));
+    EXPECT_TRUE(blocked.keeps_file_in_place());
+    EXPECT_TRUE(logged(GetParam().said));
+    EXPECT_TRUE(logged("nothing is saved this run"));
+    EXPECT_NE(error_output.find(file.path()), std::string::npos) << error_output;
+    EXPECT_NE(error_output.find(GetParam().said), std::string::npos) << error_output;
+
+    Bytes changed = record;
+    changed[5] ^= 0xFF;
+    EXPECT_FALSE(blocked.save_game_data(changed.data(), changed.size()));
+    EXPECT_FALSE(blocked.save_game_data(changed.data(), changed.size()));
+    EXPECT_EQ(read_file(file.path()), before);
+    EXPECT_FALSE(exists(file.path() + GAME_DATA_TEMP_SUFFIX));
+    EXPECT_FALSE(exists(file.path() + GAME_DATA_BAD_SUFFIX));
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, GameDataUnreadableTest,
+                         ::testing::Values(UNREADABLE{"PermissionDenied", EACCES, 0, "Permission denied"},
+                                           UNREADABLE{"OpenIoError", EIO, 0, "Input/output error"},
+                                           UNREADABLE{"ReadIoError", 0, EIO, "Input/output error"}),
+                         [](const ::testing::TestParamInfo<UNREADABLE>& info) { return std::string(info.param.name); });
+
+// The machine over a file it can't read: factory values in play, the file untouched at the end.
+TEST_F(GameDataFileTest, TheMachineKeepsAnUnreadableFileThroughASession) {
+    const Bytes before = save_sample();
+    UNREADABLE_FILE_SYSTEM unreadable(EACCES, 0);
+    GAME_DATA_FILE blocked(dir.path(), &unreadable);
+    MACHINE_SERVICES services;
+    services.host = &headless.host;
+    services.game_data_file = &blocked;
+    machine_services_install(services);
+    machine_power_up_reset();
+    ::testing::internal::CaptureStderr();
+    game_data_load();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game_data.credits, 0);
+    game_data.credits = 3;
+    game_data_save();
+    machine_services_uninstall();
+    EXPECT_EQ(read_file(file.path()), before);
+}
+
+TEST_F(GameDataFileTest, ANamedPipeInThePlaceOfTheFileIsRefusedAtOnceAndKept) {
+    ASSERT_TRUE(quorvex_test::make_fifo(file.path()));
+    Bytes loaded = record;
+    int32_t result = -1;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(quorvex_test::returns_without_blocking(file.path(), [&] { result = load_into(loaded); }));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("not a regular file"), std::string::npos);
+    EXPECT_EQ(result, GAME_DATA_UNUSABLE);
+    EXPECT_EQ(loaded, record);
+    EXPECT_FALSE(file.save_game_data(record.data(), record.size()));
+    struct stat info;
+    ASSERT_EQ(::lstat(file.path().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(GameDataFileTest, TheOlderVersionLoadsWithThePlayTimeTakenFromItsAudit) {
