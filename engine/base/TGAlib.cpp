@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/platform/CCCommon.h"
+#include "engine/platform/CCRegularFile.h"
 
 namespace q2d {
 
@@ -224,9 +225,10 @@ sImageTGA* ccTGALoadBuffer(const unsigned char* buffer, size_t bufSize) {
 
 sImageTGA* ccTGALoad(const char* pszFilename) {
     if (pszFilename == nullptr) return nullptr;
-    FILE* file = std::fopen(pszFilename, "rb");
+    FILE* file = platform::openRegularFile(pszFilename, "rb");
     if (file == nullptr) {
-        CCLog("q2d: TGA: could not open %s, errno %d", pszFilename, errno);
+        if (errno == EISDIR || errno == EINVAL) CCLog("q2d: TGA: %s is not a regular file", pszFilename);
+        else CCLog("q2d: TGA: could not open %s, errno %d", pszFilename, errno);
         return nullptr;
     }
     // A folder opens for reading here; only a regular file of a sane size is read.

@@ -9,6 +9,7 @@
 
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCPlatformPaths.h"
+#include "engine/platform/CCRegularFile.h"
 
 namespace q2d {
 
@@ -87,7 +88,7 @@ bool CCFileUtilsLinux::isDirectoryNoFollow(const std::string& path) {
 FILE* CCFileUtilsLinux::openFile(const std::string& path, const char* mode) {
     errno = 0;
     if (mode == nullptr) return nullptr;
-    return std::fopen(path.c_str(), mode);
+    return platform::openRegularFile(path, mode);
 }
 
 std::string CCFileUtilsLinux::stripTrailingSlashes(const std::string& path) {

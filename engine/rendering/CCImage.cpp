@@ -1,5 +1,6 @@
 #include "engine/rendering/CCImage.h"
 
+#include <cerrno>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -52,7 +53,8 @@ bool imageFileSize(FILE* file, const char* path, size_t* size) {
 bool readWholeFile(const char* path, std::vector<unsigned char>* out) {
     FILE* file = CCFileUtils::sharedFileUtils()->openFile(path, "rb");
     if (file == nullptr) {
-        CCLog("q2d: Get data from file(%s) failed!", path);
+        if (errno == EISDIR || errno == EINVAL) CCLog("q2d: Image file %s is not a regular file", path);
+        else CCLog("q2d: Get data from file(%s) failed!", path);
         return false;
     }
     size_t size = 0;

@@ -1,8 +1,32 @@
 #include "game/machine/machine_services_headless.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// A data file for reading, opened without blocking: anything but a regular file is refused.
+FILE* open_data_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        machine_log("%s is not a regular file; it is not read", path.c_str());
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) ::close(fd);
+    return file;
+}
+
+}  // namespace
 
 void HEADLESS_HOST::log_line(const char* text) {
     lines.emplace_back(text ? text : "");
@@ -28,7 +52,7 @@ std::string HEADLESS_FILES::full_path(const char* name) const {
 int64_t HEADLESS_FILES::get_file_size(const char* name) {
     const std::string path = full_path(name);
     if (path.empty()) return -1;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = open_data_file(path);
     if (!file) return -1;
     int64_t size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = static_cast<int64_t>(std::ftell(file));
@@ -40,7 +64,7 @@ int64_t HEADLESS_FILES::load_file_into(const char* name, void* buffer, int64_t c
     const std::string path = full_path(name);
     if (path.empty() || !buffer || capacity < 0) return -1;
     ++reads[name];
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = open_data_file(path);
     if (!file) return -1;
     const size_t count = std::fread(buffer, 1, static_cast<size_t>(capacity), file);
     const bool failed = std::ferror(file) != 0;

@@ -1,10 +1,12 @@
 #include "game/app/sound/wav_loader.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "engine/platform/CCCommon.h"
+#include "engine/platform/CCRegularFile.h"
 
 namespace {
 
@@ -88,10 +90,14 @@ bool wav_parse(const uint8_t* data, size_t size, const char* name, WAV_SAMPLE& o
 bool wav_load_file(const char* path, WAV_SAMPLE& out, bool* missing) {
     out = WAV_SAMPLE{};
     if (missing) *missing = false;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+    // A named pipe or device in a sound's place is refused (by name, in the log), never waited on.
+    std::unique_ptr<FILE, int (*)(FILE*)> file(q2d::platform::openRegularFile(path, "rb"), &std::fclose);
     if (!file) {
-        if (missing) *missing = true;
-        return false;
+        if (errno == ENOENT) {
+            if (missing) *missing = true;
+            return false;
+        }
+        return refuse(path, std::strerror(errno));
     }
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return refuse(path, "cannot seek");
     const long size = std::ftell(file.get());

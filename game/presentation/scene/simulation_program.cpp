@@ -14,6 +14,7 @@
 #include "engine/files/CCFileUtils.h"
 #include "engine/nodes/CCDirector.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/platform/CCRegularFile.h"
 #include "engine/platform/window/CCEGLView.h"
 #include <GL/glew.h>
 #include "engine/rendering/CCImage.h"
@@ -56,7 +57,7 @@ public:
     int64_t get_file_size(const char* name) override {
         const std::string path = full_path(name);
         if (path.empty()) return -1;
-        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::FILE* file = q2d::platform::openRegularFile(path, "rb");
         if (file == nullptr) return -1;
         int64_t size = -1;
         if (std::fseek(file, 0, SEEK_END) == 0) size = static_cast<int64_t>(std::ftell(file));
@@ -66,7 +67,7 @@ public:
     int64_t load_file_into(const char* name, void* buffer, int64_t capacity) override {
         const std::string path = full_path(name);
         if (path.empty() || buffer == nullptr || capacity < 0) return -1;
-        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::FILE* file = q2d::platform::openRegularFile(path, "rb");
         if (file == nullptr) return -1;
         const size_t read = std::fread(buffer, 1, static_cast<size_t>(capacity), file);
         const bool failed = std::ferror(file) != 0;

@@ -7,6 +7,7 @@
 #include "game/app/sound/wav_loader.h"
 #include "tests/game/app/sound/sound_test_support.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/fifo_guard.h"
 
 namespace {
 
@@ -119,6 +120,27 @@ TEST(WavLoader, AMissingFileIsSkippedQuietly) {
     write_file(dir.file("good.wav"), mono_file());
     EXPECT_TRUE(wav_load_file(dir.file("good.wav").c_str(), sample, &missing));
     EXPECT_EQ(sample.samples.size(), 4u);
+}
+
+// A pack or a player can put anything in a sound's place: the start-up must go on without it.
+TEST(WavLoader, ANamedPipeOrAFolderInASoundsPlaceIsRefusedByNameWithoutWaiting) {
+    quorvex_test::TempDir dir;
+    const std::string pipe = dir.file("sfx_id_plunge1.wav");
+    ASSERT_TRUE(quorvex_test::make_fifo(pipe));
+    ASSERT_EQ(::mkdir(dir.file("folder.wav").c_str(), 0700), 0);
+    for (const std::string& path : {pipe, dir.file("folder.wav")}) {
+        WAV_SAMPLE sample;
+        bool missing = true;
+        bool loaded = true;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(quorvex_test::returns_without_blocking(
+            pipe, [&] { loaded = wav_load_file(path.c_str(), sample, &missing); }))
+            << path;
+        const std::string logged = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(missing);
+        EXPECT_NE(logged.find("Sound file " + path + " refused"), std::string::npos) << logged;
+    }
 }
 
 }  // namespace
