@@ -383,6 +383,13 @@ bool parse_layout(const std::string& text, const std::string& source, Layout& la
         error = source + ": patch " + std::to_string(patch) + " has no 'end'";
         return false;
     }
+    // A layout that describes nothing is a wrong file, not an empty table to write over the real one.
+    bool any_patch = false;
+    for (const PatchDesc& desc : layout.patches) any_patch = any_patch || desc.used;
+    if (layout.items.empty() && !any_patch) {
+        error = source + ": the layout describes nothing";
+        return false;
+    }
     return true;
 }
 

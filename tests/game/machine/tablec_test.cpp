@@ -33,6 +33,9 @@ protected:
     int compile(const std::string& text, const std::string& extra = "") {
         const std::string layout = dir.file("table.layout");
         std::ofstream(layout) << text;
+        return run_on(layout, extra);
+    }
+    int run_on(const std::string& layout, const std::string& extra = "") {
         const std::string command = "'" + tablec_path() + "' '" + layout + "' '" + dir.file("out") + "' " + extra + " 2>&1";
         output.clear();
         FILE* pipe = ::popen(command.c_str(), "r");
@@ -156,6 +159,34 @@ TEST_F(TablecTest, RefusesBadLayoutsWithTheirLine) {
         EXPECT_EQ(compile(c.text), 1) << c.text;
         EXPECT_NE(output.find(c.message), std::string::npos) << c.text << "\n" << output;
     }
+}
+
+// A wrong path or a layout that describes nothing never replaces the compiled table.
+TEST_F(TablecTest, RefusesAPathThatIsNoLayoutAndWritesNothing) {
+    ASSERT_EQ(compile("surface rect 0 0 320 648 height 0\n"), 0) << output;
+    const std::string zone_map = dir.file("out/dat/gen/collide/phy_00.map");
+    ASSERT_TRUE(std::filesystem::exists(zone_map));
+    const auto written = std::filesystem::last_write_time(zone_map);
+    const auto size = std::filesystem::file_size(zone_map);
+    std::filesystem::create_directory(dir.file("a_folder"));
+    struct NOT_A_LAYOUT {
+        const char* text;  // null: the folder as the layout
+        const char* message;
+    };
+    const NOT_A_LAYOUT cases[] = {
+        {nullptr, "a_folder: not a regular file"},
+        {"", "table.layout: the layout describes nothing"},
+        {"# only a comment\nname empty\nlevel 2\n", "table.layout: the layout describes nothing"},
+    };
+    for (const NOT_A_LAYOUT& c : cases) {
+        const int status = c.text ? compile(c.text) : run_on(dir.file("a_folder"));
+        EXPECT_EQ(status, 1) << output;
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_EQ(std::filesystem::last_write_time(zone_map), written);
+        EXPECT_EQ(std::filesystem::file_size(zone_map), size);
+    }
+    EXPECT_EQ(run_on(dir.file("missing.layout")), 1);
+    EXPECT_NE(output.find("missing.layout: No such file or directory"), std::string::npos) << output;
 }
 
 TEST_F(TablecTest, DrawsEachMapAsAPicture) {
