@@ -48,3 +48,7 @@ if(TARGET bench_table_renderer)
     add_dependencies(bench_table_renderer table_art)
   endif()
 endif()
+if(TARGET bench_tablec)
+  # The table compiler's layout reader and painter, built in.
+  target_sources(bench_tablec PRIVATE ${CMAKE_SOURCE_DIR}/tools/tablec/layout.cpp ${CMAKE_SOURCE_DIR}/tools/tablec/paint.cpp)
+endif()

@@ -3,7 +3,9 @@
 // each pixel with the direction from the ball into the wall at that point.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <sstream>
+#include <utility>
 
 #include "tablec.h"
 
@@ -200,17 +202,172 @@ int wall_value(const Item& item, Point p) {
     return wall_code(item.wall, item.code, into.x, into.y);
 }
 
+// Segments of a polyline or an outline, filed by the grid cells their boxes touch, so that the
+// nearest one to a pixel is found among the few around it: painting costs what each segment
+// covers, not the whole shape's box times its point count. Ties go to the lower index, as a walk
+// in order would give.
+class SegmentGrid {
+public:
+    static constexpr int CELL = 8;
+    static constexpr int COLUMNS = (WIDTH + CELL - 1) / CELL;
+    static constexpr int ROWS = (HEIGHT + CELL - 1) / CELL;
+
+    explicit SegmentGrid(std::vector<std::pair<Point, Point>> segments) : segments_(std::move(segments)) {
+        for (size_t i = 0; i < segments_.size(); ++i) {
+            const Point a = segments_[i].first, b = segments_[i].second;
+            const int c0 = column(std::min(a.x, b.x)), c1 = column(std::max(a.x, b.x));
+            const int r0 = row(std::min(a.y, b.y)), r1 = row(std::max(a.y, b.y));
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) cells_[static_cast<size_t>(r) * COLUMNS + c].push_back(static_cast<int>(i));
+        }
+    }
+
+    // The nearest point of any segment when it lies within `limit`; otherwise distance 1e30.
+    Nearest nearest(Point p, double limit) const {
+        Nearest best;
+        int best_index = -1;
+        const int pc = column(p.x), pr = row(p.y);
+        for (int ring = 0;; ++ring) {
+            for (int r = pr - ring; r <= pr + ring; ++r) {
+                if (r < 0 || r >= ROWS) continue;
+                const bool edge_row = r == pr - ring || r == pr + ring;
+                for (int c = pc - ring; c <= pc + ring; c += edge_row ? 1 : 2 * std::max(ring, 1)) {
+                    if (c < 0 || c >= COLUMNS) continue;
+                    for (int index : cells_[static_cast<size_t>(r) * COLUMNS + c]) {
+                        if (index == best_index) continue;
+                        Nearest candidate;
+                        nearest_on_segment(segments_[index].first, segments_[index].second, p, candidate);
+                        if (candidate.distance < best.distance ||
+                            (candidate.distance == best.distance && index < best_index)) {
+                            best = candidate;
+                            best_index = index;
+                        }
+                    }
+                }
+            }
+            // Segments in cells beyond this ring lie farther than ring * CELL (those off the grid
+            // are filed at its edge, nearer than they are).
+            const double beyond = static_cast<double>(ring) * CELL;
+            if (best.distance < beyond) return best;
+            if (beyond > limit || ring > COLUMNS + ROWS) return best.distance <= limit ? best : Nearest{};
+        }
+    }
+
+private:
+    static int column(double x) { return std::clamp(static_cast<int>(std::floor(x / CELL)), 0, COLUMNS - 1); }
+    static int row(double y) { return std::clamp(static_cast<int>(std::floor(y / CELL)), 0, ROWS - 1); }
+
+    std::vector<std::pair<Point, Point>> segments_;
+    std::vector<int> cells_[COLUMNS * ROWS];
+};
+
+// What painting one item needs, worked out once: its segments on a grid and, for polygons, the
+// crossings of each pixel row with the outline.
+struct Prepared {
+    const Item& item;
+    std::unique_ptr<SegmentGrid> grid;  // polylines and the outlines of rectangles and polygons
+    std::vector<Point> poly;            // rectangles and polygons
+    Point centre;                       // their vertices' mean
+    int first_row = 0;
+    std::vector<std::vector<double>> crossings;  // per row from first_row, sorted
+
+    Prepared(const Item& item, int y0, int y1) : item(item) {
+        const Shape& shape = item.shape;
+        std::vector<std::pair<Point, Point>> segments;
+        if (shape.kind == Shape::LINE || shape.kind == Shape::POLYLINE) {
+            for (size_t i = 0; i + 1 < shape.points.size(); ++i) segments.emplace_back(shape.points[i], shape.points[i + 1]);
+        } else if (shape.kind == Shape::RECT || shape.kind == Shape::POLY) {
+            poly = outline(shape);
+            for (size_t i = 0; i < poly.size(); ++i) segments.emplace_back(poly[i], poly[(i + 1) % poly.size()]);
+            centre = Point{0, 0};
+            for (const Point& v : poly) centre = Point{centre.x + v.x / poly.size(), centre.y + v.y / poly.size()};
+            // The even-odd test of inside_polygon, edge by edge over only the rows each edge spans.
+            first_row = y0;
+            crossings.resize(static_cast<size_t>(std::max(0, y1 - y0 + 1)));
+            for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+                const Point a = poly[i], b = poly[j];
+                const int low = std::max(y0, static_cast<int>(std::floor(std::min(a.y, b.y))) - 1);
+                const int high = std::min(y1, static_cast<int>(std::ceil(std::max(a.y, b.y))) + 1);
+                for (int y = low; y <= high; ++y) {
+                    const double py = y + 0.5;
+                    if ((a.y > py) != (b.y > py)) crossings[static_cast<size_t>(y - y0)].push_back((b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x);
+                }
+            }
+            for (std::vector<double>& row : crossings) std::sort(row.begin(), row.end());
+        }
+        if (!segments.empty()) grid = std::make_unique<SegmentGrid>(std::move(segments));
+    }
+
+    bool inside(Point p, int y) const {
+        const std::vector<double>& row = crossings[static_cast<size_t>(y - first_row)];
+        // Crossings to the right of the pixel centre.
+        const size_t right = static_cast<size_t>(row.end() - std::upper_bound(row.begin(), row.end(), p.x));
+        return (right & 1) != 0;
+    }
+};
+
+bool covers(const Prepared& prepared, Point p, int y) {
+    const Item& item = prepared.item;
+    switch (item.shape.kind) {
+    case Shape::RECT:
+    case Shape::CIRCLE:
+    case Shape::ARC:
+        return fill_covers(item, p);
+    case Shape::POLY:
+        return prepared.inside(p, y);
+    default: {
+        const double half = std::max(item.width, 1.0) / 2.0;
+        return prepared.grid->nearest(p, half).distance <= half;
+    }
+    }
+}
+
+int wall_at(const Prepared& prepared, Point p, int y) {
+    const Item& item = prepared.item;
+    const Shape& shape = item.shape;
+    if (!prepared.grid) return wall_value(item, p);
+    Point into{0, 0};
+    if (shape.is_curve()) {
+        const double body = item.width / 2.0;
+        const Nearest n = prepared.grid->nearest(p, std::max(item.band, item.core) + body);
+        if (n.distance > 1e29) return -1;
+        const Point ball_normal{n.ball_normal.x * (item.side < 0 ? -1 : 1), n.ball_normal.y * (item.side < 0 ? -1 : 1)};
+        const double side_distance = dot(sub(p, n.q), ball_normal);
+        if (item.side == 0 || side_distance >= 0) {
+            if (n.distance > item.band + body) return -1;
+            into = n.distance > 1e-9 ? sub(n.q, p) : Point{-ball_normal.x, -ball_normal.y};
+            if (item.side != 0 && n.distance <= body) into = Point{-ball_normal.x, -ball_normal.y};
+        } else {
+            if (n.distance > item.core + body) return -1;
+            into = Point{-ball_normal.x, -ball_normal.y};
+        }
+    } else {
+        const bool inside = prepared.inside(p, y);
+        // Inside, every depth is painted and needs its nearest edge; outside, only the band.
+        const Nearest n = prepared.grid->nearest(p, inside ? 1e29 : item.band);
+        if (inside) {
+            if (n.distance > 1e-9) into = sub(p, n.q);
+            else into = sub(prepared.centre, n.q);  // on the outline itself: toward the middle
+        } else {
+            if (n.distance > item.band) return -1;
+            into = n.distance > 1e-9 ? sub(n.q, p) : Point{0, 1};
+        }
+    }
+    return wall_code(item.wall, item.code, into.x, into.y);
+}
+
 // Paints an item into an image; marks the pixels it painted when a mask is given.
 void paint(const Item& item, Image& image, std::vector<uint8_t>* mask) {
     const double margin = item.is_wall ? std::max(item.band, item.core) + item.width : std::max(item.width, 1.0);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     pixel_box(item.shape, margin, x0, y0, x1, y1);
+    const Prepared prepared(item, y0, y1);
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
             const Point p{x + 0.5, y + 0.5};
             int value = -1;
-            if (item.is_wall) value = wall_value(item, p);
-            else if (fill_covers(item, p)) value = fill_value(item, p);
+            if (item.is_wall) value = wall_at(prepared, p, y);
+            else if (covers(prepared, p, y)) value = fill_value(item, p);
             if (value < 0) continue;
             image.at(x, y) = static_cast<uint8_t>(value);
             if (mask) (*mask)[static_cast<size_t>(y) * WIDTH + x] = 1;
