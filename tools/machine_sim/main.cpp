@@ -1,6 +1,11 @@
 // machine_sim: runs the emulated machine headless in frames of 17 and 18 ticks with a script of
 // cabinet inputs, and prints what happened with its tick numbers.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -299,16 +304,44 @@ bool parse_options(int argc, char** argv, OPTIONS& options) {
     return true;
 }
 
-bool read_script(const std::string& path, std::string& text) {
-    std::ostringstream buffer;
+// The script's text; false with the reason when the path is not a readable, non-empty regular file.
+bool read_script(const std::string& path, std::string& text, std::string& why) {
     if (path == "-") {
+        std::ostringstream buffer;
         buffer << std::cin.rdbuf();
-    } else {
-        std::ifstream in(path);
-        if (!in) return false;
-        buffer << in.rdbuf();
+        text = buffer.str();
+        return true;
     }
-    text = buffer.str();
+    // Without blocking: a named pipe given by mistake must not hang the run.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        why = "not a regular file";
+        return false;
+    }
+    text.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (text.empty()) {
+        why = "the file is empty";
+        return false;
+    }
     return true;
 }
 
@@ -375,8 +408,10 @@ int main(int argc, char** argv) {
     if (!options.script_path.empty()) {
         std::string text;
         std::string error;
-        if (!read_script(options.script_path, text)) {
-            std::fprintf(stderr, "machine_sim: cannot read script '%s'\n", options.script_path.c_str());
+        std::string why;
+        if (!read_script(options.script_path, text, why)) {
+            std::fprintf(stderr, "machine_sim: cannot read script '%s': %s\n", options.script_path.c_str(),
+                         why.c_str());
             return 2;
         }
         if (!machine_script_parse(text, script, error)) {

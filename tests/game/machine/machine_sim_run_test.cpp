@@ -107,6 +107,22 @@ TEST_F(MachineSimRun, RefusesABadScriptWithItsLine) {
     EXPECT_EQ(status, 2);
 }
 
+TEST_F(MachineSimRun, RefusesAScriptThatIsNotAReadableNonEmptyFile) {
+    const std::string folder = dir.file("a_folder");
+    std::filesystem::create_directory(folder);
+    const std::string empty = write_script("");
+    const std::string writable = dir.file("writable");
+    std::filesystem::create_directory(writable);
+    for (const std::string& script : {folder, empty, dir.file("missing.txt")}) {
+        int status = -1;
+        const std::string output = run("--writable '" + writable + "' '" + script + "'", &status);
+        EXPECT_EQ(status, 2) << script;
+        EXPECT_EQ(output, "") << script;
+        // Refused before the machine ran: nothing saved.
+        EXPECT_TRUE(std::filesystem::is_empty(writable)) << script;
+    }
+}
+
 TEST_F(MachineSimRun, DrawsTheLightsAtTheChosenTimesAndStartsLampShows) {
     const std::string pictures = dir.file("lamps");
     int status = -1;
