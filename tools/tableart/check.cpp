@@ -25,6 +25,7 @@
 #include "game/presentation/table_assets.h"
 #include "game/presentation/table_image_files.h"
 #include "tools/tableart/names.h"
+#include "tools/tableart/rgba_sheet.h"
 
 namespace {
 
@@ -115,19 +116,7 @@ void check_sprites(REPORT& report, const std::vector<tableart::REQUESTED_SPRITE>
 
 // An uncompressed 8-bit RGBA PVR sheet found through the search paths: its size and texels.
 bool read_rgba_sheet(const std::string& name, int* width, int* height, std::vector<unsigned char>* texels) {
-    const std::vector<unsigned char> bytes = read_whole(name);
-    const auto u32 = [&](std::size_t at) {
-        return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
-               std::uint32_t(bytes[at + 3]) << 24;
-    };
-    if (bytes.size() < 52 || u32(0) != 0x03525650u || u32(8) != 0x61626772u || u32(12) != 0x08080808u) return false;
-    *width = int(u32(28));
-    *height = int(u32(24));
-    const std::size_t start = 52 + std::size_t(u32(48));
-    const std::size_t size = std::size_t(*width) * std::size_t(*height) * 4;
-    if (bytes.size() < start + size) return false;
-    texels->assign(bytes.begin() + long(start), bytes.begin() + long(start + size));
-    return true;
+    return tableart::parse_rgba_sheet(read_whole(name), width, height, texels);
 }
 
 // A flipper's lights are drawn folded into the draw of its ambient picture, which samples each
