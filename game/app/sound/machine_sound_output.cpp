@@ -3,7 +3,9 @@
 #include "game/app/settings/game_config.h"
 #include "game/app/startup/command_line.h"
 #include "game/app/startup/startup_hooks.h"
+#include "game/machine/cabinet_input.h"
 #include "game/machine/machine_sound.h"
+#include "game/machine/resource_cache.h"
 
 MACHINE_SOUND_OUTPUT::MACHINE_SOUND_OUTPUT(const SOUND_OUTPUTS& outputs, SOUND_DEVICE_FACTORY factory)
     : m_outputs(outputs), m_factory(std::move(factory)) {}
@@ -127,8 +129,12 @@ public:
 // The sound manager plays every format it is asked about (HARDWARE_SOUND::is_format_supported).
 bool program_sound_format_supported(int, bool) { return true; }
 
+// The launch's calls into the machine, in the start-up's order: its legacy resource cache first,
+// its cabinet input layer last.
 class PROGRAM_SOUND_HOOKS final : public STARTUP_MACHINE_HOOKS {
 public:
+    void resource_cache_init() override { ::resource_cache_init(); }
+    void cabinet_input_init() override { ::cabinet_input_init(); }
     // The command line has been parsed by now.
     void sound_init() override {
         if (program_output)

@@ -7,7 +7,10 @@
 #include "engine/files/CCUserDefault.h"
 #include "game/app/settings/game_config.h"
 #include "game/app/sound/machine_sound_output.h"
+#include "game/app/startup/startup_hooks.h"
+#include "game/machine/cabinet_input.h"
 #include "game/machine/machine_services.h"
+#include "game/machine/resource_cache.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -49,6 +52,21 @@ TEST_F(ProgramMachineSettings, TheConfigurationStartUpFindsStereoSound) {
     MACHINE_SETTINGS& settings = machine_settings();
     EXPECT_EQ(settings.sound_format_stereo(), 1);
     EXPECT_EQ(settings.sound_format_channel_count(), 16);
+}
+
+// The launch starts the machine's resource cache and cabinet input layer through its hooks, not
+// later through the machine's power-up and the game scene.
+TEST_F(ProgramMachineSettings, TheLaunchHooksStartTheResourceCacheAndTheCabinetInput) {
+    resource_free_hint = 7;
+    resource_slots[3].size = 99;
+    cabinet_input_state.initialised = 0;
+    cabinet_input_state.mode = CABINET_MODE_OPERATOR_MENU;
+    startup_hooks().machine->resource_cache_init();
+    EXPECT_EQ(resource_free_hint, 0);
+    EXPECT_EQ(resource_slots[3].size, 0);
+    startup_hooks().machine->cabinet_input_init();
+    EXPECT_EQ(cabinet_input_state.initialised, 1);
+    EXPECT_EQ(cabinet_input_state.mode, CABINET_MODE_GAME);
 }
 
 }  // namespace
