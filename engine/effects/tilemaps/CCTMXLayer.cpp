@@ -158,7 +158,8 @@ void CCTMXLayer::setupTiles() {
     for (unsigned int y = 0; y < height; ++y) {
         for (unsigned int x = 0; x < width; ++x) {
             const unsigned int gid = m_pTiles[x + y * width];
-            if (gid == 0) continue;
+            // Flags over tile number 0 are still an empty cell: no quad that no edit could reach.
+            if ((gid & kCCFlippedMask) == 0) continue;
             if (!appendTileForGID(gid, CCPoint(static_cast<float>(x), static_cast<float>(y)))) {
                 ++dropped;
                 continue;

@@ -76,6 +76,30 @@ TEST_F(SliderTest, TheRangeEndsKeepTheirOrder) {
     EXPECT_FLOAT_EQ(s->getValue(), 5);
 }
 
+// An end set exactly onto the other pushes it one further; just short of it, the range stays.
+TEST_F(SliderTest, AnEndSetOntoTheOtherMovesItAndOneJustShortDoesNot) {
+    struct CASE {
+        bool minimum;  // which end is set (from the range 0..1)
+        float value;
+        float low, high, thumb_x;
+    };
+    const CASE cases[] = {
+        {true, 1.0f, 1.0f, 2.0f, 0.0f},    {true, 0.96875f, 0.96875f, 1.0f, 0.0f},
+        {false, 0.0f, -1.0f, 0.0f, 40.0f}, {false, 0.03125f, 0.0f, 0.03125f, 0.0f},
+    };
+    for (const CASE& c : cases) {
+        CCControlSlider* s = slider();
+        s->setMinimumValue(0);
+        s->setMaximumValue(1);
+        if (c.minimum) s->setMinimumValue(c.value);
+        else s->setMaximumValue(c.value);
+        EXPECT_FLOAT_EQ(s->getMinimumValue(), c.low) << c.minimum << " " << c.value;
+        EXPECT_FLOAT_EQ(s->getMaximumValue(), c.high) << c.minimum << " " << c.value;
+        EXPECT_LT(s->getMinimumValue(), s->getMaximumValue());
+        EXPECT_FLOAT_EQ(s->getThumbSprite()->getPositionX(), c.thumb_x) << c.minimum << " " << c.value;
+    }
+}
+
 TEST_F(SliderTest, UntilARangeIsSetDraggingGivesZero) {
     CCControlSlider* s = running(slider());
     press(40, 27);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/files/CCFileUtils.h"
@@ -378,6 +379,21 @@ TEST(TableImageFiles, DepthImageAndMasksAreCheckedAgainstTheirFiles) {
         EXPECT_FALSE(read_mask_file("dmd_mask.bin", mask.data(), mask.size() - 1, 0, &image));
     });
     EXPECT_NE(log.find("\"dmd_mask.bin\" refused"), std::string::npos) << log;
+}
+
+// Each side exactly as large as the largest texture is taken; one texel more is refused.
+TEST(TableImageFiles, ASideAsLargeAsTheLargestTextureIsTakenAndOneMoreIsNot) {
+    for (const auto& [width, height] : {std::pair<std::uint32_t, std::uint32_t>{4, 1}, {1, 4}}) {
+        const BYTES z = table_art::z_buffer_file(width, height, 0.0f, 1.0f, BYTES(4, 9));
+        const BYTES mask = table_art::mask_file(0, 0, width, height, BYTES(4, 9));
+        TABLE_IMAGE_FILE image;
+        EXPECT_TRUE(read_z_buffer_file("z_buffer.bin", z.data(), z.size(), 4, &image)) << width << "x" << height;
+        EXPECT_TRUE(read_mask_file("dmd_mask.bin", mask.data(), mask.size(), 4, &image)) << width << "x" << height;
+        captured([&] {
+            EXPECT_FALSE(read_z_buffer_file("z_buffer.bin", z.data(), z.size(), 3, &image)) << width << "x" << height;
+            EXPECT_FALSE(read_mask_file("dmd_mask.bin", mask.data(), mask.size(), 3, &image)) << width << "x" << height;
+        });
+    }
 }
 
 TEST(TableArtWriters, PvrLevelsMustMatchTheirSizes) {

@@ -205,6 +205,16 @@ TEST_F(ParticleSystemTest, ReadsAPropertyList) {
     EXPECT_EQ(system->getTexture(), nullptr);  // a name that does not load and no embedded data
 }
 
+// The documented most is loadable from a list (one more is refused below).
+std::string kLifeSpan() { return "<key>particleLifespan</key><real>1</real>"; }
+
+TEST_F(ParticleSystemTest, APropertyListMayAskForExactlyTheMostParticles) {
+    const std::string entries = "<key>maxParticles</key><integer>16384</integer>" + kLifeSpan();
+    CCParticleSystemQuad* system = CCParticleSystemQuad::create(writeList("most.plist", entries).c_str());
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->getTotalParticles(), q2d::kCCParticleMaxTotal);
+}
+
 struct BadList {
     const char* name;
     std::string entries;

@@ -141,6 +141,42 @@ TEST_F(TmxTiledMapTest, FlagsTurnAndFlipTheTileSprite) {
     EXPECT_EQ(unsigned(flags), unsigned(q2d::kCCTMXTileDiagonalFlag | q2d::kCCTMXTileHorizontalFlag));
 }
 
+// The flag bits at their limits: all three at once, and flags over no tile (an empty cell).
+TEST_F(TmxTiledMapTest, AllThreeFlagsDecodeAndFlagsWithoutATileLeaveTheCellEmpty) {
+    std::vector<uint32_t> gids(16, 0);
+    gids[0] = 0xE0000002u;
+    gids[1] = 0xE0000000u;
+    gids[2] = 0x80000000u;
+    CCTMXTiledMap* tiled = CCTMXTiledMap::createWithXML(
+        map("orthogonal", 4, 4, 8, 8, tileset() + layer("ground", 4, 4, data(gids, Compression::kNone))).c_str(),
+        dir.path().c_str());
+    ASSERT_NE(tiled, nullptr);
+    CCTMXLayer* ground = tiled->layerNamed("ground");
+    ASSERT_NE(ground, nullptr);
+    q2d::ccTMXTileFlags flags{};
+    EXPECT_EQ(ground->tileGIDAt(CCPoint(0, 0), &flags), 2u);
+    EXPECT_EQ(unsigned(flags), unsigned(q2d::kCCFlipedAll));
+    // One quad: the flagged empty cells draw nothing, and nothing is left that removal can't reach.
+    EXPECT_EQ(ground->getTextureAtlas()->getTotalQuads(), 1u);
+    for (float x : {1.0f, 2.0f}) {
+        EXPECT_EQ(ground->tileGIDAt(CCPoint(x, 0), &flags), 0u);
+        EXPECT_EQ(ground->tileAt(CCPoint(x, 0)), nullptr);
+    }
+    ground->setTileGID(3, CCPoint(1, 0));
+    EXPECT_EQ(ground->getTextureAtlas()->getTotalQuads(), 2u);
+    ground->removeTileAt(CCPoint(1, 0));
+    EXPECT_EQ(ground->getTextureAtlas()->getTotalQuads(), 1u);
+
+    q2d::CCSprite* tile = ground->tileAt(CCPoint(0, 0));
+    ASSERT_NE(tile, nullptr);
+    ground->setTileGID(1, CCPoint(0, 0), q2d::kCCFlipedAll);
+    EXPECT_FLOAT_EQ(tile->getRotation(), 90);
+    EXPECT_TRUE(tile->isFlipX());
+    EXPECT_FALSE(tile->isFlipY());
+    EXPECT_EQ(ground->tileGIDAt(CCPoint(0, 0), &flags), 1u);
+    EXPECT_EQ(unsigned(flags), unsigned(q2d::kCCFlipedAll));
+}
+
 TEST_F(TmxTiledMapTest, RefusesEditsOutsideTheLayerAndAfterItsMapIsReleased) {
     CCTMXTiledMap* tiled = orthogonal(Compression::kGzip);
     CCTMXLayer* ground = tiled->layerNamed("ground");
