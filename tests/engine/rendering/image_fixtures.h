@@ -228,19 +228,13 @@ inline Bytes buildTiff(const TiffLayout& layout) {
 
 // ---- set-up ----
 
-// Where the set-up script puts the game's assets: found by walking up from the test program.
+// The game's assets as the build lays them out beside the test programs (the menu font's folder
+// is linked in), with a trailing '/'; empty when the font is missing.
 inline std::string assetsDirectory() {
     std::error_code ec;
-    std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-    for (; !dir.empty(); dir = dir.parent_path()) {
-        const bool root = std::filesystem::exists(dir / "assets/fonts/Oswald-Regular.ttf") &&
-                          std::filesystem::exists(dir / "scripts");
-        if (root) {
-            return (dir / "assets").string() + "/";
-        }
-        if (dir == dir.root_path()) break;
-    }
-    return {};
+    const std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    if (ec || !std::filesystem::exists(dir / "fonts/Oswald-Regular.ttf", ec)) return {};
+    return dir.string() + "/";
 }
 
 class RenderingTest : public ::testing::Test {
