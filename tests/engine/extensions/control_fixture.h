@@ -39,8 +39,12 @@ protected:
     void TearDown() override {
         if (context_ != nullptr) {
             if (current != nullptr) current->release();
+            // Taken down as the director takes down a scene: an action still running (a button's
+            // zoom) holds its node, and the node holds the action manager, so without the cleanup
+            // neither is ever freed.
             for (q2d::CCNode* node : entered) {
                 node->onExit();
+                node->cleanup();
                 node->release();
             }
             recorder->release();
