@@ -97,7 +97,7 @@ bool wav_load_file(const char* path, WAV_SAMPLE& out, bool* missing) {
             if (missing) *missing = true;
             return false;
         }
-        return refuse(path, std::strerror(errno));
+        return refuse(path, errno == EISDIR || errno == EINVAL ? "not a regular file" : std::strerror(errno));
     }
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return refuse(path, "cannot seek");
     const long size = std::ftell(file.get());

@@ -139,7 +139,7 @@ TEST(WavLoader, ANamedPipeOrAFolderInASoundsPlaceIsRefusedByNameWithoutWaiting) 
         const std::string logged = testing::internal::GetCapturedStdout();
         EXPECT_FALSE(loaded);
         EXPECT_FALSE(missing);
-        EXPECT_NE(logged.find("Sound file " + path + " refused"), std::string::npos) << logged;
+        EXPECT_NE(logged.find("Sound file " + path + " refused: not a regular file"), std::string::npos) << logged;
     }
 }
 
