@@ -20,6 +20,7 @@
 #include "game/rules/player_state.h"
 #include "game/rules/rules_game_flow.h"
 #include "tests/game/machine/physics_test_support.h"
+#include "tests/game/machine/machine_test_support.h"
 
 namespace {
 
@@ -101,14 +102,7 @@ public:
         headless_.host.quiet = true;
         headless_.files = HEADLESS_FILES(physics_test::build_dir() + "/data", "");
         headless_.install(&trace);
-        machine_power_up_reset();
-        resource_cache_init();
-        cabinet_input_init();
-        resource_purge();
-        cabinet_input_set_mode(CABINET_MODE_GAME);
-        sim_init();
-        render_export_init();
-        machine_init();
+        machine_test::start_machine();
         machine_srand(seed);
         run(3 * 60, 0);  // the power-up
     }
