@@ -1,0 +1,224 @@
+#pragma once
+// The online client's tests: our test app server (HTTPS on 127.0.0.1, an authority made at test
+// time and put on the search paths as "cacert.pem"), the game pointed at it through
+// QUORVEX_APP_SERVER, a private writable folder for the settings, and the server's request log.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/files/CCFileUtils.h"
+#include "engine/files/CCFileUtilsLinux.h"
+#include "engine/files/CCUserDefault.h"
+#include "engine/network/CCHttpClient.h"
+#include "game/app/settings/game_config.h"
+#include "game/frontend/http_certificate.h"
+#include "tests/engine/network/network_test_support.h"
+#include "tests/support/TempDir.h"
+
+namespace online_test {
+
+using network_test::pythonProgram;
+using network_test::readFile;
+using network_test::scriptDirectory;
+using network_test::spawnProgram;
+using network_test::waitForExit;
+using network_test::waitUntil;
+
+inline std::string appServerScript() { return scriptDirectory() + "/app_test_server.py"; }
+
+// One request as the server logged it.
+struct LoggedRequest {
+    std::string script;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> fields;
+    bool checkOk = false;
+    bool hasCheck = false;
+
+    std::string field(const std::string& key) const {
+        for (const auto& [k, v] : fields) {
+            if (k == key) return v;
+        }
+        return "<absent>";
+    }
+};
+
+// The app server process, with its authority and control folder in a folder of its own.
+class AppServer {
+public:
+    ~AppServer() { stop(); }
+
+    // Makes the authority (once per folder) and starts the server; true once it listens.
+    bool start(const std::string& directory, const std::string& certificate = "server") {
+        dir_ = directory;
+        name_ = "app-" + certificate;
+        if (!std::filesystem::exists(dir_ + "/ca.pem")) {
+            pid_t maker = spawnProgram({pythonProgram(), appServerScript(), "--make-authority", dir_}, dir_ + "/make");
+            if (maker <= 0 || waitForExit(maker, network_test::kDeadlineSeconds) != 0) return false;
+        }
+        std::filesystem::create_directories(control());
+        std::error_code ec;
+        std::filesystem::remove(dir_ + "/" + name_ + ".port", ec);
+        pid_ = spawnProgram({pythonProgram(), appServerScript(), "--port-file", dir_ + "/" + name_ + ".port", "--log",
+                             dir_ + "/" + name_ + ".log", "--control", control(), "--tls-cert",
+                             dir_ + "/" + certificate + ".pem", "--tls-key", dir_ + "/" + certificate + ".key"},
+                            dir_ + "/" + name_);
+        if (pid_ <= 0) return false;
+        bool listening = waitUntil([&] {
+            std::string text = readFile(dir_ + "/" + name_ + ".port");
+            if (!text.empty()) {
+                port_ = std::atoi(text.c_str());
+                return true;
+            }
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+            return pid_ <= 0;
+        });
+        return listening && pid_ > 0 && port_ > 0;
+    }
+
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        waitForExit(pid_, 5.0);
+        pid_ = -1;
+    }
+
+    std::string base() const { return "https://127.0.0.1:" + std::to_string(port_) + "/server/"; }
+    std::string authority() const { return dir_ + "/ca.pem"; }
+    std::string otherAuthority() const { return dir_ + "/other-ca.pem"; }
+    std::string control() const { return dir_ + "/control"; }
+
+    // The next answers of the script become this JSON object ({"status":..,"body":..} or
+    // {"json":..}) until cleared.
+    void override(const std::string& script, const std::string& control_json) {
+        network_test::writeFile(control() + "/" + script, control_json);
+    }
+    void clearOverrides() {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(control(), ec)) std::filesystem::remove(entry, ec);
+    }
+
+    // HTTP requests that reached the server (TLS failures are not requests).
+    std::vector<LoggedRequest> requests() const {
+        std::vector<LoggedRequest> out;
+        std::istringstream in(readFile(dir_ + "/" + name_ + ".log"));
+        for (std::string line; std::getline(in, line);) {
+            rapidjson::Document entry;
+            entry.Parse(line.c_str());
+            if (entry.HasParseError() || !entry.IsObject() || !entry.HasMember("method")) continue;
+            LoggedRequest request;
+            if (entry.HasMember("script")) request.script = entry["script"].GetString();
+            if (entry.HasMember("body")) request.body = entry["body"].GetString();
+            if (entry.HasMember("fields")) {
+                for (auto& member : entry["fields"].GetObject()) {
+                    request.fields.emplace_back(member.name.GetString(), member.value.GetString());
+                }
+            }
+            if (entry.HasMember("check_ok")) {
+                request.hasCheck = true;
+                request.checkOk = entry["check_ok"].GetBool();
+            }
+            out.push_back(request);
+        }
+        return out;
+    }
+    bool logHasTlsFailure() const { return readFile(dir_ + "/" + name_ + ".log").find("tls_failed") != std::string::npos; }
+    void clearLog() { network_test::writeFile(dir_ + "/" + name_ + ".log", ""); }
+
+private:
+    std::string dir_;
+    std::string name_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            had_ = true;
+            old_ = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_) ::setenv(name_.c_str(), old_.c_str(), 1);
+        else ::unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+// One app server per test program; settings in a fresh private folder per test; frames as the
+// director runs them.
+class OnlineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        suiteDir() = new quorvex_test::TempDir();
+        server() = new AppServer();
+        started() = server()->start(suiteDir()->path());
+    }
+    static void TearDownTestSuite() {
+        delete server();
+        server() = nullptr;
+        delete suiteDir();
+        suiteDir() = nullptr;
+    }
+
+    OnlineTest() : data_home_(data_.path()), app_server_("QUORVEX_APP_SERVER", server()->base()) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(started()) << "the python3 app test server did not start";
+        q2d::CCFileUtilsLinux::setApplicationDataSubDir("Quorvex");
+        GAME_CONFIG::reset_process_state();
+        q2d::CCDirector::sharedDirector();
+        // The authority, found as the game finds its bundle.
+        std::filesystem::create_directories(data_.path() + "/certs");
+        std::filesystem::copy_file(server()->authority(), data_.path() + "/certs/cacert.pem");
+        q2d::CCFileUtils::sharedFileUtils()->addSearchPath(data_.path() + "/certs/");
+        set_http_certificate_file();
+        server()->clearOverrides();
+        server()->clearLog();
+    }
+    void TearDown() override {
+        q2d::extension::CCHttpClient::destroyInstance();
+        q2d::extension::CCHttpClient::setCacertFileLocation("");
+        q2d::CCUserDefault::purgeSharedUserDefault();
+        q2d::CCFileUtils::purgeFileUtils();
+        GAME_CONFIG::reset_process_state();
+    }
+
+    static quorvex_test::TempDir*& suiteDir() {
+        static quorvex_test::TempDir* dir = nullptr;
+        return dir;
+    }
+    static AppServer*& server() {
+        static AppServer* s = nullptr;
+        return s;
+    }
+    static bool& started() {
+        static bool value = false;
+        return value;
+    }
+
+    // Runs frames until done() holds or the deadline passes.
+    static bool framesUntil(const std::function<bool()>& done) { return network_test::runFramesUntil(done); }
+    // Runs frames for a while, for things that must not happen.
+    static void framesFor(double seconds) {
+        network_test::runFramesUntil([] { return false; }, seconds);
+    }
+
+    quorvex_test::TempDir data_;
+    quorvex_test::ScopedDataHome data_home_;
+    ScopedEnv app_server_;
+};
+
+}  // namespace online_test
