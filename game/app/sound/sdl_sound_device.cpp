@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 
 #include "engine/files/CCFileUtils.h"
 #include "engine/platform/CCCommon.h"
@@ -128,6 +129,44 @@ void SDL_SOUND_CHANNEL::play(const char* sample_name, float volume, float pan, f
     set_rate(rate);
 }
 
+double SDL_SOUND_CHANNEL::seconds_left() {
+    if (m_voice < 0) return 0.0;
+    const MIXER_VOICE voice = m_device.mixer()->voice(m_voice);
+    if (!voice.queued || voice.data == nullptr) return 0.0;
+    if (voice.loop || voice.next_data != nullptr) return std::numeric_limits<double>::infinity();
+    const uint64_t end = static_cast<uint64_t>(voice.frames) << 32;
+    const double frames = voice.position >= end ? 0.0 : static_cast<double>(end - voice.position) / 4294967296.0;
+    return frames / (static_cast<double>(voice.source_rate) * mixer_clamp_ratio(voice.ratio));
+}
+
+bool SDL_SOUND_CHANNEL::follow_with(const SDL_SAMPLE_DATA& sample, bool loop, float volume) {
+    if (m_voice < 0 || sample.data == nullptr || sample.stereo != m_stereo) return false;
+    const uint32_t channels = m_stereo ? 2 : 1;
+    const uint32_t frames = sample.size / (2 * channels);
+    if (frames == 0) return false;
+    bool taken = false;
+    m_device.mixer()->edit(m_voice, [&](MIXER_VOICE& voice) {
+        if (voice.data == nullptr || voice.loop || voice.next_data != nullptr || voice.source_rate != sample.rate)
+            return;
+        taken = true;
+        if (voice.queued) {
+            voice.next_data = sample.data;
+            voice.next_frames = frames;
+            voice.next_loop = loop;
+            return;
+        }
+        // It ran out a moment ago: the next starts now.
+        voice.data = sample.data;
+        voice.frames = frames;
+        voice.loop = loop;
+        voice.position = 0;
+        ++voice.generation;
+        voice.queued = true;
+    });
+    if (taken) set_volume(volume);
+    return taken;
+}
+
 void SDL_SOUND_CHANNEL::stop() {
     m_paused = false;
     if (m_voice < 0) return;
@@ -136,6 +175,8 @@ void SDL_SOUND_CHANNEL::stop() {
         voice.queued = false;
         voice.position = 0;
         voice.data = nullptr;
+        voice.next_data = nullptr;
+        voice.next_frames = 0;
         ++voice.generation;
     });
     (m_stereo ? m_stereo_pool : m_mono_pool).give_back(m_voice);
@@ -242,6 +283,7 @@ SDL_SOUND_DEVICE::~SDL_SOUND_DEVICE() {
     m_device_id = 0;
     if (m_mixer) destroy_channels();
     free_retired(true);
+    m_playing_out.clear();
     m_samples.clear();
     if (m_audio_started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -306,7 +348,10 @@ SDL_SOUND_DEVICE::SAMPLE_DATA SDL_SOUND_DEVICE::find_sample(const std::string& n
             if (previous != m_samples.end() && previous->second) {
                 auto old = std::make_unique<LOADED_SAMPLE>();
                 old->samples.swap(previous->second->samples);
-                retire(std::move(old));
+                if (stream_voice_uses(old->samples))
+                    m_playing_out.push_back(std::move(old));
+                else
+                    retire(std::move(old));
             }
         }
         m_loaded_stream.clear();
@@ -339,7 +384,37 @@ void SDL_SOUND_DEVICE::free_retired(bool all) {
 
 void SDL_SOUND_DEVICE::reap_channels() {
     HARDWARE_SOUND_DEVICE::reap_channels();
+    for (auto& held : m_playing_out)
+        if (!stream_voice_uses(held->samples)) retire(std::move(held));
+    std::erase(m_playing_out, nullptr);
     free_retired(false);
+}
+
+SDL_SOUND_CHANNEL* SDL_SOUND_DEVICE::sdl_stream_channel() {
+    return static_cast<SDL_SOUND_CHANNEL*>(stream_channel());
+}
+
+bool SDL_SOUND_DEVICE::stream_voice_uses(const std::vector<int16_t>& samples) {
+    SDL_SOUND_CHANNEL* channel = sdl_stream_channel();
+    if (channel == nullptr || channel->voice_slot() < 0 || samples.empty()) return false;
+    const MIXER_VOICE voice = m_mixer->voice(channel->voice_slot());
+    const int16_t* first = samples.data();
+    return voice.data == first || voice.next_data == first;
+}
+
+void SDL_SOUND_DEVICE::play_stream(const char* name, float volume, bool loop, int speaker_pair) {
+    SDL_SOUND_CHANNEL* channel = m_mixer ? sdl_stream_channel() : nullptr;
+    if (channel != nullptr && channel->is_playing() && !channel->is_paused() &&
+        channel->seconds_left() <= STREAM_LEAD_SECONDS &&
+        channel->follow_with(find_sample(name ? name : ""), loop, volume))
+        return;
+    HARDWARE_SOUND_DEVICE::play_stream(name, volume, loop, speaker_pair);
+}
+
+bool SDL_SOUND_DEVICE::is_stream_playing() {
+    SDL_SOUND_CHANNEL* channel = m_mixer ? sdl_stream_channel() : nullptr;
+    if (channel == nullptr || !channel->is_playing()) return false;
+    return channel->is_paused() || channel->seconds_left() > STREAM_LEAD_SECONDS;
 }
 
 void SDL_SOUND_DEVICE::create_channels(unsigned count) {

@@ -13,6 +13,14 @@
 
 class SDL_SOUND_DEVICE;
 
+// A loaded sample as a voice plays it.
+struct SDL_SAMPLE_DATA {
+    const int16_t* data = nullptr;
+    uint32_t size = 0;  // bytes
+    bool stereo = false;
+    uint32_t rate = 8000;
+};
+
 // Voices of one channel count (1 or 2) taken from the mixer's table.
 class SDL_VOICE_POOL {
 public:
@@ -54,6 +62,13 @@ public:
     void set_rate(float rate) override;
 
     int voice_slot() const { return m_voice; }
+    // Seconds of sound left before the voice runs out (at its rate); none when it is not playing,
+    // without end when it loops or has its next sound queued.
+    double seconds_left();
+    // Queues `sample` to go on where the sound playing now runs out, at `volume` from now on;
+    // starts it at once if that sound has just run out. False, and nothing changed, when the
+    // channel plays nothing or something of another format, loops, or has a sound queued already.
+    bool follow_with(const SDL_SAMPLE_DATA& sample, bool loop, float volume);
 
 private:
     SDL_SOUND_DEVICE& m_device;
@@ -68,12 +83,7 @@ private:
 
 class SDL_SOUND_DEVICE final : public HARDWARE_SOUND_DEVICE {
 public:
-    struct SAMPLE_DATA {
-        const int16_t* data = nullptr;
-        uint32_t size = 0;  // bytes
-        bool stereo = false;
-        uint32_t rate = 8000;
-    };
+    using SAMPLE_DATA = SDL_SAMPLE_DATA;
 
     // Opens output `output_index` (0 the system's default, 1..n SDL's outputs). With a sample
     // source the device plays that device's samples and loads none of its own. Rate and updates
@@ -82,10 +92,17 @@ public:
                      SDL_SOUND_DEVICE* sample_source);
     ~SDL_SOUND_DEVICE() override;
 
+    // A stream with less than this left counts as ended, so that the next track, handed over in
+    // the next frame, is queued before it runs out: frames up to this long leave no gap.
+    static constexpr double STREAM_LEAD_SECONDS = 0.3;
+
     bool is_initialised() override { return m_device_id != 0; }
     void set_format(int, int, int) override {}
     void load_sample(const char* name) override;
     void load_stream(const char* name) override;
+    // A track asked for while the last one plays out its lead is queued behind it.
+    void play_stream(const char* name, float volume, bool loop, int speaker_pair) override;
+    bool is_stream_playing() override;
     void reap_channels() override;
     void create_channels(unsigned count) override;
     void destroy_channels() override;
@@ -117,6 +134,9 @@ private:
     bool load_into(const char* name, LOADED_SAMPLE& sample);
     void retire(std::unique_ptr<LOADED_SAMPLE> sample);
     void free_retired(bool all);
+    SDL_SOUND_CHANNEL* sdl_stream_channel();
+    // True while the stream's voice plays, or goes on to, these samples.
+    bool stream_voice_uses(const std::vector<int16_t>& samples);
     static void audio_callback(void* user, uint8_t* stream, int length);
 
     uint32_t m_device_id = 0;
@@ -130,5 +150,7 @@ private:
     std::map<std::string, std::unique_ptr<LOADED_SAMPLE>> m_samples;
     std::string m_loaded_stream;
     std::vector<RETIRED> m_retired;
+    // A track let go while its last part still plays, before the next one queued behind it.
+    std::vector<std::unique_ptr<LOADED_SAMPLE>> m_playing_out;
     SDL_SOUND_DEVICE* m_sample_source;
 };

@@ -60,14 +60,31 @@ void mixer_mix_voice(MIXER_VOICE& voice, float* out, int frames, int outputs, ui
         }
     const double step_frames = static_cast<double>(mixer_clamp_ratio(voice.ratio)) * voice.source_rate / output_rate;
     const uint64_t step = std::max<uint64_t>(static_cast<uint64_t>(step_frames * 4294967296.0), 1);
-    const uint64_t length = static_cast<uint64_t>(voice.frames) << 32;
-    const uint64_t run_limit = static_cast<uint64_t>(voice.frames - 1) << 32;
+    uint64_t length = static_cast<uint64_t>(voice.frames) << 32;
+    uint64_t run_limit = static_cast<uint64_t>(voice.frames - 1) << 32;
     uint64_t position = voice.position;
     const int16_t* data = voice.data;
+    // Past the end of a buffer that does not loop: on into the next one, keeping the fraction.
+    const auto follow_on = [&]() {
+        if (voice.next_data == nullptr || voice.next_frames == 0) return false;
+        position -= length;
+        voice.data = data = voice.next_data;
+        voice.frames = voice.next_frames;
+        voice.loop = voice.next_loop;
+        voice.next_data = nullptr;
+        voice.next_frames = 0;
+        voice.next_loop = false;
+        ++voice.follow_ons;
+        length = static_cast<uint64_t>(voice.frames) << 32;
+        run_limit = static_cast<uint64_t>(voice.frames - 1) << 32;
+        if (position >= length) position = 0;
+        return true;
+    };
     int f = 0;
     while (f < frames) {
         if (position >= length) {
             if (!voice.loop) {
+                if (follow_on()) continue;
                 voice.queued = false;
                 break;
             }
@@ -84,21 +101,22 @@ void mixer_mix_voice(MIXER_VOICE& voice, float* out, int frames, int outputs, ui
             f += run;
             continue;
         }
-        // The last frame: it blends toward the start when looping, else holds.
+        // The last frame: it blends toward the start when looping, toward the next buffer when
+        // one follows, else holds.
         const uint32_t index = static_cast<uint32_t>(position >> 32);
         const float fraction = static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
-        const uint32_t next = voice.loop ? 0 : index;
+        const int16_t* after = voice.loop ? data : voice.next_data != nullptr ? voice.next_data : data + index * channels;
         float* frame = out + static_cast<size_t>(f) * outputs;
         for (uint32_t c = 0; c < channels; ++c) {
             const float a = data[index * channels + c];
-            const float b = data[next * channels + c];
+            const float b = after[c];
             const float sample = a + (b - a) * fraction;
             for (int t = 0; t < targets.count[c]; ++t) frame[targets.outputs[c][t]] += sample * targets.gains[c][t];
         }
         position += step;
         ++f;
     }
-    if (voice.queued && position >= length && !voice.loop) voice.queued = false;
+    if (voice.queued && position >= length && !voice.loop && !follow_on()) voice.queued = false;
     voice.position = voice.loop ? position % length : position;
 }
 
@@ -163,6 +181,27 @@ void VOICE_MIXER::render(int16_t* out, int frames) {
                 if (live.generation != mixed.generation || !mixed.started) continue;
                 live.position = mixed.position;
                 live.queued = mixed.queued;
+                if (live.follow_ons != mixed.follow_ons) {
+                    live.data = mixed.data;
+                    live.frames = mixed.frames;
+                    live.loop = mixed.loop;
+                    live.next_data = mixed.next_data;
+                    live.next_frames = mixed.next_frames;
+                    live.next_loop = mixed.next_loop;
+                    live.follow_ons = mixed.follow_ons;
+                } else if (!live.queued && live.next_data != nullptr) {
+                    // The next buffer came while this block was mixed and the voice ran out in
+                    // it: it starts with the next block.
+                    live.data = live.next_data;
+                    live.frames = live.next_frames;
+                    live.loop = live.next_loop;
+                    live.next_data = nullptr;
+                    live.next_frames = 0;
+                    live.next_loop = false;
+                    ++live.follow_ons;
+                    live.position = 0;
+                    live.queued = true;
+                }
             }
         }
         m_done.fetch_add(1, std::memory_order_release);

@@ -28,6 +28,11 @@ struct MIXER_VOICE {
     bool started = false;
     bool queued = false;  // a buffer is submitted and not yet played out
     bool loop = false;
+    // A buffer of the same format to go on with, without a gap, where this one runs out.
+    const int16_t* next_data = nullptr;
+    uint32_t next_frames = 0;
+    bool next_loop = false;
+    uint32_t follow_ons = 0;  // raised by the mixer each time it goes on to the next buffer
 };
 
 // The ratio the mixer keeps: 1/1024 to 2.
@@ -35,7 +40,8 @@ float mixer_clamp_ratio(float ratio);
 // Equal-power gains for a pan from -1 (left) to 1 (right).
 void mixer_pan_gains(float pan, float& left, float& right);
 // Adds one voice's next `frames` output frames into `out` (interleaved, `outputs` channels) and
-// advances it; a voice that is not looping stops being queued when it runs out.
+// advances it; a voice that is not looping goes on to its next buffer when it runs out, or stops
+// being queued when it has none.
 void mixer_mix_voice(MIXER_VOICE& voice, float* out, int frames, int outputs, uint32_t output_rate);
 // Float samples (full scale 32768) to 16-bit, saturated.
 void mixer_to_s16(const float* in, int16_t* out, size_t count);

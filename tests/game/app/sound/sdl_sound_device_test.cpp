@@ -256,4 +256,67 @@ TEST_F(SdlAudioTest, TheMachinesSpeechPlaysThroughTheOutput) {
     EXPECT_NEAR(levels.right_rms, expected, expected * 0.02);
 }
 
+// The rules start a track again, or the next one, when they see the last one has ended, and they
+// look once a frame. With frames made slow on purpose (150 ms), the music recorded through the
+// disk driver still runs on without a silent gap, across a restart of one track and a change to
+// another.
+TEST_F(SdlAudioTest, MusicRunsOnWithoutAGapAcrossSlowFrames) {
+    use_disk_driver();
+    std::filesystem::create_directories(dir.file("sound/music"));
+    const double track_seconds = 0.7;
+    write_file(dir.file(std::string("sound/music/") + music_track_names[1] + ".wav"),
+               wav_file(WAV_FORMAT{}, pcm_bytes(tone(440.0, track_seconds, 44100, TONE_AMPLITUDE))));
+    write_file(dir.file(std::string("sound/music/") + music_track_names[2] + ".wav"),
+               wav_file(WAV_FORMAT{}, pcm_bytes(tone(660.0, track_seconds, 44100, TONE_AMPLITUDE))));
+    q2d::CCFileUtils* files = q2d::CCFileUtils::sharedFileUtils();
+    files->addSearchPath(dir.path());
+    int plays = 0;
+    {
+        HEADLESS_MACHINE headless;
+        headless.host.quiet = true;
+        MACHINE_SOUND_OUTPUT output{SOUND_OUTPUTS{}};
+        MACHINE_SERVICES services;
+        services.host = &headless.host;
+        services.settings = &headless.settings;
+        services.sound = &output;
+        machine_services_install(services);
+        machine_power_up_reset();
+        sound_init();
+        sound_setup(1);
+        ASSERT_NE(output.sound(), nullptr);
+        // Three plays of the first track, then the second: about 2.8 s of music.
+        for (int frame = 0; frame < 40 && plays < 5; ++frame) {
+            sound_update();
+            if (music_current() == 0) music_play(++plays <= 3 ? 1 : 2);
+            wait_ms(150);
+        }
+        for (int i = 0; i < 100 && sound_stream_is_playing(); ++i) {
+            wait_ms(20);
+            sound_update();
+        }
+        wait_ms(500);  // the last lead plays out
+        sound_device_close();
+        output.close();
+        machine_services_uninstall();
+    }
+    files->removeSearchPath(dir.path());
+    ASSERT_EQ(plays, 5);
+    const std::vector<int16_t> samples = written();
+    size_t first = samples.size(), last = 0;
+    for (size_t f = 0; f + 1 < samples.size(); f += 2)
+        if (samples[f] != 0) {
+            first = std::min(first, f / 2);
+            last = f / 2;
+        }
+    ASSERT_LT(first, last);
+    // The silent stretches inside: a tone crosses zero now and then on a single frame, no more.
+    size_t longest = 0, run = 0;
+    for (size_t frame = first; frame <= last; ++frame) {
+        run = samples[2 * frame] == 0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LE(longest, 2u) << "a silent gap of " << longest << " frames inside the music";
+    EXPECT_NEAR(static_cast<double>(last - first + 1), 5 * track_seconds * 44100, 0.02 * 44100);
+}
+
 }  // namespace

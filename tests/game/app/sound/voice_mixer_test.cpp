@@ -74,6 +74,69 @@ TEST(VoiceMixer, AOneShotStopsBeingQueuedAtItsEndAndALoopWraps) {
     EXPECT_FLOAT_EQ(more[5], 200.0f);
 }
 
+// A buffer queued behind one that does not loop follows its last frame directly, whether the end
+// falls inside a block or exactly at a block's end, and its loop flag then holds.
+TEST(VoiceMixer, ANextBufferFollowsTheLastFrameWithoutAGap) {
+    const std::vector<int16_t> first = {100, 200, 300, 400};
+    const std::vector<int16_t> second = {-1, -2, -3};
+    for (const int split : {2, 4}) {
+        SCOPED_TRACE(split);
+        MIXER_VOICE voice = voice_of(first, 1, false);
+        voice.next_data = second.data();
+        voice.next_frames = 3;
+        voice.next_loop = true;
+        std::vector<float> out(9, 0.0f);
+        mixer_mix_voice(voice, out.data(), split, 1, 100);
+        mixer_mix_voice(voice, out.data() + split, 9 - split, 1, 100);
+        EXPECT_EQ(out, (std::vector<float>{100, 200, 300, 400, -1, -2, -3, -1, -2}));
+        EXPECT_TRUE(voice.queued);
+        EXPECT_TRUE(voice.loop);
+        EXPECT_EQ(voice.data, second.data());
+        EXPECT_EQ(voice.next_data, nullptr);
+        EXPECT_EQ(voice.follow_ons, 1u);
+    }
+}
+
+// The mixer's table learns of the switch; a next buffer handed over while the block that ran the
+// voice out was being mixed starts with the following block instead of being lost.
+TEST(VoiceMixer, RenderKeepsTheFollowOnAndANextThatCameLate) {
+    VOICE_MIXER mixer(1, 100);
+    const int slot = mixer.allocate();
+    const std::vector<int16_t> first(4, 1000);
+    const std::vector<int16_t> second(4, 2000);
+    mixer.edit(slot, [&](MIXER_VOICE& voice) {
+        voice.data = first.data();
+        voice.frames = 4;
+        voice.source_rate = 100;
+        voice.started = voice.queued = true;
+        voice.matrix[0][0] = 1.0f;
+        voice.next_data = second.data();
+        voice.next_frames = 4;
+    });
+    std::vector<int16_t> out(6);
+    mixer.render(out.data(), 6);
+    EXPECT_EQ(out, (std::vector<int16_t>{1000, 1000, 1000, 1000, 2000, 2000}));
+    MIXER_VOICE now = mixer.voice(slot);
+    EXPECT_EQ(now.data, second.data());
+    EXPECT_EQ(now.next_data, nullptr);
+    EXPECT_EQ(now.position >> 32, 2u);
+
+    // It runs out with nothing behind it, and the next comes after (as when it arrives while the
+    // block that runs the voice out is being mixed): the voice plays it from a following block.
+    mixer.render(out.data(), 3);
+    EXPECT_FALSE(mixer.voice(slot).queued);
+    mixer.edit(slot, [&](MIXER_VOICE& voice) {
+        voice.next_data = first.data();
+        voice.next_frames = 4;
+    });
+    mixer.render(out.data(), 2);
+    EXPECT_TRUE(mixer.voice(slot).queued);
+    EXPECT_EQ(mixer.voice(slot).data, first.data());
+    mixer.render(out.data(), 2);
+    EXPECT_EQ(out[0], 1000);
+    EXPECT_EQ(out[1], 1000);
+}
+
 TEST(VoiceMixer, RateAndOutputRateResampleLinearly) {
     const std::vector<int16_t> data = {0, 100, 200, 300, 400};
     MIXER_VOICE fast = voice_of(data, 1, false);
