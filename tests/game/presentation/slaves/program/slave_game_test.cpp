@@ -128,7 +128,7 @@ protected:
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        for (pid_t slave : running_slaves()) ::kill(slave, SIGKILL);
+        for (pid_t process : processes_of_the_run()) ::kill(process, SIGKILL);
         while (::waitpid(-1, nullptr, WNOHANG) > 0) {
         }
         ::prctl(PR_SET_CHILD_SUBREAPER, 0);
@@ -188,8 +188,10 @@ protected:
         return -1;
     }
 
-    // Processes of this test's runs other than the master: they carry its queue prefix.
-    std::vector<pid_t> running_slaves() const {
+    // Processes of this test's runs other than the master: they carry its queue prefix. Besides the
+    // slaves they include short-lived helpers: SDL's D-Bus library forks to start a session bus
+    // where none is set (dbus-launch), in the master and in each slave.
+    std::vector<pid_t> processes_of_the_run() const {
         std::vector<pid_t> found;
         std::error_code error;
         for (const auto& entry : fs::directory_iterator("/proc", error)) {
@@ -205,6 +207,42 @@ protected:
                 found.push_back(process);
         }
         return found;
+    }
+
+    // The slaves among them: a program started with a slave name ("n" and the name), and not a copy
+    // forked from one that has yet to start its own program.
+    std::vector<pid_t> running_slaves() const {
+        constexpr unsigned long kForkedWithoutExec = 0x40;  // PF_FORKNOEXEC
+        std::vector<pid_t> found;
+        for (const pid_t process : processes_of_the_run()) {
+            const std::string proc = "/proc/" + std::to_string(process);
+            const std::string stat = read_file(proc + "/stat");
+            const size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream fields(stat.substr(close + 2));
+            std::string state;
+            long parent = 0, group = 0, session = 0, terminal = 0, terminal_group = 0;
+            unsigned long flags = 0;
+            if (!(fields >> state >> parent >> group >> session >> terminal >> terminal_group >> flags)) continue;
+            if ((flags & kForkedWithoutExec) != 0) continue;
+            const std::string arguments = read_file(proc + "/cmdline");
+            const size_t first_end = arguments.find('\0');
+            if (first_end != std::string::npos && first_end + 1 < arguments.size() && arguments[first_end + 1] == 'n')
+                found.push_back(process);
+        }
+        return found;
+    }
+
+    // What a process is, for a failure's message.
+    static std::string described(const std::vector<pid_t>& processes) {
+        std::string text;
+        for (const pid_t process : processes) {
+            std::string arguments = read_file("/proc/" + std::to_string(process) + "/cmdline");
+            for (char& c : arguments)
+                if (c == '\0') c = ' ';
+            text += std::to_string(process) + ": " + arguments + "\n";
+        }
+        return text;
     }
 
     std::string log(const std::string& suffix = "") const {
@@ -283,17 +321,18 @@ TEST_F(SlaveGameTest, NoSlaveOutlivesAMasterThatIsKilled) {
     while (log().find("Slave 'backbox' is ready") == std::string::npos && steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_NE(log().find("Slave 'backbox' is ready"), std::string::npos) << log();
-    ASSERT_EQ(running_slaves().size(), 1u);
+    ASSERT_EQ(running_slaves().size(), 1u) << described(processes_of_the_run());
 
     ::kill(pid, SIGKILL);
     ASSERT_EQ(wait_for_exit(), 128 + SIGKILL);
+    // Nothing of the run is left: no slave, nor any helper a slave started.
     const auto gone_by = steady_clock::now() + std::chrono::seconds(10);
-    while (!running_slaves().empty() && steady_clock::now() < gone_by) {
+    while (!processes_of_the_run().empty() && steady_clock::now() < gone_by) {
         while (::waitpid(-1, nullptr, WNOHANG) > 0) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_TRUE(running_slaves().empty()) << log("_backbox");
+    EXPECT_TRUE(processes_of_the_run().empty()) << described(processes_of_the_run()) << log("_backbox");
 }
 
 }  // namespace
