@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,7 +136,8 @@ protected:
         ::prctl(PR_SET_CHILD_SUBREAPER, 0);
     }
 
-    void start(const std::vector<std::string>& arguments, const std::string& script) {
+    void start(const std::vector<std::string>& arguments, const std::string& script,
+               const std::vector<std::string>& more_environment = {}) {
         {
             std::ofstream out(data.file("input.txt"));
             out << script;
@@ -147,10 +150,13 @@ protected:
                                                 "QUORVEX_SLAVE_TRACE=1",
                                                 std::string(SLAVE_QUEUE_PREFIX_VARIABLE) + "=" + prefix,
                                                 "QUORVEX_TEST_RECORDER_OUT=" + data.file("recorded")};
+        environment.insert(environment.end(), more_environment.begin(), more_environment.end());
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const std::string text = *entry;
-            if (text.rfind("XDG_DATA_HOME=", 0) != 0 && text.rfind("TMPDIR=", 0) != 0 &&
-                text.rfind("QUORVEX_", 0) != 0)
+            const std::string name = text.substr(0, text.find('=') + 1);
+            if (name != "XDG_DATA_HOME=" && name != "TMPDIR=" && name.rfind("QUORVEX_", 0) != 0 &&
+                std::none_of(more_environment.begin(), more_environment.end(),
+                             [&](const std::string& entry) { return entry.rfind(name, 0) == 0; }))
                 environment.push_back(text);
         }
         std::vector<char*> envp;
@@ -313,6 +319,85 @@ TEST_F(SlaveGameTest, ThreeMonitorsWithAnOutsideDisplayProgramSendNoDisplaySetti
     by_type = counts(traced(backglass_log));
     EXPECT_EQ(by_type, (std::map<int, int>{{1, 1}})) << backglass_log;
     EXPECT_EQ(last_own_line(backglass_log), "Received end message, ending");
+}
+
+// A picture of the display: 32 rows of 128 values, rows from the top.
+using DISPLAY_PICTURE = std::vector<std::vector<int>>;
+
+// What a USB display packet shows: the value of each dot, from its four bit planes.
+DISPLAY_PICTURE packet_picture(const std::string& packet) {
+    DISPLAY_PICTURE picture(32, std::vector<int>(128, 0));
+    for (int row = 0; row < 32; ++row)
+        for (int dot = 0; dot < 128; ++dot)
+            for (int plane = 0; plane < 4; ++plane) {
+                const auto byte = static_cast<unsigned char>(packet[4 + 512 * plane + 16 * row + dot / 8]);
+                if ((byte >> (dot % 8)) & 1) picture[row][dot] |= 1 << plane;
+            }
+    return picture;
+}
+
+// The first page the machine shows after power-up (it stays for two seconds), as the headless
+// runner prints it, and as the USB display shows it: levels 0..15 to its sixteen brightness values.
+DISPLAY_PICTURE power_up_page_on_the_usb_display() {
+    DISPLAY_PICTURE picture;
+    std::FILE* run = ::popen((std::string("'") + QUORVEX_MACHINE_SIM + "' --seconds 1 --dmd-at 0.5").c_str(), "r");
+    if (run == nullptr) return picture;
+    const std::string characters = " .,:;-~=+*ox%#&@";
+    const int shown[16] = {0, 1, 1, 1, 2, 2, 2, 4, 4, 4, 8, 9, 10, 11, 12, 15};
+    char line[512];
+    while (std::fgets(line, sizeof line, run) != nullptr) {
+        const std::string text = line;
+        if (text.size() < 130 || text[0] != '|' || text[129] != '|') continue;
+        std::vector<int> row;
+        for (int dot = 0; dot < 128; ++dot) row.push_back(shown[characters.find(text[1 + dot]) % 16]);
+        picture.push_back(row);
+    }
+    ::pclose(run);
+    return picture;
+}
+
+TEST_F(SlaveGameTest, OptionDStartsTheDisplaySlaveProgramWhichShowsTheGamesDisplayAndEndsWithIt) {
+    // The USB display is played by a stand-in for libusb, loaded with LD_PRELOAD. The master hands
+    // its environment to its slaves as it is, so it is loaded into the master too, which calls no
+    // USB function.
+    const std::string usb = data.file("usb.bin");
+    start({"m3", "ddmd_slave"}, "6.0 end\n",
+          {std::string("LD_PRELOAD=") + QUORVEX_FAKE_USB_LIBRARY, "QUORVEX_FAKE_USB_RECORD=" + usb,
+           // The sanitizer runtime must otherwise come first in the programs' libraries.
+           "ASAN_OPTIONS=verify_asan_link_order=0"});
+    ASSERT_EQ(wait_for_exit(), 0) << log() << read_file(data.file("stdout.txt"));
+    const std::string master = log();
+    const std::string output = read_file(data.file("stdout.txt"));
+
+    // Started through the slaves' start path, ready within the master's 10 s.
+    const size_t started = master.find("Started slave 'dmd', waiting for ready message\n");
+    ASSERT_NE(started, std::string::npos) << master;
+    const size_t waited = master.find("Waited ", started);
+    ASSERT_NE(waited, std::string::npos) << master;
+    EXPECT_LT(std::stod(master.substr(waited + 7)), 10.0) << master;
+    EXPECT_NE(master.find("Slave 'dmd' is ready"), std::string::npos) << master;
+    EXPECT_NE(output.find("pindmd interface claimed\n"), std::string::npos) << output;
+
+    // Ended by the END of the game's exit (a program still running 2 s on would have been
+    // terminated by a signal), after the pause in the frames it waits for.
+    EXPECT_NE(output.find("\nReceived end message\n"), std::string::npos) << output;
+    EXPECT_NE(master.find("Slave 'dmd' ended with exit code 0"), std::string::npos) << master;
+    EXPECT_TRUE(running_slaves().empty()) << described(processes_of_the_run());
+
+    // The game's display frames reached the device as packets, the power-up page among them.
+    const std::string bytes = read_file(usb);
+    const size_t record = 16 + 2052;
+    ASSERT_EQ(bytes.size() % record, 0u);
+    ASSERT_GT(bytes.size(), 0u) << output;
+    const DISPLAY_PICTURE power_up = power_up_page_on_the_usb_display();
+    ASSERT_EQ(power_up.size(), 32u) << "the headless runner printed no page";
+    bool shown = false;
+    for (size_t at = 0; at < bytes.size(); at += record) {
+        const std::string packet = bytes.substr(at + 16, 2052);
+        ASSERT_EQ(packet.substr(0, 4), std::string("\x81\xC3\xE7\x00", 4));
+        shown = shown || packet_picture(packet) == power_up;
+    }
+    EXPECT_TRUE(shown) << bytes.size() / record << " packets, none of them the power-up page";
 }
 
 TEST_F(SlaveGameTest, NoSlaveOutlivesAMasterThatIsKilled) {
