@@ -5,6 +5,8 @@ Started by the tests with --port-file: it binds a free port, writes the port to 
 listens, and serves until it is terminated. --log FILE records one line per request handled
 ("METHOD PATH", then the Range header when there is one). --tls-cert/--tls-key serve HTTPS.
 
+--root DIR serves the files of that folder under /files/OPTS/PATH (see below).
+
 --make-authority DIR makes a certificate authority with the openssl command line, a server
 certificate for 127.0.0.1 and localhost, one for another name, and an unrelated authority, then
 exits.
@@ -22,6 +24,12 @@ Routes (every one answers any method):
       status=404         an HTML error page with that status, range or not
   /stall?bytes=N         200 announcing 1000 bytes, sends N (default 10), then nothing for 30 s
   /slow?ms=N             waits N ms, then 200 "slow"
+  /files/OPTS/PATH       the file PATH under --root, with ranges as /bytes/N; OPTS is "-" or a
+                         comma-separated list (it is part of the path, so that addresses a client
+                         builds by appending to a base address keep it):
+      norange, wrongrange, lower, status=N   as for /bytes/N
+      drop=N             announces the whole file, sends N bytes of it, closes the connection
+      stall=N            announces the whole file, sends N bytes, then nothing for 30 s
 """
 
 import argparse
@@ -37,6 +45,7 @@ import urllib.parse
 
 LOG_LOCK = threading.Lock()
 LOG_PATH = None
+ROOT = None
 
 
 def pattern(size):
@@ -113,25 +122,66 @@ class Handler(http.server.BaseHTTPRequestHandler):
             deadline = time.monotonic() + 30.0
             while time.monotonic() < deadline:
                 time.sleep(0.1)
+        elif len(parts) >= 3 and parts[0] == "files":
+            self._file(parts[1], parts[2:], range_header)
         elif url.path == "/slow":
             time.sleep(int(query.get("ms", "300")) / 1000.0)
             self._send(200, b"slow")
         else:
             self._send(404, b"no such route")
 
-    def _bytes(self, size, query, range_header):
-        data = pattern(size)
+    def _file(self, options, names, range_header):
+        query = {}
+        for option in options.split(","):
+            if option and option != "-":
+                name, _, value = option.partition("=")
+                query[name] = value or "1"
+        path = os.path.realpath(os.path.join(ROOT or "/nonexistent", *names))
+        root = os.path.realpath(ROOT or "/nonexistent")
+        if ".." in names or not path.startswith(root + os.sep) or not os.path.isfile(path):
+            self._send(404, b"no such file")
+            return
+        with open(path, "rb") as f:
+            data = f.read()
+        if "drop" in query or "stall" in query:
+            start = self._range_start(range_header)
+            if start is not None and start < len(data):
+                self.send_response(206)
+                self.send_header("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data)))
+                data = data[start:]
+            else:
+                self.send_response(200)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            count = int(query.get("drop", query.get("stall", "0")))
+            self.wfile.write(data[:count])
+            self.wfile.flush()
+            if "stall" in query:
+                deadline = time.monotonic() + 30.0
+                while time.monotonic() < deadline:
+                    time.sleep(0.1)
+            self.close_connection = True
+            return
+        self._bytes(len(data), query, range_header, data)
+
+    @staticmethod
+    def _range_start(range_header):
+        if range_header and range_header.startswith("bytes=") and range_header.endswith("-"):
+            try:
+                return int(range_header[len("bytes="):-1])
+            except ValueError:
+                return None
+        return None
+
+    def _bytes(self, size, query, range_header, data=None):
+        if data is None:
+            data = pattern(size)
         if "status" in query:
             status = int(query["status"])
             self._send(status, b"<html><body>error page %d</body></html>" % status)
             return
         range_name = "content-range" if query.get("lower") == "1" else "Content-Range"
-        start = None
-        if range_header and range_header.startswith("bytes=") and range_header.endswith("-"):
-            try:
-                start = int(range_header[len("bytes="):-1])
-            except ValueError:
-                start = None
+        start = self._range_start(range_header)
         if start is None or query.get("norange") == "1":
             self._send(200, data)
             return
@@ -196,13 +246,14 @@ def make_all(directory):
 
 
 def main():
-    global LOG_PATH
+    global LOG_PATH, ROOT
     parser = argparse.ArgumentParser()
     parser.add_argument("--port-file")
     parser.add_argument("--log")
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
     parser.add_argument("--make-authority")
+    parser.add_argument("--root")
     args = parser.parse_args()
 
     if args.make_authority:
@@ -210,6 +261,7 @@ def main():
         return 0
 
     LOG_PATH = args.log
+    ROOT = args.root
     if args.tls_cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.tls_cert, args.tls_key)

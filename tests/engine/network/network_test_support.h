@@ -125,8 +125,9 @@ public:
     ~TestServer() { stop(); }
 
     // Plain HTTP, or HTTPS with the certificate and key. True once it listens.
+    // Further arguments for the script (such as --root) go in extra.
     bool start(const std::string& directory, const std::string& name, const std::string& certificate = "",
-               const std::string& key = "") {
+               const std::string& key = "", const std::vector<std::string>& extra = {}) {
         base_ = directory + "/" + name;
         https_ = !certificate.empty();
         std::vector<std::string> args = {pythonProgram(), serverScript(), "--port-file", base_ + ".port", "--log",
@@ -134,6 +135,7 @@ public:
         if (https_) {
             args.insert(args.end(), {"--tls-cert", certificate, "--tls-key", key});
         }
+        args.insert(args.end(), extra.begin(), extra.end());
         pid_ = spawnProgram(args, base_);
         if (pid_ <= 0) return false;
         bool listening = waitUntil([&] {
