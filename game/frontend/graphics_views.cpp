@@ -21,6 +21,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/window/CCEGLView.h"
 #include "game/app/settings/game_config.h"
+#include "game/frontend/online_requests.h"
 #include "game/frontend/texts/ui_texts.h"
 
 #ifndef QUORVEX_DOWNLOAD_SERVER_DEFAULT
@@ -281,6 +282,7 @@ VIEW_MANAGER::VIEW_MANAGER() {
 }
 
 VIEW_MANAGER::~VIEW_MANAGER() {
+    http_forget_receiver(this);
     if (m_download_request.get() != nullptr) m_download_request.get()->cancel();
 }
 
@@ -352,13 +354,8 @@ void VIEW_MANAGER::refresh_view_list(UI_POPUP::PARENT* parent, q2d::CCObject* ta
         m_popup->show(0.5f, 0.5f);
     }
 
-    auto* request = new CCHttpRequest();
-    request->setUrl(view_list_url().c_str());
-    request->setRequestType(CCHttpRequest::kHttpGet);
-    request->setTag(request->getUrl());
-    request->setResponseCallback(this, httpresponse_selector(VIEW_MANAGER::on_view_list_response));
-    CCHttpClient::getInstance()->send(request);
-    request->release();
+    http_send_request(view_list_url(), STRING(), this, httpresponse_selector(VIEW_MANAGER::on_view_list_response),
+                      STRING(), HTTP_GET);
 }
 
 bool VIEW_MANAGER::read_view_list(const std::string& text) {
@@ -421,13 +418,8 @@ void VIEW_MANAGER::on_view_list_response(CCHttpClient*, CCHttpResponse* response
     if (!m_view_list_pending) return;
     m_view_list_pending = false;
     bool loaded = false;
-    if (response != nullptr && response->isSucceed()) {
-        const std::vector<char>* body = response->getResponseData();
-        loaded = read_view_list(std::string(body->begin(), body->end()));
-    } else if (response != nullptr) {
-        CCLog("Error response code: %d, tag = %s", response->getResponseCode(), response->getHttpRequest()->getTag());
-        CCLog("error buffer: %s", response->getErrorBuffer());
-    }
+    STRING text;
+    if (response != nullptr && http_response_text(response, text)) loaded = read_view_list(text);
     close_popup();
     if (loaded) {
         m_view_list_loaded = true;
