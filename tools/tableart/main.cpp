@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/presentation/writers/table_art_writers.h"
@@ -120,6 +121,22 @@ int main(int argc, char** argv) {
         }
         chosen.push_back(view);
     }
+    // The pictures every view shares do not depend on the views: they are drawn beside them, on the
+    // time the views' single-threaded stages leave over.
+    std::string shared_error;
+    std::thread shared_worker;
+    if (shared) {
+        shared_worker = std::thread([&] {
+            const auto shared_start = std::chrono::steady_clock::now();
+            std::string e;
+            if (!tableart::write_shared_textures(scene, root + "/gfx/vorlaskin/textures", gi_levels, e) ||
+                !tableart::write_cabinet_and_ui(scene, root + "/gfx/vorlaskin", e)) {
+                shared_error = e;
+            } else if (std::getenv("TABLEART_TIMES") != nullptr) {
+                std::printf("  shared pictures took %.2f s\n", seconds_since(shared_start));
+            }
+        });
+    }
     for (const tableart::VIEW* view : chosen) {
         const auto view_start = std::chrono::steady_clock::now();
         const std::string resolution = tableart::resolution_name(*view, height);
@@ -134,18 +151,17 @@ int main(int argc, char** argv) {
         if (!tableart::write_view_pack(scene, *view, options, error) ||
             (!pictures_only && !table_art::write_file(options.folder + "/installed", {}, &error))) {
             std::fprintf(stderr, "tableart: %s\n", error.c_str());
+            if (shared_worker.joinable()) shared_worker.join();
             return 1;
         }
         std::printf("tableart: %s/%s in %.1f s\n", view->name, resolution.c_str(), seconds_since(view_start));
     }
-    if (shared) {
-        if (!tableart::write_shared_textures(scene, root + "/gfx/vorlaskin/textures", gi_levels, error) ||
-            !tableart::write_cabinet_and_ui(scene, root + "/gfx/vorlaskin", error)) {
-            std::fprintf(stderr, "tableart: %s\n", error.c_str());
-            return 1;
-        }
-        std::printf("tableart: shared textures written\n");
+    if (shared_worker.joinable()) shared_worker.join();
+    if (!shared_error.empty()) {
+        std::fprintf(stderr, "tableart: %s\n", shared_error.c_str());
+        return 1;
     }
+    if (shared) std::printf("tableart: shared textures written\n");
     std::printf("tableart: done in %.1f s\n", seconds_since(start));
     return 0;
 }

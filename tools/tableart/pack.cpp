@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <atomic>
+#include <thread>
 
 #include "game/presentation/writers/table_art_writers.h"
 #include "tools/tableart/names.h"
@@ -90,56 +92,77 @@ struct SHEET {
     int shelf_y = 0, shelf_h = 0, cursor_x = 0;
 };
 
+// Runs work(row) for rows 0..rows-1 over some threads; each row's result has its own place, so the
+// split does not change it.
+template <typename F>
+void for_rows(int rows, int threads, F&& work) {
+    if (threads <= 1 || rows < 64) {
+        for (int row = 0; row < rows; ++row) work(row);
+        return;
+    }
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            for (int row = next++; row < rows; row = next++) work(row);
+        });
+    }
+    for (std::thread& w : workers) w.join();
+}
+
 // Encodes texels given by a function (linear colour and coverage per texel, rows top first).
 bool encode_texels(int width, int height, bool alpha, bool hdr, const std::function<COLOUR(int, int)>& colour,
-                   const std::function<float(int, int)>& cover, BYTES& file, std::string& error) {
-    BYTES level;
+                   const std::function<float(int, int)>& cover, BYTES& file, std::string& error, int threads = 1) {
     const std::size_t n = std::size_t(width) * height;
     table_art::PVR3_FORMAT format = table_art::PVR3_RGB888;
+    std::size_t texel = 0;
     if (!hdr) {
         format = alpha ? table_art::PVR3_RGBA8888 : table_art::PVR3_RGB888;
-        level.reserve(n * (alpha ? 4 : 3));
+        texel = alpha ? 4 : 3;
     } else {
         format = alpha ? table_art::PVR3_RGBA16F : table_art::PVR3_RGB9E5;
-        level.reserve(n * (alpha ? 8 : 4));
+        texel = alpha ? 8 : 4;
     }
-    for (int y = 0; y < height; ++y) {
+    BYTES level(n * texel);
+    for_rows(height, threads, [&](int y) {
+        std::uint8_t* out = level.data() + std::size_t(y) * width * texel;
         for (int x = 0; x < width; ++x) {
             const COLOUR c = colour(x, y);
             const float a = alpha && cover ? cover(x, y) : 1.0f;
             if (!hdr) {
-                level.push_back(srgb8(c.r));
-                level.push_back(srgb8(c.g));
-                level.push_back(srgb8(c.b));
-                if (alpha) level.push_back(std::uint8_t(std::lround(std::clamp(double(a), 0.0, 1.0) * 255.0)));
+                *out++ = srgb8(c.r);
+                *out++ = srgb8(c.g);
+                *out++ = srgb8(c.b);
+                if (alpha) *out++ = std::uint8_t(std::lround(std::clamp(double(a), 0.0, 1.0) * 255.0));
             } else if (alpha) {
                 const float values[4] = {float(c.r), float(c.g), float(c.b), a};
                 for (float v : values) {
                     const std::uint16_t h = half_of(v);
-                    level.push_back(std::uint8_t(h & 0xFF));
-                    level.push_back(std::uint8_t(h >> 8));
+                    *out++ = std::uint8_t(h & 0xFF);
+                    *out++ = std::uint8_t(h >> 8);
                 }
             } else {
                 const std::uint32_t v = rgb9e5_of(c);
-                for (int b = 0; b < 4; ++b) level.push_back(std::uint8_t(v >> (8 * b)));
+                for (int b = 0; b < 4; ++b) *out++ = std::uint8_t(v >> (8 * b));
             }
         }
-    }
+    });
     file = table_art::pvr3_file(format, std::uint32_t(width), std::uint32_t(height), {level}, alpha, &error);
     return !file.empty();
 }
 
-bool encode_sheet(const SHEET& s, bool hdr, BYTES& file, std::string& error) {
+bool encode_sheet(const SHEET& s, bool hdr, BYTES& file, std::string& error, int threads = 1) {
     return encode_texels(
         s.width, s.height, s.alpha, hdr, [&s](int x, int y) { return s.colour[std::size_t(y) * s.width + x]; },
-        [&s](int x, int y) { return s.cover[std::size_t(y) * s.width + x]; }, file, error);
+        [&s](int x, int y) { return s.cover[std::size_t(y) * s.width + x]; }, file, error, threads);
 }
 
 // A sprite database being built: sprites, and the sheets their frames are cut from.
 class DATABASE {
 public:
-    DATABASE(std::string prefix, bool hdr, int max_side, std::string folder, int shared_side = 512)
-        : prefix(std::move(prefix)), hdr(hdr), max_side(max_side), shared_side(shared_side), folder(std::move(folder)) {}
+    DATABASE(std::string prefix, bool hdr, int max_side, std::string folder, int shared_side = 512, int threads = 1)
+        : prefix(std::move(prefix)), hdr(hdr), max_side(max_side), shared_side(shared_side), threads(threads),
+          folder(std::move(folder)) {}
     bool ok() const { return error.empty(); }
     std::string error;
 
@@ -218,7 +241,7 @@ public:
             SHEET& s = sheets[std::size_t(at.sheet)];
             if (own) {
                 BYTES file;
-                if (error.empty() && make_folders(folder) && encode_texels(s.width, s.height, alpha, hdr, p.colour, p.cover, file, error)) {
+                if (error.empty() && make_folders(folder) && encode_texels(s.width, s.height, alpha, hdr, p.colour, p.cover, file, error, threads)) {
                     table_art::write_file(folder + "/" + s.name + ".pvr", file, &error);
                 }
             } else {
@@ -322,7 +345,7 @@ public:
             return;
         }
         BYTES file;
-        if (!encode_sheet(s, hdr, file, error)) return;
+        if (!encode_sheet(s, hdr, file, error, threads)) return;
         table_art::write_file(folder + "/" + s.name + ".pvr", file, &error);
     }
 
@@ -377,6 +400,7 @@ private:
     bool hdr;
     int max_side;
     int shared_side;
+    int threads;
     std::string folder;
     std::vector<SHEET> sheets;
     table_art::SPRITE_DATABASE_DESCRIPTION description;
@@ -756,7 +780,8 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         }
         int shared_side = 512;
         while (shared_side < 4096 && shared_side * shared_side < 2 * lamp_area) shared_side *= 2;
-        DATABASE db(hdr ? "hdr" : "ldr", hdr, 4096, options.folder + (hdr ? "/hdr/sprites" : "/ldr/sprites"), shared_side);
+        DATABASE db(hdr ? "hdr" : "ldr", hdr, 4096, options.folder + (hdr ? "/hdr/sprites" : "/ldr/sprites"), shared_side,
+                    options.render.threads);
         const std::string screen = "vorlaskin_screen_lightgroup_";
         auto whole = [&](std::function<COLOUR(int, int)> f) { return DATABASE::PICTURE{0, 0, w, h, std::move(f), nullptr}; };
         if (!hdr) {

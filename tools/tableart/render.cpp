@@ -129,11 +129,14 @@ HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t
         const double t_out = std::min({t_max_x, t_max_y, t_end});
         const double z_in = o.z + d.z * t_in, z_out = o.z + d.z * t_out;
         const double z_lo = std::min(z_in, z_out), z_hi = std::max(z_in, z_out);
+        const bool above = !scene.block_top.empty() &&
+                           z_lo > scene.block_top[std::size_t(cy / SCENE::BLOCK) * SCENE::BLOCKS_X + cx / SCENE::BLOCK];
         const std::array<SLAB, SCENE::SLABS>& slabs = scene.cell(cx, cy);
         double cell_t = 1e30;
         const SLAB* cell_slab = nullptr;
         bool side = false;
         for (const SLAB& s : slabs) {
+            if (above) break;
             if (s.material == MAT_NONE || s.z1 < z_lo || s.z0 > z_hi) continue;
             if ((s.tint & TINT_HIDDEN_BASE) != 0 && !scene.hidden_base_view) continue;
             double t;
@@ -363,6 +366,7 @@ COLOUR point_light(const POINT_LIGHT& light, const HIT& h, const SURFACE& s, VEC
     const double f = 1.0 - (dist / light.reach) * (dist / light.reach);
     const double falloff = f * f;
     const double diffuse = std::max(0.0, dot(h.n, l));
+    if (diffuse <= 0.0) return {};  // turned away: neither diffuse nor highlight
     const VEC3 half = normalised(l - view_dir);
     const double spec = s.shine * std::pow(std::max(0.0, dot(h.n, half)), s.gloss);
     return light.colour * (falloff * scale) * (s.albedo * diffuse + COLOUR{1, 1, 1} * (spec * diffuse > 0 ? spec : 0.0));
@@ -450,6 +454,7 @@ struct SHADER {
         return c;
     }
     COLOUR lamp(int i, const HIT& h, const SURFACE& s, VEC3 view_dir, bool insert_only) const {
+        if (i < 0 || i >= int(scene.lamps.size())) return {};
         const POINT_LIGHT& l = scene.lamps[std::size_t(i)];
         COLOUR c;
         if (s.glow_light == i) c = s.glow * (l.position.z > 2 ? 1.3 : 2.4);
@@ -758,6 +763,88 @@ void render_view(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& opt
     for (LIGHT_IMAGE& l : out.flashers) add_bloom(l.image, bloom * 2.0, 0.6);
 }
 
+namespace {
+
+// The lights that can reach an object at all: the light groups always; a lamp or flasher when its
+// reach touches the box the object stays in, or when the object glows with it. The others would
+// draw nothing, so their pictures are neither made nor drawn.
+std::vector<bool> lights_reaching(const SCENE& scene, const std::vector<LIGHT_REF>& lights, VEC3 lo, VEC3 hi,
+                                  const std::vector<int>& glows) {
+    std::vector<bool> active(lights.size(), true);
+    for (std::size_t li = 0; li < lights.size(); ++li) {
+        const LIGHT_REF& l = lights[li];
+        if (l.kind <= LIGHT_BACKBOX || l.index < 0 || l.index >= (l.kind == LIGHT_LAMP ? 85 : 8)) continue;
+        const POINT_LIGHT& p = l.kind == LIGHT_LAMP ? scene.lamps[std::size_t(l.index)] : scene.flashers[std::size_t(l.index)];
+        const int glow = l.kind == LIGHT_LAMP ? l.index : 100 + l.index;
+        if (std::find(glows.begin(), glows.end(), glow) != glows.end()) continue;
+        const double dx = std::max({lo.x - p.position.x, 0.0, p.position.x - hi.x});
+        const double dy = std::max({lo.y - p.position.y, 0.0, p.position.y - hi.y});
+        const double dz = std::max({lo.z - p.position.z, 0.0, p.position.z - hi.z});
+        active[li] = std::sqrt(dx * dx + dy * dy + dz * dz) < p.reach + 1.0;
+    }
+    return active;
+}
+
+// Draws an object's frames over its rectangle. `hit_at(frame, o, d, hit)` finds the object along a
+// ray in a frame; `surface(hit)` gives its look. Each ray is made, and tested against the table in
+// front of the object, once for all frames.
+template <typename HIT_AT, typename SURFACE_AT>
+void render_object_frames(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, int frames,
+                          const std::vector<LIGHT_REF>& lights, const std::vector<bool>& active, HIT_AT&& hit_at,
+                          SURFACE_AT&& surface, FLIPPER_FRAMES& out) {
+    const int h = options.height;
+    out.lights.assign(lights.size(), {});
+    for (std::size_t li = 0; li < lights.size(); ++li)
+        if (active[li]) out.lights[li].assign(std::size_t(frames), IMAGE(out.width, out.height));
+    out.coverage.assign(std::size_t(frames), std::vector<float>(std::size_t(out.width) * out.height, 0.0f));
+    out.depth.assign(std::size_t(frames), std::vector<float>(std::size_t(out.width) * out.height, 1e30f));
+    if (out.width == 0 || out.height == 0 || frames == 0) return;
+    const SHADER shader{scene, view.backbox};
+    const int ss = std::max(2, options.supersample);
+    const double weight = 1.0 / (ss * ss);
+    parallel_rows(out.height, options.threads, [&](int row) {
+        const int y = out.top + row;
+        for (int x = out.left; x < out.left + out.width; ++x) {
+            const std::size_t pixel = std::size_t(row) * out.width + (x - out.left);
+            for (int sy = 0; sy < ss; ++sy) {
+                for (int sx = 0; sx < ss; ++sx) {
+                    VEC3 o, d;
+                    picture_ray(h, x + (sx + 0.5) / ss, y + (sy + 0.5) / ss, &o, &d);
+                    if (d.z >= 0) continue;
+                    bool front_known = false;
+                    HIT front;
+                    for (int frame = 0; frame < frames; ++frame) {
+                        HIT hit;
+                        if (!hit_at(frame, o, d, hit)) continue;
+                        // Hidden behind the table's own parts?
+                        if (!front_known) {
+                            front = trace(scene, o, d, view.backbox);
+                            front_known = true;
+                        }
+                        if (front.hit && front.t < hit.t - 0.5) continue;
+                        const SURFACE s = surface(hit);
+                        out.coverage[std::size_t(frame)][pixel] += float(weight);
+                        float& nearest = out.depth[std::size_t(frame)][pixel];
+                        nearest = std::min(nearest, float(hit.t * METRES_PER_PIXEL));
+                        for (std::size_t li = 0; li < lights.size(); ++li) {
+                            if (!active[li]) continue;
+                            COLOUR c;
+                            const LIGHT_REF& l = lights[li];
+                            if (l.kind <= LIGHT_BACKBOX) c = shader.group(l.kind, hit, s, d, 1.0);
+                            else if (l.kind == LIGHT_LAMP) c = shader.lamp(l.index, hit, s, d, false);
+                            else c = shader.flasher(l.index, hit, s, d, false);
+                            IMAGE& img = out.lights[li][std::size_t(frame)];
+                            img.pixels[pixel] = img.pixels[pixel] + c * weight;
+                        }
+                    }
+                }
+            }
+        }
+    });
+}
+
+}  // namespace
+
 void render_flipper(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, int flipper,
                     const std::vector<LIGHT_REF>& lights, const std::vector<double>& strokes, FLIPPER_FRAMES& out) {
     int w = 0, hs = 0;
@@ -790,73 +877,49 @@ void render_flipper(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& 
     out.width = std::max(0, std::min(w, int(x1) + 3) - out.left);
     out.height = std::max(0, std::min(h, int(y1) + 3) - out.top);
     const int frames = int(strokes.size());
-    out.lights.assign(lights.size(), std::vector<IMAGE>(std::size_t(frames), IMAGE(out.width, out.height)));
-    out.coverage.assign(std::size_t(frames), std::vector<float>(std::size_t(out.width) * out.height, 0.0f));
-    out.depth.assign(std::size_t(frames), std::vector<float>(std::size_t(out.width) * out.height, 1e30f));
-    if (out.width == 0 || out.height == 0) return;
-    const SHADER shader{scene, view.backbox};
-    const int ss = std::max(2, options.supersample);
-    const double weight = 1.0 / (ss * ss);
+    // The bat's direction in each frame, worked out once.
+    std::vector<std::array<double, 2>> directions(static_cast<std::size_t>(frames));
+    for (int frame = 0; frame < frames; ++frame)
+        flipper_direction(f, strokes[std::size_t(frame)], &directions[std::size_t(frame)][0], &directions[std::size_t(frame)][1]);
+    const double reach = FLIPPER_LENGTH + FLIPPER_PIVOT_RADIUS;
+    const std::vector<bool> active = lights_reaching(scene, lights, {f.pivot_x - reach, f.pivot_y - reach, 0.0},
+                                                     {f.pivot_x + reach, f.pivot_y + reach, FLIPPER_HEIGHT}, {});
     const MATERIAL_DESC& body = scene.art.materials.at("flipper");
     const MATERIAL_DESC& rubber = scene.art.materials.at("flipper_rubber");
-    parallel_rows(out.height * frames, options.threads, [&](int job) {
-        const int frame = job / out.height, row = job % out.height;
-        const double stroke = strokes[std::size_t(frame)];
-        const int y = out.top + row;
-        for (int x = out.left; x < out.left + out.width; ++x) {
-            for (int sy = 0; sy < ss; ++sy) {
-                for (int sx = 0; sx < ss; ++sx) {
-                    VEC3 o, d;
-                    picture_ray(h, x + (sx + 0.5) / ss, y + (sy + 0.5) / ss, &o, &d);
-                    if (d.z >= 0) continue;
-                    // Down through the bat's height in small steps.
-                    const double t_top = (FLIPPER_HEIGHT - o.z) / d.z, t_bottom = (0.0 - o.z) / d.z;
-                    HIT hit;
-                    const double step = 0.25 / std::max(0.2, std::hypot(d.x, d.y));
-                    for (double t = t_top; t <= t_bottom; t += std::min(step, t_bottom - t_top + 1e-9)) {
-                        const VEC3 p = o + d * t;
-                        if (flipper_distance(f, stroke, p.x, p.y) > 0) continue;
-                        hit.hit = true;
-                        hit.t = t;
-                        hit.p = p;
-                        if (t == t_top) {
-                            hit.n = {0, 0, 1};
-                        } else {
-                            const double e = 0.2;
-                            const double gx = flipper_distance(f, stroke, p.x + e, p.y) - flipper_distance(f, stroke, p.x - e, p.y);
-                            const double gy = flipper_distance(f, stroke, p.x, p.y + e) - flipper_distance(f, stroke, p.x, p.y - e);
-                            hit.n = normalised({gx, gy, 0});
-                        }
-                        break;
-                    }
-                    if (!hit.hit) continue;
-                    // Hidden behind the table's own parts?
-                    const HIT front = trace(scene, o, d, view.backbox, hit.t);
-                    if (front.hit && front.t < hit.t - 0.5) continue;
-                    SURFACE s;
-                    const bool band = hit.n.z < 0.5 && hit.p.z > 2.0 && hit.p.z < 8.0;
-                    const MATERIAL_DESC& m = band ? rubber : body;
-                    s.albedo = m.colour;
-                    s.shine = m.shine;
-                    s.gloss = m.gloss;
-                    s.metal = m.metal;
-                    const std::size_t pixel = std::size_t(row) * out.width + (x - out.left);
-                    out.coverage[std::size_t(frame)][pixel] += float(weight);
-                    float& nearest = out.depth[std::size_t(frame)][pixel];
-                    nearest = std::min(nearest, float(hit.t * METRES_PER_PIXEL));
-                    for (std::size_t li = 0; li < lights.size(); ++li) {
-                        COLOUR c;
-                        const LIGHT_REF& l = lights[li];
-                        if (l.kind <= LIGHT_BACKBOX) c = shader.group(l.kind, hit, s, d, 1.0);
-                        else if (l.kind == LIGHT_LAMP) c = shader.lamp(l.index, hit, s, d, false);
-                        else c = shader.flasher(l.index, hit, s, d, false);
-                        IMAGE& img = out.lights[li][std::size_t(frame)];
-                        img.pixels[pixel] = img.pixels[pixel] + c * weight;
-                    }
-                }
+    auto hit_at = [&](int frame, VEC3 o, VEC3 d, HIT& hit) {
+        const double dx = directions[std::size_t(frame)][0], dy = directions[std::size_t(frame)][1];
+        // Down through the bat's height in small steps.
+        const double t_top = (FLIPPER_HEIGHT - o.z) / d.z, t_bottom = (0.0 - o.z) / d.z;
+        const double step = 0.25 / std::max(0.2, std::hypot(d.x, d.y));
+        for (double t = t_top; t <= t_bottom; t += std::min(step, t_bottom - t_top + 1e-9)) {
+            const VEC3 p = o + d * t;
+            if (flipper_distance(f, dx, dy, p.x, p.y) > 0) continue;
+            hit.hit = true;
+            hit.t = t;
+            hit.p = p;
+            if (t == t_top) {
+                hit.n = {0, 0, 1};
+            } else {
+                const double e = 0.2;
+                const double gx = flipper_distance(f, dx, dy, p.x + e, p.y) - flipper_distance(f, dx, dy, p.x - e, p.y);
+                const double gy = flipper_distance(f, dx, dy, p.x, p.y + e) - flipper_distance(f, dx, dy, p.x, p.y - e);
+                hit.n = normalised({gx, gy, 0});
             }
+            return true;
         }
-    });
+        return false;
+    };
+    auto surface = [&](const HIT& hit) {
+        SURFACE s;
+        const bool band = hit.n.z < 0.5 && hit.p.z > 2.0 && hit.p.z < 8.0;
+        const MATERIAL_DESC& m = band ? rubber : body;
+        s.albedo = m.colour;
+        s.shine = m.shine;
+        s.gloss = m.gloss;
+        s.metal = m.metal;
+        return s;
+    };
+    render_object_frames(scene, view, options, frames, lights, active, hit_at, surface, out);
 }
 
 void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, const MOVING_PART& part,
@@ -866,10 +929,18 @@ void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIO
     const int h = options.height;
     set_view_camera(view, w, hs);
     const double k = SCENE::CELLS_PER_PIXEL;
-    // The rectangle every frame stays in.
+    // The rectangle every frame stays in, on the picture and on the table.
     double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    VEC3 lo{1e9, 1e9, part.z_low - 1.0}, hi{-1e9, -1e9, part.z_high + 1.0};
+    std::vector<int> glows;
     for (const MOVING_PART_FRAME& f : part.frames) {
         if (f.nx == 0) continue;
+        lo.x = std::min(lo.x, SCENE::X0 + f.cx0 / k - 1.0), lo.y = std::min(lo.y, SCENE::Y0 + f.cy0 / k - 1.0);
+        hi.x = std::max(hi.x, SCENE::X0 + (f.cx0 + f.nx) / k + 1.0), hi.y = std::max(hi.y, SCENE::Y0 + (f.cy0 + f.ny) / k + 1.0);
+        for (const std::array<SLAB, 2>& cell : f.cells)
+            for (const SLAB& s : cell)
+                if (s.material != MAT_NONE && s.light != 0xFF && std::find(glows.begin(), glows.end(), s.light) == glows.end())
+                    glows.push_back(s.light);
         for (int c = 0; c < 8; ++c) {
             const VEC3 p{SCENE::X0 + ((c & 1) ? f.cx0 + f.nx : f.cx0) / k, SCENE::Y0 + ((c & 2) ? f.cy0 + f.ny : f.cy0) / k,
                          (c & 4) ? part.z_high : part.z_low};
@@ -883,74 +954,48 @@ void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIO
     out.top = std::clamp(int(y0) - 2, 0, h);
     out.width = std::max(0, std::min(w, int(x1) + 3) - out.left);
     out.height = std::max(0, std::min(h, int(y1) + 3) - out.top);
-    const int frames = int(part.frames.size());
-    out.lights.assign(lights.size(), std::vector<IMAGE>(std::size_t(frames), IMAGE(out.width, out.height)));
-    out.coverage.assign(std::size_t(frames), std::vector<float>(std::size_t(out.width) * out.height, 0.0f));
-    out.depth.assign(std::size_t(frames), std::vector<float>(std::size_t(out.width) * out.height, 1e30f));
-    if (out.width == 0 || out.height == 0 || frames == 0) return;
-    const SHADER shader{scene, view.backbox};
-    const int ss = std::max(2, options.supersample);
-    const double weight = 1.0 / (ss * ss);
-    parallel_rows(out.height * frames, options.threads, [&](int job) {
-        const int frame = job / out.height, row = job % out.height;
+    const std::vector<bool> active = lights_reaching(scene, lights, lo, hi, glows);
+    auto hit_at = [&](int frame, VEC3 o, VEC3 d, HIT& hit) {
         const MOVING_PART_FRAME& shape = part.frames[std::size_t(frame)];
-        const int y = out.top + row;
-        for (int x = out.left; x < out.left + out.width; ++x) {
-            for (int sy = 0; sy < ss; ++sy) {
-                for (int sx = 0; sx < ss; ++sx) {
-                    VEC3 o, d;
-                    picture_ray(h, x + (sx + 0.5) / ss, y + (sy + 0.5) / ss, &o, &d);
-                    if (d.z >= 0) continue;
-                    // Down through the part's height in small steps; the side a ray comes in by
-                    // gives the side's direction.
-                    const double t_top = (part.z_high - o.z) / d.z, t_bottom = (part.z_low - 0.01 - o.z) / d.z;
-                    const double step = 0.2 / std::max(0.2, std::hypot(d.x, d.y));
-                    HIT hit;
-                    int last_cx = -1, last_cy = -1;
-                    for (double t = t_top; t <= t_bottom; t += step) {
-                        const VEC3 p = o + d * t;
-                        const int cx = int(std::floor((p.x - SCENE::X0) * k)), cy = int(std::floor((p.y - SCENE::Y0) * k));
-                        const std::array<SLAB, 2>* cell = shape.at(cx, cy);
-                        const SLAB* in = nullptr;
-                        if (cell != nullptr) {
-                            for (const SLAB& s : *cell)
-                                if (s.material != MAT_NONE && p.z >= s.z0 && p.z <= s.z1) in = &s;
-                        }
-                        if (in == nullptr) {
-                            last_cx = cx, last_cy = cy;
-                            continue;
-                        }
-                        hit.hit = true;
-                        hit.t = t;
-                        hit.p = p;
-                        hit.material = in->material;
-                        hit.light = in->light;
-                        hit.tint = in->tint;
-                        const bool from_above = last_cx < 0 || (last_cx == cx && last_cy == cy) || p.z > in->z1 - 0.6;
-                        hit.n = from_above ? VEC3{0, 0, 1} : normalised({double(last_cx - cx), double(last_cy - cy), 0});
-                        break;
-                    }
-                    if (!hit.hit) continue;
-                    const HIT front = trace(scene, o, d, view.backbox, hit.t);
-                    if (front.hit && front.t < hit.t - 0.5) continue;
-                    const SURFACE s = surface_of(scene, hit);
-                    const std::size_t pixel = std::size_t(row) * out.width + (x - out.left);
-                    out.coverage[std::size_t(frame)][pixel] += float(weight);
-                    float& nearest = out.depth[std::size_t(frame)][pixel];
-                    nearest = std::min(nearest, float(hit.t * METRES_PER_PIXEL));
-                    for (std::size_t li = 0; li < lights.size(); ++li) {
-                        COLOUR c;
-                        const LIGHT_REF& l = lights[li];
-                        if (l.kind <= LIGHT_BACKBOX) c = shader.group(l.kind, hit, s, d, 1.0);
-                        else if (l.kind == LIGHT_LAMP) c = shader.lamp(l.index, hit, s, d, false);
-                        else c = shader.flasher(l.index, hit, s, d, false);
-                        IMAGE& img = out.lights[li][std::size_t(frame)];
-                        img.pixels[pixel] = img.pixels[pixel] + c * weight;
-                    }
-                }
+        if (shape.nx == 0) return false;
+        // Down through the part's height in small steps; the side a ray comes in by gives the
+        // side's direction.
+        const double t_top = (part.z_high - o.z) / d.z, t_bottom = (part.z_low - 0.01 - o.z) / d.z;
+        // A ray that passes beside the frame's cells finds nothing in it.
+        const double fx0 = SCENE::X0 + shape.cx0 / k, fx1 = SCENE::X0 + (shape.cx0 + shape.nx) / k;
+        const double fy0 = SCENE::Y0 + shape.cy0 / k, fy1 = SCENE::Y0 + (shape.cy0 + shape.ny) / k;
+        const double ax = o.x + d.x * t_top, bx = o.x + d.x * t_bottom, ay = o.y + d.y * t_top, by = o.y + d.y * t_bottom;
+        if (std::max(ax, bx) < fx0 - 1.0 || std::min(ax, bx) > fx1 + 1.0 || std::max(ay, by) < fy0 - 1.0 || std::min(ay, by) > fy1 + 1.0)
+            return false;
+        const double step = 0.2 / std::max(0.2, std::hypot(d.x, d.y));
+        int last_cx = -1, last_cy = -1;
+        for (double t = t_top; t <= t_bottom; t += step) {
+            const VEC3 p = o + d * t;
+            const int cx = int(std::floor((p.x - SCENE::X0) * k)), cy = int(std::floor((p.y - SCENE::Y0) * k));
+            const std::array<SLAB, 2>* cell = shape.at(cx, cy);
+            const SLAB* in = nullptr;
+            if (cell != nullptr) {
+                for (const SLAB& s : *cell)
+                    if (s.material != MAT_NONE && p.z >= s.z0 && p.z <= s.z1) in = &s;
             }
+            if (in == nullptr) {
+                last_cx = cx, last_cy = cy;
+                continue;
+            }
+            hit.hit = true;
+            hit.t = t;
+            hit.p = p;
+            hit.material = in->material;
+            hit.light = in->light;
+            hit.tint = in->tint;
+            const bool from_above = last_cx < 0 || (last_cx == cx && last_cy == cy) || p.z > in->z1 - 0.6;
+            hit.n = from_above ? VEC3{0, 0, 1} : normalised({double(last_cx - cx), double(last_cy - cy), 0});
+            return true;
         }
-    });
+        return false;
+    };
+    auto surface = [&](const HIT& hit) { return surface_of(scene, hit); };
+    render_object_frames(scene, view, options, int(part.frames.size()), lights, active, hit_at, surface, out);
 }
 
 void add_object_depth(const FLIPPER_FRAMES& frames, VIEW_RENDER& view) {

@@ -31,6 +31,10 @@ void flipper_direction(const FLIPPER_SHAPE& flipper, double stroke, double* dx, 
 double flipper_distance(const FLIPPER_SHAPE& flipper, double stroke, double x, double y) {
     double dx = 0, dy = 0;
     flipper_direction(flipper, stroke, &dx, &dy);
+    return flipper_distance(flipper, dx, dy, x, y);
+}
+
+double flipper_distance(const FLIPPER_SHAPE& flipper, double dx, double dy, double x, double y) {
     const double tip = FLIPPER_LENGTH - FLIPPER_PIVOT_RADIUS - FLIPPER_TIP_RADIUS;
     const double px = x - flipper.pivot_x, py = y - flipper.pivot_y;
     const double along = std::clamp(px * dx + py * dy, 0.0, tip);
@@ -656,6 +660,17 @@ std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene, 
 
 }  // namespace
 
+void SCENE::measure_blocks() {
+    block_top.assign(std::size_t(BLOCKS_X) * BLOCKS_Y, -1e30f);
+    for (int cy = 0; cy < NY; ++cy) {
+        for (int cx = 0; cx < NX; ++cx) {
+            float& top = block_top[std::size_t(cy / BLOCK) * BLOCKS_X + cx / BLOCK];
+            for (const SLAB& s : cell(cx, cy))
+                if (s.material != MAT_NONE) top = std::max(top, s.z1);
+        }
+    }
+}
+
 bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene, std::string& error) {
     scene.art = art;
     scene.cells.assign(std::size_t(SCENE::NX) * SCENE::NY, {});
@@ -883,6 +898,7 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
             if (l > 1e-6f) scene.side_normals[std::size_t(cy) * SCENE::NX + cx] = {-gx / l, -gy / l};
         }
     }
+    scene.measure_blocks();
     return true;
 }
 

@@ -127,6 +127,12 @@ struct SCENE {
     std::array<std::vector<float>, 8> flasher_shadow_maps;
     float map_at(const std::vector<float>& map, double x, double y) const;
 
+    // The highest slab top in each block of BLOCK by BLOCK cells (filled by build_scene): a ray
+    // passing above it meets nothing there, and need not look at the block's cells.
+    static constexpr int BLOCK = 4, BLOCKS_X = NX / BLOCK, BLOCKS_Y = NY / BLOCK;
+    std::vector<float> block_top;
+    void measure_blocks();
+
     const std::array<SLAB, SLABS>& cell(int cx, int cy) const { return cells[std::size_t(cy) * NX + cx]; }
     std::array<SLAB, SLABS>& cell(int cx, int cy) { return cells[std::size_t(cy) * NX + cx]; }
 };
@@ -146,6 +152,8 @@ constexpr double FLIPPER_HEIGHT = 10.0;
 void flipper_direction(const FLIPPER_SHAPE& flipper, double stroke, double* dx, double* dy);
 // Whether a playfield point lies inside the bat (distance to its outline, negative inside).
 double flipper_distance(const FLIPPER_SHAPE& flipper, double stroke, double x, double y);
+// The same for the bat lying along a direction (from flipper_direction).
+double flipper_distance(const FLIPPER_SHAPE& flipper, double dx, double dy, double x, double y);
 
 // Builds the scene from the layout and the artwork; false with a message on failure.
 bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene, std::string& error);

@@ -25,11 +25,17 @@ struct CANVAS {
     int width, height;
     std::vector<RGBA> pixels;
     CANVAS(int w, int h) : width(w), height(h), pixels(std::size_t(w) * h) {}
-    // Blends a colour over the pixels a coverage function gives (0..1 at pixel centres, 4x4 samples).
+    // Blends a colour over the pixels a coverage function gives (0..1 at pixel centres, 4x4 samples),
+    // within a rectangle of pixels when the shape is known to lie inside it.
     template <typename F>
     void paint(RGBA c, F&& inside) {
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
+        paint_within(c, 0, 0, width, height, inside);
+    }
+    template <typename F>
+    void paint_within(RGBA c, int x0, int y0, int x1, int y1, F&& inside) {
+        x0 = std::max(0, x0), y0 = std::max(0, y0), x1 = std::min(width, x1), y1 = std::min(height, y1);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
                 int n = 0;
                 for (int s = 0; s < 16; ++s) n += inside(x + (s % 4 + 0.5) / 4.0, y + (s / 4 + 0.5) / 4.0) ? 1 : 0;
                 if (n == 0) continue;
@@ -274,7 +280,11 @@ bool write_ui_images(const std::string& folder, std::string& error) {
         c.paint(hex(0xe0b040), [&](double x, double y) { return std::fabs(std::hypot(x - c.width / 2.0, y - c.height / 2.0) - r) < 3; });
         for (int k = 0; k < 12; ++k) {
             const double a = k * M_PI / 6;
-            c.paint(hex(0xffd860), [&](double x, double y) { return std::hypot(x - c.width / 2.0 - r * std::cos(a), y - c.height / 2.0 - r * std::sin(a)) < 5; });
+            const double dx = c.width / 2.0 + r * std::cos(a), dy = c.height / 2.0 + r * std::sin(a);
+            c.paint_within(hex(0xffd860), int(dx) - 7, int(dy) - 7, int(dx) + 8, int(dy) + 8,
+                           [&](double x, double y) {
+                               return std::hypot(x - c.width / 2.0 - r * std::cos(a), y - c.height / 2.0 - r * std::sin(a)) < 5;
+                           });
         }
     };
     if (!picture("mm_img_qxlogo.png", 1058, 580, logo) || !picture("mm_img_vklogo.png", 1204, 456, logo) ||
