@@ -9,6 +9,7 @@
 #include "game/machine/machine_sound.h"
 #include "game/machine/machine_world.h"
 #include "game/rules/dmd_effects.h"
+#include "game/rules/rules_game_flow.h"
 
 HIGHSCORE_STATE& highscore_state = machine_world.highscore;
 
@@ -376,7 +377,16 @@ int32_t highscore_end_of_game_step() {
         s.step = STEP_SCORES;
         break;
     case STEP_DONE:
-        if (c == 1) machine_frontend().leaderboard_submit_next_pending_score();
+        if (c == 1) {
+            // Scores made with the glass off were helped by hand.
+            const bool eligible = !machine_frontend().glass_removed();
+            for (int32_t p = 0; p < result_player_count(); ++p) {
+                SCORE_CODE_RECORD record{};
+                rules_score_code_record(record, p, eligible);
+                machine_frontend().leaderboard_record_game_result(record);
+            }
+            machine_frontend().leaderboard_submit_next_pending_score();
+        }
         dmd_effect_set_value(DISPLAY_EFFECT_GAME_OVER, GAME_OVER_CS, dmd_effect_state.value);
         return 1;
     default:

@@ -227,8 +227,17 @@ class HEADLESS_FRONTEND final : public MACHINE_FRONTEND {
 public:
     void ingame_ui_pause() override { ++pauses; }
     bool glass_removed() override { return glass_off; }
-    void leaderboard_record_game_result(const SCORE_CODE_RECORD&) override { ++results_recorded; }
-    void leaderboard_submit_next_pending_score() override { ++submissions; }
+    void leaderboard_record_game_result(const SCORE_CODE_RECORD& record) override {
+        ++results_recorded;
+        if (leaderboards != nullptr) leaderboards->leaderboard_record_game_result(record);
+    }
+    void leaderboard_submit_next_pending_score() override {
+        ++submissions;
+        if (leaderboards != nullptr) leaderboards->leaderboard_submit_next_pending_score();
+    }
+
+    // Where every headless machine's leaderboard calls also go (the online client's tests).
+    static inline MACHINE_FRONTEND* leaderboards = nullptr;
 
     bool glass_off = false;
     int32_t pauses = 0;

@@ -1090,6 +1090,21 @@ void rules_score_code_build(uint32_t record[4], int32_t n) {
     record[3] = w4 ^ SCORE_CODE_MASKS[3];
 }
 
+void rules_score_code_record(SCORE_CODE_RECORD& record, int32_t n, bool eligible) {
+    const PLAYER_STATE& p = player_states[std::clamp(n, 0, PLAYERS - 1)];
+    rules_score_code_build(record.words, n);
+    record.kind = p.novice_flag ? 3 : p.challenge_flag ? 2 : p.tournament_flag ? 1 : 0;
+    record.score = static_cast<uint64_t>(std::max<int64_t>(score_total(p), 0)) * 10u;
+    record.ramp_count = std::clamp(p.best_ways, 0, 255);
+    record.master_of_time = std::clamp(p.best_save_time, 0, 0xFFFF);
+    record.buy_in = p.buy_ins != 0 ? 1 : 0;
+    record.eligible = eligible ? 1 : 0;
+}
+
+void rules_score_code_text(char* destination, const char* limit, const SCORE_CODE_RECORD& record) {
+    rules_score_code_text(destination, limit, record.words);
+}
+
 void rules_score_code_text(char* destination, const char* limit, const uint32_t record[4]) {
     if (destination >= limit) return;
     *destination = 0;

@@ -159,3 +159,18 @@ int32_t rules_search_switch_count();
 // are public constants, not a secret: nothing trusts a code for more than that.
 void rules_score_code_build(uint32_t record[4], int32_t player);
 void rules_score_code_text(char* destination, const char* limit, const uint32_t record[4]);
+
+// One player's result at the end of a game, as the online leaderboards take it.
+struct SCORE_CODE_RECORD {
+    uint32_t words[4];        // the score code's words (rules_score_code_build)
+    int32_t kind;             // 1 tournament, 2 challenge, 3 novice, 0 other
+    uint64_t score;           // points
+    int32_t ramp_count;       // the best ramp ways, at most 255
+    int32_t master_of_time;   // the best save time, at most 65535
+    uint8_t buy_in;           // buy-ins were taken
+    uint8_t eligible;         // may go to the online leaderboards
+};
+void rules_score_code_record(SCORE_CODE_RECORD& record, int32_t player, bool eligible);
+// The record's score code as text: 35 characters and the terminator fit in 36 bytes.
+constexpr int32_t SCORE_CODE_TEXT_SIZE = 36;
+void rules_score_code_text(char* destination, const char* limit, const SCORE_CODE_RECORD& record);

@@ -22,6 +22,7 @@
 #include "game/app/settings/game_config.h"
 #include "game/app/startup/command_line.h"
 #include "game/app/startup/startup_hooks.h"
+#include "game/frontend/online_client.h"
 #include "game/machine/machine_services.h"
 #include "game/presentation/graphics_detail_presets.h"
 #include "game/presentation/scene/scripted_controls.h"
@@ -123,6 +124,8 @@ public:
 PROGRAM_MACHINE_HOST g_host;
 LOGGING_MACHINE_TRACE g_trace;
 PROGRAM_MACHINE_FILES g_files;
+// The end of a game records and submits the online leaderboards' scores while signed in.
+ONLINE_MACHINE_FRONTEND g_online_frontend;
 std::unique_ptr<GAME_DATA_FILE> g_game_data_file;
 std::vector<SCRIPTED_INPUT_EVENT> g_script;
 bool g_script_wanted = false;
@@ -163,6 +166,7 @@ void install_machine_services() {
     MACHINE_SERVICES services = machine_services_installed();
     services.host = &g_host;
     services.files = &g_files;
+    services.frontend = &g_online_frontend;
     // Without a writable folder the machine keeps its record in memory for the run.
     const std::string writable = q2d::CCFileUtils::sharedFileUtils()->getWritablePath();
     if (!writable.empty()) {
