@@ -136,8 +136,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if option and option != "-":
                 name, _, value = option.partition("=")
                 query[name] = value or "1"
-        path = os.path.realpath(os.path.join(ROOT or "/nonexistent", *names))
-        root = os.path.realpath(ROOT or "/nonexistent")
+        # Links below the root are followed (a test may link a build's folder in).
+        root = os.path.abspath(ROOT or "/nonexistent")
+        path = os.path.normpath(os.path.join(root, *names))
         if ".." in names or not path.startswith(root + os.sep) or not os.path.isfile(path):
             self._send(404, b"no such file")
             return

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -596,6 +597,7 @@ TEST_F(GraphicsDownloadTest, FailedTransfersNameTheirCauseAndKeepThePartialFile)
          "There was a problem communicating with the server.\nError code 500"},
         {"no connection", closed, false, ui_text(256)},
         {"full disk", base_url(), true, "Insufficient space on drive writing to " + part_path()},
+        {"folder in the way", base_url(), false, "Unable to create file " + part_path()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -603,11 +605,16 @@ TEST_F(GraphicsDownloadTest, FailedTransfersNameTheirCauseAndKeepThePartialFile)
         ASSERT_TRUE(refresh());
         fs::create_directories(view_folder);
         fs::remove(part_path());
+        const bool folder = std::string(c.name) == "folder in the way";
         if (c.full_disk) fs::create_symlink("/dev/full", part_path());
+        else if (folder) fs::create_directories(part_path());
         else write_text(part_path(), head);
         EXPECT_EQ(download(), c.message);
         EXPECT_EQ(host->download_results, std::vector<bool>{false});
-        if (!c.full_disk) {
+        if (folder) {
+            EXPECT_TRUE(fs::is_directory(part_path()));
+            fs::remove(part_path());
+        } else if (!c.full_disk) {
             EXPECT_EQ(read_text(part_path()), head) << "an error page never reaches the file";
         }
         EXPECT_FALSE(fs::exists(install_path()));
@@ -664,27 +671,33 @@ TEST_F(GraphicsDownloadTest, UnsafeArchivesAreRefusedWholeAndLeaveEverythingElse
     }
 }
 
-// Every file the unpacking writes lands on a full disk.
-class FULL_DISK_ON_UNPACK : public q2d::CCFileUtilsLinux {
+// Every file the unpacking writes fails: on a full disk, or not allowed.
+class FAULTY_UNPACK : public q2d::CCFileUtilsLinux {
 public:
-    // In place of the shared file utilities (with their search paths), or back to the normal ones.
-    static void install(bool full) {
+    // In place of the shared file utilities (with their search paths); 0 puts the normal ones back.
+    static void install(int error) {
         const std::vector<std::string> paths = sharedFileUtils()->getSearchPaths();
         q2d::CCFileUtils::purgeFileUtils();
-        if (full) {
-            auto* files = new FULL_DISK_ON_UNPACK();
+        if (error != 0) {
+            auto* files = new FAULTY_UNPACK(error);
             files->init();
             s_sharedFileUtils = files;
         }
         sharedFileUtils()->setSearchPaths(paths);
     }
+    explicit FAULTY_UNPACK(int error) : m_error(error) {}
     FILE* openFile(const std::string& path, const char* mode) override {
-        if (std::string(mode) == "wbx") return q2d::CCFileUtilsLinux::openFile("/dev/full", "wb");
-        return q2d::CCFileUtilsLinux::openFile(path, mode);
+        if (std::string(mode) != "wbx") return q2d::CCFileUtilsLinux::openFile(path, mode);
+        if (m_error == ENOSPC) return q2d::CCFileUtilsLinux::openFile("/dev/full", "wb");
+        errno = m_error;
+        return nullptr;
     }
+
+private:
+    int m_error;
 };
 
-TEST_F(GraphicsDownloadTest, AFullDiskWhileUnpackingRemovesTheUnpackedPart) {
+TEST_F(GraphicsDownloadTest, AFailedUnpackingRemovesOnlyTheUnpackedPart) {
     serve("good.zip");
     write_view_list(view_list(base_url()));
     ASSERT_TRUE(refresh());
@@ -692,13 +705,22 @@ TEST_F(GraphicsDownloadTest, AFullDiskWhileUnpackingRemovesTheUnpackedPart) {
     write_text(install_path() + "/stale.bin", "old");
     write_text(install_path() + ".unpacking/half.bin", "half");
 
-    FULL_DISK_ON_UNPACK::install(true);
-    const std::string message = download();
-    FULL_DISK_ON_UNPACK::install(false);
-    EXPECT_EQ(message, "Insufficient space on drive writing to " + install_path());
-    EXPECT_FALSE(fs::exists(install_path() + ".unpacking"));
-    EXPECT_FALSE(fs::exists(view_folder + "/" + kPack + ".zip"));
-    EXPECT_EQ(read_text(install_path() + "/stale.bin"), "old") << "nothing in place is touched by a failure";
+    struct Case {
+        int error;
+        std::string message;
+    };
+    for (const Case& c : {Case{ENOSPC, "Insufficient space on drive writing to " + install_path()},
+                          Case{EACCES, "Unable to create file in " + install_path()}}) {
+        SCOPED_TRACE(c.message);
+        FAULTY_UNPACK::install(c.error);
+        const std::string message = download();
+        FAULTY_UNPACK::install(0);
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(host->download_results, std::vector<bool>{false});
+        EXPECT_FALSE(fs::exists(install_path() + ".unpacking"));
+        EXPECT_FALSE(fs::exists(view_folder + "/" + kPack + ".zip"));
+        EXPECT_EQ(read_text(install_path() + "/stale.bin"), "old") << "nothing in place is touched by a failure";
+    }
 
     EXPECT_EQ(download(), "");
     EXPECT_TRUE(download_succeeded());
