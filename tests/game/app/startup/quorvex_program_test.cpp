@@ -1,43 +1,26 @@
 // The Quorvex program itself, under an X display (skipped without one): it opens its window,
 // writes its log file in the writable folder and ends cleanly when the window is closed.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/support/TempDir.h"
+#include "tests/support/game_program.h"
 
 // Last: Xlib's macros clash with names in the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using quorvex_test::read_file;
 using std::chrono::steady_clock;
-
-constexpr auto kPatience = std::chrono::seconds(20);
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The process that made the window (0 when it does not say).
 long window_process(Display* display, Window window) {
@@ -98,10 +81,7 @@ void ask_to_close(Display* display, Window window) {
 class QuorvexProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* display_name = std::getenv("DISPLAY");
-        if (display_name == nullptr || *display_name == '\0') {
-            GTEST_SKIP() << "no X display";
-        }
+        if (!quorvex_test::has_x_display()) GTEST_SKIP() << "no X display";
         XSetErrorHandler(&ignore_x_errors);
         display = XOpenDisplay(nullptr);
         if (display == nullptr) {
@@ -109,67 +89,20 @@ protected:
         }
     }
     void TearDown() override {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+        game.kill();
         if (display != nullptr) XCloseDisplay(display);
     }
 
-    void start(const std::vector<std::string>& options) {
-        std::vector<std::string> words = {QUORVEX_PROGRAM};
-        words.insert(words.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-
-        // In the sanitizer build the leak check at exit must not count what SDL's D-Bus use keeps.
-        {
-            std::ofstream suppressions(data.file("leaks.supp"));
-            suppressions << "leak:libdbus-1.so\n";
-        }
-        std::vector<std::string> environment = {"XDG_DATA_HOME=" + data.path(), "QUORVEX_NO_MESSAGE_BOX=1",
-                                                "SDL_AUDIODRIVER=dummy", "TMPDIR=" + data.path(),
-                                                "LSAN_OPTIONS=suppressions=" + data.file("leaks.supp")};
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string text = *entry;
-            if (text.rfind("XDG_DATA_HOME=", 0) != 0 && text.rfind("TMPDIR=", 0) != 0 &&
-                text.rfind("LSAN_OPTIONS=", 0) != 0) {
-                environment.push_back(text);
-            }
-        }
-        std::vector<char*> envp;
-        for (std::string& entry : environment) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-
-        const std::string out_path = data.file("stdout.txt");
-        const std::string err_path = data.file("stderr.txt");
-        const pid_t parent = ::getpid();
-        pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            // The program never outlives this test, even when the test process dies first: a
-            // leftover child would keep ctest's output pipe open and hang the whole run.
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent) ::_exit(126);
-            const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
-            ::execve(QUORVEX_PROGRAM, argv.data(), envp.data());
-            ::_exit(127);
-        }
-    }
-
-    std::string output() const { return read_file(data.file("stdout.txt")) + read_file(data.file("stderr.txt")); }
+    void start(const std::vector<std::string>& options) { game.start(options); }
+    std::string output() const { return game.output(); }
+    int wait_for_exit() { return game.wait_for_exit(); }
 
     Window wait_for_window(const std::string& title) {
-        const auto deadline = steady_clock::now() + kPatience;
+        const auto deadline = steady_clock::now() + quorvex_test::GameProgram::kPatience;
         while (steady_clock::now() < deadline) {
-            if (Window window = find_window(display, DefaultRootWindow(display), title, pid)) return window;
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                ADD_FAILURE() << "the program ended early with status " << status;
+            if (Window window = find_window(display, DefaultRootWindow(display), title, game.pid())) return window;
+            if (!game.running()) {
+                ADD_FAILURE() << "the program ended early with status " << game.wait_for_exit();
                 return 0;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -177,23 +110,10 @@ protected:
         return 0;
     }
 
-    // The exit status, or -1 when the program does not end in time.
-    int wait_for_exit() {
-        const auto deadline = steady_clock::now() + kPatience;
-        while (steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
+    std::string folder() const { return game.folder(); }
 
-    quorvex_test::TempDir data;
+    quorvex_test::GameProgram game;
     Display* display = nullptr;
-    pid_t pid = -1;
 };
 
 TEST_F(QuorvexProgramTest, ItOpensItsWindowWritesItsLogAndEndsWhenTheWindowIsClosed) {
@@ -205,12 +125,12 @@ TEST_F(QuorvexProgramTest, ItOpensItsWindowWritesItsLogAndEndsWhenTheWindowIsClo
     ask_to_close(display, window);
     EXPECT_EQ(wait_for_exit(), 0) << output();
 
-    const std::string log = read_file(data.path() + "/Quorvex/QuorvexLog.txt");
+    const std::string log = read_file(folder() + "/QuorvexLog.txt");
     EXPECT_NE(log.find("OpenGL version = "), std::string::npos) << log;
     EXPECT_NE(log.find("Screen size in points: "), std::string::npos);
     EXPECT_NE(log.find("q2d: deallocing CCDirector"), std::string::npos);
     // The main process keeps its window's place in the settings file.
-    const std::string settings = read_file(data.path() + "/Quorvex/UserDefault.xml");
+    const std::string settings = read_file(folder() + "/UserDefault.xml");
     EXPECT_NE(settings.find("<graphics_window_rectangle_width>"), std::string::npos) << settings;
 }
 
@@ -222,11 +142,11 @@ TEST_P(QuorvexSignalTest, ASignalEndsTheGameLikeClosingItsWindow) {
     start({});
     ASSERT_NE(wait_for_window("Quorvex"), 0u) << output();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(::kill(pid, GetParam()), 0);
+    ASSERT_EQ(::kill(game.pid(), GetParam()), 0);
     EXPECT_EQ(wait_for_exit(), 0) << output();
-    const std::string settings = read_file(data.path() + "/Quorvex/UserDefault.xml");
+    const std::string settings = read_file(folder() + "/UserDefault.xml");
     EXPECT_NE(settings.find("<graphics_window_rectangle_width>"), std::string::npos) << settings;
-    EXPECT_NE(read_file(data.path() + "/Quorvex/QuorvexLog.txt").find("q2d: deallocing CCDirector"),
+    EXPECT_NE(read_file(folder() + "/QuorvexLog.txt").find("q2d: deallocing CCDirector"),
               std::string::npos);
 }
 
@@ -242,7 +162,7 @@ TEST_F(QuorvexProgramTest, TheWindowOpensWhereTheLastRunLeftIt) {
     ASSERT_NE(window, 0u) << output();
     ask_to_close(display, window);
     ASSERT_EQ(wait_for_exit(), 0) << output();
-    const std::string settings = read_file(data.path() + "/Quorvex/UserDefault.xml");
+    const std::string settings = read_file(folder() + "/UserDefault.xml");
     EXPECT_NE(settings.find("<graphics_window_rectangle_width>640</graphics_window_rectangle_width>"),
               std::string::npos)
         << settings;
@@ -270,10 +190,10 @@ TEST_F(QuorvexProgramTest, ASlaveCarriesItsNameAndWritesNoSettingsFile) {
     ask_to_close(display, window);
     EXPECT_EQ(wait_for_exit(), 0) << output();
 
-    EXPECT_TRUE(fs::exists(data.path() + "/Quorvex/QuorvexLog_backbox.txt"));
-    EXPECT_FALSE(fs::exists(data.path() + "/Quorvex/QuorvexLog.txt"));
-    EXPECT_FALSE(fs::exists(data.path() + "/Quorvex/UserDefault.xml"));
-    EXPECT_FALSE(fs::exists(data.path() + "/Quorvex/imgui.ini"));
+    EXPECT_TRUE(fs::exists(folder() + "/QuorvexLog_backbox.txt"));
+    EXPECT_FALSE(fs::exists(folder() + "/QuorvexLog.txt"));
+    EXPECT_FALSE(fs::exists(folder() + "/UserDefault.xml"));
+    EXPECT_FALSE(fs::exists(folder() + "/imgui.ini"));
 }
 
 }  // namespace

@@ -2,26 +2,21 @@
 // one): a credit's game is started, a ball served, plunged and flipped, and the program ends as
 // the script or a signal asks, with the machine's ticks matching the frame time and its game data
 // saved. Real key events, sent through the X server, reach the machine however short they are.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/support/TempDir.h"
+#include "tests/support/game_program.h"
 
 // Last: Xlib defines short macros (None, Bool, Status) that other headers must not see.
 #include <X11/Xatom.h>
@@ -29,21 +24,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using quorvex_test::read_file;
 using std::chrono::steady_clock;
-
-constexpr auto kPatience = std::chrono::seconds(60);
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+constexpr auto kPatience = quorvex_test::GameProgram::kPatience;
 
 // Start, serve, plunge and flip: the machine is in attract mode within three seconds of power-up.
 constexpr const char* kGameScript =
@@ -62,92 +48,22 @@ constexpr const char* kGameScript =
 class GameProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
-    }
-    void TearDown() override {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+        if (!quorvex_test::has_x_display()) GTEST_SKIP() << "no X display";
     }
 
     // Sound goes to SDL's dummy driver, or with `record_sound` into a raw file of 16-bit samples.
     void start(const std::string& script, bool record_sound = false) {
-        {
-            std::ofstream out(data.file("input.txt"));
-            out << script;
+        std::vector<std::string> environment = {game.input_script(script), "QUORVEX_MACHINE_TRACE=1"};
+        if (record_sound) {
+            environment.push_back("SDL_AUDIODRIVER=disk");
+            environment.push_back("SDL_DISKAUDIOFILE=" + game.data.file("sound.raw"));
         }
-        {
-            std::ofstream suppressions(data.file("leaks.supp"));
-            suppressions << "leak:libdbus-1.so\n";
-        }
-        std::vector<std::string> environment = {"XDG_DATA_HOME=" + data.path(),
-                                                "QUORVEX_NO_MESSAGE_BOX=1",
-                                                record_sound ? "SDL_AUDIODRIVER=disk" : "SDL_AUDIODRIVER=dummy",
-                                                "SDL_DISKAUDIOFILE=" + data.file("sound.raw"),
-                                                "TMPDIR=" + data.path(),
-                                                "QUORVEX_INPUT_SCRIPT=" + data.file("input.txt"),
-                                                "QUORVEX_MACHINE_TRACE=1",
-                                                "LSAN_OPTIONS=suppressions=" + data.file("leaks.supp")};
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string text = *entry;
-            if (text.rfind("XDG_DATA_HOME=", 0) != 0 && text.rfind("TMPDIR=", 0) != 0 &&
-                text.rfind("LSAN_OPTIONS=", 0) != 0 && text.rfind("QUORVEX_", 0) != 0)
-                environment.push_back(text);
-        }
-        std::vector<char*> envp;
-        for (std::string& entry : environment) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::string program = QUORVEX_PROGRAM;
-        char* argv[] = {program.data(), nullptr};
-
-        const std::string out_path = data.file("stdout.txt");
-        const std::string err_path = data.file("stderr.txt");
-        const pid_t parent = ::getpid();
-        pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            // The program never outlives this test.
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent) ::_exit(126);
-            const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
-            ::execve(argv[0], argv, envp.data());
-            ::_exit(127);
-        }
+        game.start({}, environment);
     }
+    int wait_for_exit() { return game.wait_for_exit(); }
+    bool wait_for_log(const std::string& text) { return game.wait_for_log(text); }
 
-    // The exit status, or -1 when the program does not end in time.
-    int wait_for_exit() {
-        const auto deadline = steady_clock::now() + kPatience;
-        while (steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-
-    bool wait_for_log(const std::string& text) {
-        const auto deadline = steady_clock::now() + kPatience;
-        while (steady_clock::now() < deadline) {
-            if (log().find(text) != std::string::npos) return true;
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    std::string log() const { return read_file(data.path() + "/Quorvex/QuorvexLog.txt"); }
+    std::string log() const { return game.log(); }
     // What the program wrote to standard error (every logged error goes there), less the leak
     // checker's table of the suppressions it used (the sanitizer build) and SDL's notice that the
     // disk audio driver this test chose is in use.
@@ -162,8 +78,8 @@ protected:
             if (!std::regex_match(line, not_the_program)) found.push_back(line);
         return found;
     }
-    std::string errors() const { return read_file(data.file("stderr.txt")); }
-    fs::path game_data() const { return data.path() + "/Quorvex/vorlaskin_game.dat"; }
+    std::string errors() const { return game.standard_error(); }
+    fs::path game_data() const { return game.folder() + "/vorlaskin_game.dat"; }
 
     // Lines that report an error (the driver's extension list names "GL_KHR_no_error").
     static std::vector<std::string> error_lines(const std::string& log) {
@@ -178,8 +94,8 @@ protected:
         return found;
     }
 
-    quorvex_test::TempDir data;
-    pid_t pid = -1;
+    quorvex_test::GameProgram game;
+    quorvex_test::TempDir& data = game.data;
 };
 
 TEST_F(GameProgramTest, AScriptedGameRunsTheMachineFromTheFrameClockAndEndsCleanly) {
@@ -233,14 +149,14 @@ TEST_F(GameProgramTest, TermDuringAGameSavesTheGameDataAndTheSettings) {
     start(kGameScript);
     ASSERT_TRUE(wait_for_log(" kind 3: 0 ")) << log() << errors();
     const auto before = fs::file_time_type::clock::now();
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(game.pid(), SIGTERM), 0);
     ASSERT_EQ(wait_for_exit(), 0) << log() << errors();
 
     ASSERT_TRUE(fs::exists(game_data()));
     EXPECT_GE(fs::last_write_time(game_data()), before);
     EXPECT_EQ(fs::file_size(game_data()), 1252u);
     EXPECT_FALSE(fs::exists(game_data().string() + ".tmp"));
-    const std::string settings = read_file(data.path() + "/Quorvex/UserDefault.xml");
+    const std::string settings = read_file(game.folder() + "/UserDefault.xml");
     EXPECT_NE(settings.find("<graphics_window_rectangle_width>"), std::string::npos) << settings;
     EXPECT_NE(log().find("Game scene: "), std::string::npos);
 }
@@ -324,7 +240,7 @@ TEST_F(GameProgramTest, KeyTapsShorterThanAFrameEachCloseAndOpenTheirSwitch) {
     ASSERT_TRUE(wait_for_log("kind 1: 1 2 ")) << log() << errors();
     Window window = 0;
     for (auto deadline = steady_clock::now() + kPatience; window == 0 && steady_clock::now() < deadline;) {
-        window = keyboard.window_of(pid);
+        window = keyboard.window_of(game.pid());
         if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_NE(window, 0u) << "no window of the program is shown";
@@ -354,7 +270,7 @@ TEST_F(GameProgramTest, KeyTapsShorterThanAFrameEachCloseAndOpenTheirSwitch) {
     EXPECT_EQ(count_of(text, "kind 2: 70 "), kTapsEach) << text;
     EXPECT_EQ(count_of(text, "kind 2: 67 "), 1u) << "START's switch closes once";
 
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(game.pid(), SIGTERM), 0);
     ASSERT_EQ(wait_for_exit(), 0) << log() << errors();
 }
 

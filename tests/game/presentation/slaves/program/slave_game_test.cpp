@@ -2,7 +2,6 @@
 // slaves (itself as the backbox, the display and the backglass, and the tests' recording program
 // for options d and f), feeds each what it should and nothing else, ends them with itself, and
 // leaves none behind when it is killed. The slave scene traces what it takes (QUORVEX_SLAVE_TRACE).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -22,23 +21,13 @@
 #include <vector>
 
 #include "game/presentation/slave_protocol/slave_protocol.h"
-#include "tests/support/TempDir.h"
-
-extern char** environ;
+#include "tests/support/game_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using quorvex_test::read_file;
 using std::chrono::steady_clock;
-
-constexpr auto kPatience = std::chrono::seconds(120);
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // One received message or frame: when (seconds) and what (type; -1 for a frame).
 struct RECEIVED {
@@ -104,14 +93,13 @@ std::string last_own_line(const std::string& log) {
 class SlaveGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
+        if (!quorvex_test::has_x_display()) GTEST_SKIP() << "no X display";
         // Orphans come back here, so a slave left behind can be seen and reaped.
         ::prctl(PR_SET_CHILD_SUBREAPER, 1);
         prefix = "qg" + std::to_string(::getpid()) + "_";
         // Small windows side by side: the software renderer draws all of them on the same cores.
-        fs::create_directories(data.path() + "/Quorvex");
-        std::ofstream settings(data.path() + "/Quorvex/UserDefault.xml");
+        fs::create_directories(game.folder());
+        std::ofstream settings(game.folder() + "/UserDefault.xml");
         settings << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n"
                  << "    <config_version>1</config_version>\n";
         const std::pair<const char*, int> windows[] = {{"", 0}, {"_backbox_", 640}, {"_dmd_", 640}, {"_backglass_", 0}};
@@ -126,10 +114,7 @@ protected:
         settings << "</userDefaultRoot>\n";
     }
     void TearDown() override {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+        game.kill();
         for (pid_t process : processes_of_the_run()) ::kill(process, SIGKILL);
         while (::waitpid(-1, nullptr, WNOHANG) > 0) {
         }
@@ -138,61 +123,13 @@ protected:
 
     void start(const std::vector<std::string>& arguments, const std::string& script,
                const std::vector<std::string>& more_environment = {}) {
-        {
-            std::ofstream out(data.file("input.txt"));
-            out << script;
-        }
-        std::vector<std::string> environment = {"XDG_DATA_HOME=" + data.path(),
-                                                "QUORVEX_NO_MESSAGE_BOX=1",
-                                                "SDL_AUDIODRIVER=dummy",
-                                                "TMPDIR=" + data.path(),
-                                                "QUORVEX_INPUT_SCRIPT=" + data.file("input.txt"),
-                                                "QUORVEX_SLAVE_TRACE=1",
+        std::vector<std::string> environment = {game.input_script(script), "QUORVEX_SLAVE_TRACE=1",
                                                 std::string(SLAVE_QUEUE_PREFIX_VARIABLE) + "=" + prefix,
                                                 "QUORVEX_TEST_RECORDER_OUT=" + data.file("recorded")};
         environment.insert(environment.end(), more_environment.begin(), more_environment.end());
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string text = *entry;
-            const std::string name = text.substr(0, text.find('=') + 1);
-            if (name != "XDG_DATA_HOME=" && name != "TMPDIR=" && name.rfind("QUORVEX_", 0) != 0 &&
-                std::none_of(more_environment.begin(), more_environment.end(),
-                             [&](const std::string& entry) { return entry.rfind(name, 0) == 0; }))
-                environment.push_back(text);
-        }
-        std::vector<char*> envp;
-        for (std::string& entry : environment) envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::string program = QUORVEX_PROGRAM;
-        std::vector<std::string> words = {program};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-
-        const std::string out_path = data.file("stdout.txt");
-        pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(out, STDERR_FILENO) < 0) ::_exit(126);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
+        game.start(arguments, environment);
     }
-
-    // The exit status, or -1 when the program does not end in time.
-    int wait_for_exit() {
-        const auto deadline = steady_clock::now() + kPatience;
-        while (steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
+    int wait_for_exit() { return game.wait_for_exit(); }
 
     // Processes of this test's runs other than the master: they carry its queue prefix. Besides the
     // slaves they include short-lived helpers: SDL's D-Bus library forks to start a session bus
@@ -204,7 +141,7 @@ protected:
             const std::string name = entry.path().filename().string();
             if (name.find_first_not_of("0123456789") != std::string::npos) continue;
             const pid_t process = static_cast<pid_t>(std::stol(name));
-            if (process == pid || process == ::getpid()) continue;
+            if (process == game.pid() || process == ::getpid()) continue;
             const std::string stat = read_file(entry.path() / "stat");
             const size_t close = stat.rfind(')');
             if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') continue;
@@ -251,19 +188,17 @@ protected:
         return text;
     }
 
-    std::string log(const std::string& suffix = "") const {
-        return read_file(data.path() + "/Quorvex/QuorvexLog" + suffix + ".txt");
-    }
+    std::string log(const std::string& suffix = "") const { return game.log(suffix); }
     std::string recording(const char* name) const { return read_file(data.file("recorded") + "_" + name + ".txt"); }
 
-    quorvex_test::TempDir data;
+    quorvex_test::GameProgram game;
+    quorvex_test::TempDir& data = game.data;
     std::string prefix;
-    pid_t pid = -1;
 };
 
 TEST_F(SlaveGameTest, TwoMonitorsFeedTheBackboxAndOptionFTheFeedbackProgramOnly) {
     start({"m2", "f../tests/test_slave_recorder"}, "3.0 end\n");
-    ASSERT_EQ(wait_for_exit(), 0) << log() << read_file(data.file("stdout.txt"));
+    ASSERT_EQ(wait_for_exit(), 0) << log() << game.output();
     const std::string master = log();
     EXPECT_NE(master.find("Slave 'backbox' is ready"), std::string::npos) << master;
     EXPECT_NE(master.find("Slave 'feedback' is ready"), std::string::npos) << master;
@@ -293,7 +228,7 @@ TEST_F(SlaveGameTest, TwoMonitorsFeedTheBackboxAndOptionFTheFeedbackProgramOnly)
     EXPECT_EQ(by_type[1], 1);
     EXPECT_GT(shortest_second_of(feedback, 2), 0.9);
     // The window rectangles the slaves reported are kept for the next start.
-    const std::string settings = read_file(data.path() + "/Quorvex/UserDefault.xml");
+    const std::string settings = read_file(game.folder() + "/UserDefault.xml");
     EXPECT_NE(settings.find("<graphics_window_rectangle_backbox__x>640</graphics_window_rectangle_backbox__x>"),
               std::string::npos)
         << settings;
@@ -301,7 +236,7 @@ TEST_F(SlaveGameTest, TwoMonitorsFeedTheBackboxAndOptionFTheFeedbackProgramOnly)
 
 TEST_F(SlaveGameTest, ThreeMonitorsWithAnOutsideDisplayProgramSendNoDisplaySettingsAndNoLightLevels) {
     start({"m3", "d../tests/test_slave_recorder"}, "3.0 end\n");
-    ASSERT_EQ(wait_for_exit(), 0) << log() << read_file(data.file("stdout.txt"));
+    ASSERT_EQ(wait_for_exit(), 0) << log() << game.output();
     const std::string master = log();
     EXPECT_NE(master.find("Slave 'dmd' is ready"), std::string::npos) << master;
     EXPECT_NE(master.find("Slave 'backglass' is ready"), std::string::npos) << master;
@@ -365,9 +300,9 @@ TEST_F(SlaveGameTest, OptionDStartsTheDisplaySlaveProgramWhichShowsTheGamesDispl
           {std::string("LD_PRELOAD=") + QUORVEX_FAKE_USB_LIBRARY, "QUORVEX_FAKE_USB_RECORD=" + usb,
            // The sanitizer runtime must otherwise come first in the programs' libraries.
            "ASAN_OPTIONS=verify_asan_link_order=0"});
-    ASSERT_EQ(wait_for_exit(), 0) << log() << read_file(data.file("stdout.txt"));
+    ASSERT_EQ(wait_for_exit(), 0) << log() << game.output();
     const std::string master = log();
-    const std::string output = read_file(data.file("stdout.txt"));
+    const std::string output = game.output();
 
     // Started through the slaves' start path, ready within the master's 10 s.
     const size_t started = master.find("Started slave 'dmd', waiting for ready message\n");
@@ -402,13 +337,10 @@ TEST_F(SlaveGameTest, OptionDStartsTheDisplaySlaveProgramWhichShowsTheGamesDispl
 
 TEST_F(SlaveGameTest, NoSlaveOutlivesAMasterThatIsKilled) {
     start({"m2"}, "30.0 end\n");
-    const auto deadline = steady_clock::now() + kPatience;
-    while (log().find("Slave 'backbox' is ready") == std::string::npos && steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_NE(log().find("Slave 'backbox' is ready"), std::string::npos) << log();
+    ASSERT_TRUE(game.wait_for_log("Slave 'backbox' is ready")) << log();
     ASSERT_EQ(running_slaves().size(), 1u) << described(processes_of_the_run());
 
-    ::kill(pid, SIGKILL);
+    ::kill(game.pid(), SIGKILL);
     ASSERT_EQ(wait_for_exit(), 128 + SIGKILL);
     // Nothing of the run is left: no slave, nor any helper a slave started.
     const auto gone_by = steady_clock::now() + std::chrono::seconds(10);
