@@ -190,6 +190,16 @@ bool write_ui_images(const std::string& folder, std::string& error) {
                     if (edge > 6) p.a = 0;
                 }
         }
+        if (std::string(b.name).find("btn_rect_0") == 0 && std::string(b.name).find("_highlight") != std::string::npos) {
+            // Laid over a button and its text (the selected option of a settings row): a bright rim
+            // and a glow the text shows through.
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    RGBA& p = c.pixels[std::size_t(y) * c.width + x];
+                    const int edge = std::min({x, y, c.width - 1 - x, c.height - 1 - y});
+                    if (edge > 12) p.a *= 0.25;
+                }
+        }
         if (!write_png(folder + "/" + b.name, c.width, c.height, c.bytes(), error)) return false;
         // Buttons show a darker twin while held (a twin drawn in the table above replaces it).
         const std::string name = b.name;
