@@ -45,7 +45,7 @@ constexpr const char* kEnglish[UI_TEXT_ROWS] = {
     // 100
     "", "", "", "", "", "", "", "", "", "",
     // 110
-    "", "", "", "", "", "Remove Glass?",
+    "", "", "", "", "Operator\u2019s Menu Leave", "Remove Glass?",
     "Scores obtained with the glass removed are not eligible for the online leaderboards.", "Online Leaderboards",
     "Your scores cannot be submitted to the online leaderboards as we cannot authenticate your account. If you "
     "have changed your password recently, please sign out then sign in again.",

@@ -1,0 +1,181 @@
+// The graphics settings and the custom detail screen driven by taps: the rows' consistency rule,
+// the presets, cabinet mode without a render texture, and what reads back after a restart.
+#include <gtest/gtest.h>
+
+#include "game/frontend/detail_settings_scene.h"
+#include "game/frontend/graphics_settings_scene.h"
+#include "game/presentation/graphics_detail_presets.h"
+#include "tests/game/frontend/settings_scenes_fixture.h"
+
+namespace {
+
+using frontend_test::SettingsScenesTest;
+using GC = GAME_CONFIG;
+
+class GraphicsScenesTest : public SettingsScenesTest {
+public:
+    template <typename T>
+    void pick(SETTING<T>* row, T value) {
+        const int i = row->find_option(value);
+        ASSERT_NE(i, SETTING<T>::NOT_FOUND);
+        tap_node(row->option(i)->button);
+    }
+    template <typename T>
+    static bool enabled(SETTING<T>* row, T value) {
+        return row->is_option_enabled(value);
+    }
+
+protected:
+    void store_preset(int preset) {
+        graphics_apply_detail_preset(preset);
+        ASSERT_TRUE(graphics_is_detail_preset_active(preset));
+    }
+};
+
+TEST_F(GraphicsScenesTest, ChoosingRgbForcesSmallBallsOnlyAndLowAndStoresAllSix) {
+    store_preset(GRAPHICS_DETAIL_PRESET_MAX);
+    GRAPHICAL_DETAIL_SETTINGS_SCENE* detail = GRAPHICAL_DETAIL_SETTINGS_SCENE::create();
+    open(detail);
+    EXPECT_EQ(detail->get_display_mode()->get_value(), GC::SCREEN_MODE_HDR);
+    EXPECT_EQ(detail->get_anti_aliasing()->get_value(), GC::BALL_ANTI_ALIAS_X16);
+
+    pick(detail->get_display_mode(), GC::SCREEN_MODE_RGB);
+    EXPECT_EQ(detail->get_light_size()->get_value(), GC::LIGHT_SIZE_SMALL);
+    EXPECT_EQ(detail->get_shadows()->get_value(), GC::OBJECT_SHADOWS_BALLS_ONLY);
+    EXPECT_EQ(detail->get_ball_detail()->get_value(), GC::PLAYFIELD_TEXTURE_RESOLUTION_LOW);
+    EXPECT_FALSE(detail->get_hdr_lights()->get_value());
+    EXPECT_FALSE(enabled(detail->get_light_size(), GC::LIGHT_SIZE_FULL));
+    EXPECT_FALSE(enabled(detail->get_shadows(), GC::OBJECT_SHADOWS_MOST));
+    EXPECT_FALSE(enabled(detail->get_shadows(), GC::OBJECT_SHADOWS_ALL));
+    EXPECT_FALSE(enabled(detail->get_shadows(), GC::OBJECT_SHADOWS_BALLS_AND_FLIPPERS));
+    EXPECT_TRUE(enabled(detail->get_shadows(), GC::OBJECT_SHADOWS_BALLS_ONLY));
+    EXPECT_FALSE(enabled(detail->get_ball_detail(), GC::PLAYFIELD_TEXTURE_RESOLUTION_HIGH));
+    EXPECT_FALSE(enabled(detail->get_hdr_lights(), true));
+    EXPECT_TRUE(enabled(detail->get_hdr_lights(), false));
+    frames(0.5f);
+    screenshot(scene, "graphics_detail_rgb_1920x1080.png");
+
+    close_scene();
+    restart();
+    EXPECT_EQ(GC::get_graphics_screen_mode(), GC::SCREEN_MODE_RGB);
+    EXPECT_EQ(GC::get_graphics_light_size(), GC::LIGHT_SIZE_SMALL);
+    EXPECT_FALSE(GC::get_graphics_use_hdr_low_spec_lights());
+    EXPECT_EQ(GC::get_graphics_object_shadows(), GC::OBJECT_SHADOWS_BALLS_ONLY);
+    EXPECT_EQ(GC::get_graphics_playfield_texture_resolution(), GC::PLAYFIELD_TEXTURE_RESOLUTION_LOW);
+    EXPECT_EQ(GC::get_graphics_ball_anti_alias_type(), GC::BALL_ANTI_ALIAS_X16);
+}
+
+TEST_F(GraphicsScenesTest, HdrForcesHdrLightsOnAndSrgbKeepsThemOnlyWithSmallLights) {
+    store_preset(GRAPHICS_DETAIL_PRESET_LOW);
+    GRAPHICAL_DETAIL_SETTINGS_SCENE* detail = GRAPHICAL_DETAIL_SETTINGS_SCENE::create();
+    open(detail);
+    const bool hdr_supported = graphics_is_screen_mode_supported(GC::SCREEN_MODE_HDR);
+    EXPECT_EQ(enabled(detail->get_hdr_lights(), true), hdr_supported) << "sRGB with small lights";
+    EXPECT_TRUE(enabled(detail->get_light_size(), GC::LIGHT_SIZE_FULL));
+
+    pick(detail->get_display_mode(), GC::SCREEN_MODE_HDR);
+    EXPECT_TRUE(detail->get_hdr_lights()->get_value());
+    EXPECT_FALSE(enabled(detail->get_hdr_lights(), false));
+    EXPECT_TRUE(GC::get_graphics_use_hdr_low_spec_lights());
+    EXPECT_EQ(GC::get_graphics_screen_mode(), GC::SCREEN_MODE_HDR);
+
+    pick(detail->get_display_mode(), GC::SCREEN_MODE_SRGB);
+    EXPECT_EQ(detail->get_hdr_lights()->get_value(), hdr_supported);
+    // With HDR lights on in sRGB, full-size lights are not offered.
+    EXPECT_EQ(enabled(detail->get_light_size(), GC::LIGHT_SIZE_FULL), !hdr_supported);
+    EXPECT_TRUE(enabled(detail->get_hdr_lights(), false));
+    if (hdr_supported) {
+        pick(detail->get_hdr_lights(), false);
+        EXPECT_TRUE(enabled(detail->get_light_size(), GC::LIGHT_SIZE_FULL));
+        pick(detail->get_light_size(), GC::LIGHT_SIZE_FULL);
+        EXPECT_FALSE(enabled(detail->get_hdr_lights(), true));
+    }
+    // HIGH ball detail comes back with a render texture.
+    EXPECT_TRUE(enabled(detail->get_ball_detail(), GC::PLAYFIELD_TEXTURE_RESOLUTION_HIGH));
+}
+
+TEST_F(GraphicsScenesTest, APresetPressStoresItsSixValuesAndHighlightsItAloneAfterARestartToo) {
+    GRAPHICS_SETTINGS_SCENE* graphics = GRAPHICS_SETTINGS_SCENE::create();
+    open(graphics);
+    for (int preset = 0; preset < GRAPHICS_SETTINGS_SCENE::PRESET_COUNT; ++preset) {
+        EXPECT_EQ(graphics->get_preset_button(preset)->isEnabled(), graphics_is_detail_preset_supported(preset));
+    }
+    int chosen = GRAPHICS_DETAIL_PRESET_MIN;
+    for (int preset = GRAPHICS_DETAIL_PRESET_MAX; preset >= 0; --preset) {
+        if (!graphics_is_detail_preset_supported(preset)) continue;
+        chosen = preset;
+        tap_node(graphics->get_preset_button(preset));
+        EXPECT_TRUE(graphics_is_detail_preset_active(preset)) << preset;
+        for (int other = 0; other < GRAPHICS_SETTINGS_SCENE::PRESET_COUNT; ++other) {
+            EXPECT_EQ(graphics->get_preset_button(other)->has_icon(), graphics_is_detail_preset_active(other))
+                << preset << " " << other;
+        }
+        EXPECT_FALSE(graphics->get_custom_button()->has_icon());
+    }
+    ASSERT_EQ(chosen, GRAPHICS_DETAIL_PRESET_MIN);
+    tap_node(graphics->get_preset_button(GRAPHICS_DETAIL_PRESET_LOW));
+    frames(0.5f);
+    screenshot(scene, "graphics_settings_1920x1080.png");
+
+    close_scene();
+    restart();
+    EXPECT_TRUE(graphics_is_detail_preset_active(GRAPHICS_DETAIL_PRESET_LOW));
+    // Values that match no preset light the custom button.
+    GC::set_graphics_ball_anti_alias_type(GC::BALL_ANTI_ALIAS_X16);
+    GRAPHICS_SETTINGS_SCENE* again = GRAPHICS_SETTINGS_SCENE::create();
+    open(again);
+    EXPECT_TRUE(again->get_custom_button()->has_icon());
+    for (int preset = 0; preset < GRAPHICS_SETTINGS_SCENE::PRESET_COUNT; ++preset) {
+        EXPECT_FALSE(again->get_preset_button(preset)->has_icon());
+    }
+}
+
+TEST_F(GraphicsScenesTest, CabinetModeIsStoredOffAndRefusedWithoutARenderTexture) {
+    store_preset(GRAPHICS_DETAIL_PRESET_LOW);
+    GC::set_graphics_cabinet_mode_enabled(true);
+    GRAPHICS_SETTINGS_SCENE* graphics = GRAPHICS_SETTINGS_SCENE::create();
+    open(graphics);
+    EXPECT_TRUE(graphics->get_cabinet_mode()->get_value()) << "sRGB draws through a render texture";
+    EXPECT_TRUE(enabled(graphics->get_cabinet_mode(), true));
+
+    tap_node(graphics->get_preset_button(GRAPHICS_DETAIL_PRESET_MIN));
+    EXPECT_EQ(GC::get_graphics_screen_mode(), GC::SCREEN_MODE_RGB);
+    EXPECT_FALSE(graphics->get_cabinet_mode()->get_value());
+    EXPECT_FALSE(enabled(graphics->get_cabinet_mode(), true));
+    EXPECT_FALSE(GC::get_graphics_cabinet_mode_enabled());
+
+    // Entering with RGB stored (set elsewhere) stores cabinet mode off.
+    close_scene();
+    GC::set_graphics_cabinet_mode_enabled(true);
+    restart();
+    GRAPHICS_SETTINGS_SCENE* again = GRAPHICS_SETTINGS_SCENE::create();
+    open(again);
+    close_scene();
+    restart();
+    EXPECT_FALSE(GC::get_graphics_cabinet_mode_enabled());
+}
+
+TEST_F(GraphicsScenesTest, TheSwitchRowsAndTableRotationStoreTheirChoices) {
+    GRAPHICS_SETTINGS_SCENE* graphics = GRAPHICS_SETTINGS_SCENE::create();
+    open(graphics);
+    pick(graphics->get_table_rotation(), GC::SCREEN_ROTATION_MINUS_90);
+    EXPECT_EQ(GC::get_graphics_screen_rotation(), GC::SCREEN_ROTATION_MINUS_90);
+    pick(graphics->get_vsync(), !GC::get_graphics_vsync_enabled());
+    const bool vsync = GC::get_graphics_vsync_enabled();
+    pick(graphics->get_low_latency(), true);
+    EXPECT_TRUE(GC::get_graphics_low_latency_enabled());
+
+    // The info button shows a popup over the screen.
+    ASSERT_NE(graphics->get_low_latency()->get_info_button(), nullptr);
+    const unsigned children = graphics->getChildrenCount();
+    tap_node(graphics->get_low_latency()->get_info_button());
+    EXPECT_EQ(graphics->getChildrenCount(), children + 1);
+
+    close_scene();
+    restart();
+    EXPECT_EQ(GC::get_graphics_screen_rotation(), GC::SCREEN_ROTATION_MINUS_90);
+    EXPECT_EQ(GC::get_graphics_vsync_enabled(), vsync);
+    EXPECT_TRUE(GC::get_graphics_low_latency_enabled());
+}
+
+}  // namespace
