@@ -12,6 +12,7 @@
 #include "game/machine/game_data.h"
 #include "game/machine/lamps.h"
 #include "game/machine/machine_frame.h"
+#include "game/machine/machine_services.h"
 #include "game/machine/machine_sound.h"
 #include "game/machine/machine_world.h"
 #include "game/machine/switch_matrix.h"
@@ -495,6 +496,9 @@ void rules_game_tick() {
     outlane_step(SWITCH_LOWER_LEFT_OUTLANE, -127);
     outlane_step(SWITCH_RIGHT_OUTLANE, 127);
     auto_plunge_step();
+    // Scores made with the glass off are no factory scores: the game counts in category 0, whose
+    // tables the online leaderboards never see.
+    if (machine_frontend().glass_removed()) factory_game = 0;
 }
 
 void rules_lock_supervisor_tick() {

@@ -196,6 +196,9 @@ public:
         machine_ticks(1);
     }
     const RIG_TRACE& trace() const { return trace_; }
+    // The glass the in-game interface takes off the table and puts back.
+    void set_glass_removed(bool removed) { headless_.frontend.glass_off = removed; }
+    int32_t leaderboard_submissions() const { return headless_.frontend.submissions; }
 
     bool drain_one() {
         for (int32_t b = BALL_COUNT - 1; b >= 0; --b)
@@ -613,6 +616,9 @@ bool observe(const RIG& rig, const std::string& name, int64_t index, int64_t& va
     else if (name == "spoken") value = rig.trace().spoken(index);
     else if (name == "shooter_lane") value = rig.shooter_balls();
     else if (name == "high_score") value = index >= 0 && index <= 4 ? high_score_entry(index).score * int64_t{10} : -1;
+    else if (name == "other_high_score")
+        value = index >= 0 && index <= 4 ? game_data.main_tables[0][index].score * int64_t{10} : -1;
+    else if (name == "leaderboard_submissions") value = rig.leaderboard_submissions();
     else if (name == "speech") value = rig.trace().last_speech;
     else if (name == "sound") value = index >= 0 && index < SOUND_EFFECT_COUNT ? rig.trace().sound_plays[index] : -1;
     else if (name == "coil") value = index >= 0 && index < COIL_COUNT ? rig.trace().coil_fires[index] : -1;
@@ -940,6 +946,9 @@ bool rules_rig_run(const std::string& script, const std::string& data_root, std:
             }
             if (known && command == "switch") rig.pulse(ids);
             else if (known) rig.together(ids);
+        } else if ((command == "remove" || command == "replace") && rest == "glass") {
+            rig.set_glass_removed(command == "remove");
+            rig.machine_ticks(1);
         } else if (command == "drain") {
             if (rest == "all") rig.drain_all();
             else if (!rig.drain_one()) fail("no ball in play to drain; the machine:\n" + machine_summary(rig));

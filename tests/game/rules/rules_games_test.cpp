@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Games, RulesGames,
                                            "factory_adjustments", "factory_skill_choice", "factory_ball_saver",
                                            "factory_tilt", "factory_start_button", "factory_games_by_player_count",
                                            "factory_match_without_high_scores", "factory_high_score_reset",
-                                           "factory_high_score_pages"),
+                                           "factory_high_score_pages", "glass_removed"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(RulesRig, AFailedExpectationAndAnUnknownCommandAreReportedByLine) {
