@@ -120,6 +120,7 @@ public:
     void set_swallow(bool on) { m_swallow = on ? 1 : 0; }
     // Runs the close animation (once); target and handler are called once the layer has gone.
     void run_close(q2d::CCObject* target, q2d::SEL_CallFunc handler);
+    bool is_closing() const { return m_closing; }
 
 private:
     UI_POPUP_LAYER() = default;

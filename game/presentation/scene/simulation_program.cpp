@@ -22,10 +22,12 @@
 #include "game/app/settings/game_config.h"
 #include "game/app/startup/command_line.h"
 #include "game/app/startup/startup_hooks.h"
+#include "game/frontend/ingame_ui.h"
 #include "game/frontend/online_client.h"
 #include "game/machine/machine_services.h"
 #include "game/presentation/graphics_detail_presets.h"
 #include "game/presentation/scene/scripted_controls.h"
+#include "game/presentation/scene/simulation_ingame_ui.h"
 #include "game/presentation/scene/simulation_scene.h"
 #include "game/presentation/scene/slave_scene.h"
 #include "game/presentation/slaves/slave_manager.h"
@@ -202,6 +204,8 @@ public:
     void start_up_configure() override {
         STARTUP_PRESENTATION_HOOKS::start_up_configure();
         install_machine_services();
+        // In front of the online front-end service, which keeps the leaderboards.
+        ingame_ui_install_services();
         read_input_script();
     }
     void create_slaves(int monitor_count) override {
@@ -274,8 +278,22 @@ public:
     q2d::CCScene* create_welcome_scene() override { return create_game_scene(); }
 };
 
+// The game scene's in-game interface.
+class PROGRAM_INGAME_UI_HOOKS final : public SIMULATION_INGAME_UI_HOOKS {
+public:
+    void create(SIMULATION_SCENE* parent) override {
+        if (parent != nullptr) ingame_ui_create(*parent);
+    }
+    int update(float dt) override { return ingame_ui_update(dt); }
+    bool is_menu_open() override { return ingame_ui_is_menu_open(); }
+    void pause() override { ingame_ui_pause(); }
+    void destroy() override { ingame_ui_destroy(); }
+    void clear_glass_removed() override { ingame_ui_set_glass_removed(false); }
+};
+
 SIMULATION_PRESENTATION_HOOKS g_presentation_hooks;
 SIMULATION_FRONTEND_HOOKS g_frontend_hooks;
+PROGRAM_INGAME_UI_HOOKS g_ingame_ui_hooks;
 
 }  // namespace
 
@@ -284,6 +302,7 @@ void simulation_program_install() {
     STARTUP_HOOKS& hooks = startup_hooks();
     hooks.presentation = &g_presentation_hooks;
     hooks.frontend = &g_frontend_hooks;
+    simulation_ingame_ui_set_hooks(&g_ingame_ui_hooks);
 }
 
 void simulation_program_frame(float dt) {

@@ -101,7 +101,8 @@ protected:
         fs::create_directories(game.folder());
         std::ofstream settings(game.folder() + "/UserDefault.xml");
         settings << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n"
-                 << "    <config_version>1</config_version>\n";
+                 << "    <config_version>1</config_version>\n"
+                 << "    <have_shown_start_game_info_popup>true</have_shown_start_game_info_popup>\n";
         const std::pair<const char*, int> windows[] = {{"", 0}, {"_backbox_", 640}, {"_dmd_", 640}, {"_backglass_", 0}};
         for (const auto& [name, x] : windows) {
             const std::string key = std::string("graphics_window_rectangle") + name;
