@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/files/CCFileUtilsLinux.h"
 #include "engine/files/CCUserDefault.h"
 #include "engine/nodes/labels/CCLabelTTF.h"
+#include "game/app/gamedata/game_data_file.h"
 #include "game/app/input/controls.h"
 #include "game/app/input/input_codes.h"
 #include "game/app/settings/game_config.h"
@@ -379,6 +381,47 @@ TEST_F(IngameUiTest, ExitSimulationAnswersLeaveUntilTheSceneExitsAndExitApplicat
     press(4);  // EXIT APPLICATION
     EXPECT_EQ(host.ends, 1);
     EXPECT_EQ(ingame_ui_update(kFrame), INGAME_UPDATE_LEAVE);
+}
+
+// A game played to its end with the glass on: its high score is entered, and leaving for the main
+// menu stores it in the game-data file (the scene's exit saves before any menu is made).
+TEST_F(IngameUiTest, AFinishedGamesHighScoreIsInTheGameDataFileOnceTheSceneIsLeft) {
+    const std::string folder = data.path() + "/Quorvex/";
+    GAME_DATA_FILE file(folder);
+    MACHINE_SERVICES services = machine_services_installed();
+    services.game_data_file = &file;
+    machine_services_install(services);
+    enter_scene();
+    play_to_ball_in_play();
+    EXPECT_EQ(factory_game, 1);
+    player_states[0].score = 200000000;  // 2,000,000,000 points: past the grand champion
+    // The balls drain by themselves; each served ball is launched again.
+    bool over = false;
+    for (int second = 0; second < 900 && !over; ++second) {
+        if (rules_game_state == GAME_STATE_HIGH_SCORES || machine_state == MACHINE_STATE_ATTRACT) {
+            tap_button(CABINET_FIRE);  // past the announcement, then the initials and END
+        } else if (ball_awaiting_launch != 0 && switch_levels[SWITCH_PLUNGER_LANE] != 0) {
+            tap_button(CABINET_FIRE);
+        } else {
+            frames(1.0f);
+        }
+        over = machine_state == MACHINE_STATE_ATTRACT;
+    }
+    ASSERT_TRUE(over) << "game state " << rules_game_state;
+    EXPECT_GE(game_data.main_tables[1][0].score, 200000000);
+    EXPECT_FALSE(ingame_ui_glass_removed());
+
+    pause_key();
+    press(3);  // EXIT SIMULATION
+    EXPECT_EQ(host.leaves, 1);
+    leave_scene();
+    std::vector<unsigned char> record(GAME_DATA_RECORD_BYTES);
+    GAME_DATA_FILE reader(folder);
+    ASSERT_EQ(reader.load_game_data(record.data(), record.size()), GAME_DATA_LOADED);
+    EXPECT_EQ(std::memcmp(record.data(), &game_data, record.size()), 0);
+    MACHINE_GAME_DATA stored;
+    std::memcpy(&stored, record.data(), sizeof stored);
+    EXPECT_EQ(stored.main_tables[1][0].score, game_data.main_tables[1][0].score);
 }
 
 // --- the glass -----------------------------------------------------------------------------

@@ -205,15 +205,17 @@ TEST_F(SlaveGameTest, TwoMonitorsFeedTheBackboxAndOptionFTheFeedbackProgramOnly)
     EXPECT_NE(master.find("Slave 'feedback' is ready"), std::string::npos) << master;
     EXPECT_TRUE(running_slaves().empty());
 
-    // The game scene's start: the speaker panel's place and scale, the light levels, then the
-    // display's place, scale and flip; then light levels and frames as the game runs.
+    // The game scene's start: the in-game interface's backglass place, scale, rotation and full
+    // screen; the speaker panel's place and scale, the light levels, then the display's place,
+    // scale and flip; then light levels and frames as the game runs.
     const std::string backbox_log = log("_backbox");
     const std::vector<RECEIVED> backbox = traced(backbox_log);
     std::vector<int> messages;
     for (const RECEIVED& r : backbox)
         if (r.type >= 0) messages.push_back(r.type);
-    ASSERT_GE(messages.size(), 6u) << backbox_log;
-    EXPECT_EQ(std::vector<int>(messages.begin(), messages.begin() + 6), (std::vector<int>{10, 11, 12, 4, 5, 6}));
+    ASSERT_GE(messages.size(), 10u) << backbox_log;
+    EXPECT_EQ(std::vector<int>(messages.begin(), messages.begin() + 10),
+              (std::vector<int>{8, 9, 7, 13, 10, 11, 12, 4, 5, 6}));
     std::map<int, int> by_type = counts(backbox);
     EXPECT_EQ(by_type.count(2), 0u) << "cabinet outputs go to the feedback program only";
     EXPECT_GT(by_type[12], 3);
@@ -249,11 +251,11 @@ TEST_F(SlaveGameTest, ThreeMonitorsWithAnOutsideDisplayProgramSendNoDisplaySetti
     EXPECT_GT(by_type[-1], 0);
     EXPECT_EQ(by_type[1], 1);
 
-    // The backglass never gets light levels: nothing but the end (the rest comes from the in-game
-    // interface).
+    // The backglass never gets light levels: the in-game interface's backglass place, scale,
+    // rotation and full screen, and the end.
     const std::string backglass_log = log("_backglass");
     by_type = counts(traced(backglass_log));
-    EXPECT_EQ(by_type, (std::map<int, int>{{1, 1}})) << backglass_log;
+    EXPECT_EQ(by_type, (std::map<int, int>{{1, 1}, {7, 1}, {8, 1}, {9, 1}, {13, 1}})) << backglass_log;
     EXPECT_EQ(last_own_line(backglass_log), "Received end message, ending");
 }
 
