@@ -478,11 +478,22 @@ TEST_F(GraphicsDownloadTest, FreshDownloadIsInstalledWithItsMarker) {
     host->download_results.clear();
     manager()->download_resolution(STRING(kPack), host, host, view_manager_selector(HOST::download_done));
     EXPECT_EQ(popup_texts(), (std::vector<std::string>{ui_text(253), "Vertical resolution 1080", "", "[CANCEL]"}));
-    run_frames(20);
+    // Frames without the view manager's update hold the unpacking on screen, as a long one would.
+    auto frame_without_update = [&] {
+        director->getScheduler()->update(1.0f / 60.0f);
+        q2d::CCPoolManager::sharedPoolManager()->getCurrentPool()->clear();
+        return manager()->is_unpacking() || error_popup_shown();
+    };
+    for (int i = 0; i < 20; ++i) frame_without_update();
     screenshot(scene, "graphics_download.png");
+    ASSERT_TRUE(network_test::waitUntil(frame_without_update, 30.0));
+    for (int i = 0; i < 20; ++i) frame_without_update();
+    EXPECT_EQ(popup_texts(), (std::vector<std::string>{ui_text(255), "0%"}));
+    screenshot(scene, "graphics_unpacking.png");
     ASSERT_TRUE(run_until([&] { return !host->download_results.empty() || error_popup_shown(); }));
     EXPECT_FALSE(error_popup_shown()) << popup_texts().front();
     EXPECT_TRUE(download_succeeded());
+    EXPECT_FALSE(manager()->popup());
     expect_installed();
     EXPECT_FALSE(manager()->is_busy());
     EXPECT_FALSE(server()->logHas("GET /files/-/" + served_name + "/low/1080_1080_4096.zip Range"));
@@ -566,7 +577,14 @@ TEST_F(GraphicsDownloadTest, ADroppedConnectionKeepsThePartialFileForTheNextAtte
     serve("good.zip");
     write_view_list(view_list(base_url("drop=1000")));
     ASSERT_TRUE(refresh());
-    EXPECT_EQ(download(), "There was a problem communicating with the server.\nError code 18");
+    host->download_results.clear();
+    manager()->download_resolution(STRING(kPack), host, host, view_manager_selector(HOST::download_done));
+    ASSERT_TRUE(run_until([&] { return error_popup_shown(); }));
+    run_frames(20);
+    EXPECT_EQ(popup_texts(), (std::vector<std::string>{
+                                 "There was a problem communicating with the server.\nError code 18", "[OK]"}));
+    screenshot(scene, "graphics_download_error.png");
+    press_popup_button();
     EXPECT_EQ(host->download_results, std::vector<bool>{false});
     EXPECT_EQ(read_text(part_path()), good_zip().substr(0, 1000));
     EXPECT_FALSE(fs::exists(install_path()));
