@@ -1,5 +1,8 @@
 #include "game/presentation/engine_sprite_manager.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <GL/glew.h>
 
 #include "engine/base/CCConfiguration.h"
@@ -9,6 +12,7 @@
 #include "engine/platform/kazmath/kazmath.h"
 #include "engine/rendering/CCTexturePVR.h"
 #include "engine/rendering/ccGLApi.h"
+#include "engine/rendering/ccGLStateCache.h"
 #include "game/presentation/texture_helpers.h"
 
 using namespace q2d;
@@ -75,6 +79,7 @@ ENGINE_SPRITE_MANAGER::~ENGINE_SPRITE_MANAGER() {
     if (reprojection != nullptr) reprojection->release();
     if (present_program != nullptr) present_program->release();
     if (render_target != nullptr) render_target->release();
+    release_back_layer_cache();
 }
 
 void ENGINE_SPRITE_MANAGER::add_sprite_node(CCNode* node, int layer) {
@@ -157,6 +162,9 @@ void ENGINE_SPRITE_MANAGER::visit() {
         render_target->beginWithClear(0, 0, 0, 1);
     }
     for (int layer = get_layer_count() - 1; layer >= 0; --layer) {
+        if (layer == get_layer_count() - 1 && render_target == nullptr && back_layer_cached &&
+            visit_cached_back_layer())
+            continue;
         sprite_layers[std::size_t(layer)]->visit();
         batch_layers[std::size_t(layer)]->visit();
     }
@@ -170,6 +178,76 @@ void ENGINE_SPRITE_MANAGER::visit() {
         }
     }
     kmGLPopMatrix();
+}
+
+void ENGINE_SPRITE_MANAGER::set_back_layer_cached(bool cached) {
+    back_layer_cached = cached;
+    back_layer_dirty = true;
+    if (!cached) release_back_layer_cache();
+}
+
+void ENGINE_SPRITE_MANAGER::release_back_layer_cache() {
+    if (back_layer_framebuffer != 0) ccGL().DeleteFramebuffers(1, &back_layer_framebuffer);
+    if (back_layer_texture != 0) ccGLDeleteTexture(back_layer_texture);
+    back_layer_framebuffer = 0;
+    back_layer_texture = 0;
+    std::fill(std::begin(back_layer_view), std::end(back_layer_view), 0);
+}
+
+bool ENGINE_SPRITE_MANAGER::visit_cached_back_layer() {
+    int view[4] = {};
+    ccGL().GetIntegerv(GL_VIEWPORT, view);
+    if (view[2] <= 0 || view[3] <= 0) return false;
+    int screen = 0;
+    ccGL().GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
+    float place[36];
+    kmMat4 matrix;
+    kmGLGetMatrix(KM_GL_MODELVIEW, &matrix);
+    std::copy(std::begin(matrix.mat), std::end(matrix.mat), place);
+    kmGLGetMatrix(KM_GL_PROJECTION, &matrix);
+    std::copy(std::begin(matrix.mat), std::end(matrix.mat), place + 16);
+    ccGL().GetFloatv(GL_COLOR_CLEAR_VALUE, place + 32);
+
+    // The texture spans the viewport from the framebuffer's corner, so the layer lands in it where
+    // it lands on the screen.
+    const int width = view[0] + view[2], height = view[1] + view[3];
+    const bool resized = width != back_layer_view[0] + back_layer_view[2] || height != back_layer_view[1] + back_layer_view[3];
+    if (resized || back_layer_framebuffer == 0) {
+        release_back_layer_cache();
+        ccGL().GenTextures(1, &back_layer_texture);
+        ccGLBindTexture2D(back_layer_texture);
+        ccGL().TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        ccGL().GenFramebuffers(1, &back_layer_framebuffer);
+        ccGL().BindFramebuffer(GL_FRAMEBUFFER, back_layer_framebuffer);
+        ccGL().FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_layer_texture, 0);
+        const bool complete = ccGL().CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        ccGL().BindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(screen));
+        if (!complete) {
+            CCLog("Sprite manager: no texture to keep the back layer in; it is drawn every frame");
+            set_back_layer_cached(false);
+            return false;
+        }
+        back_layer_dirty = true;
+    }
+    const bool moved = !std::equal(std::begin(place), std::end(place), std::begin(back_layer_place)) ||
+                       !std::equal(std::begin(view), std::end(view), std::begin(back_layer_view));
+    if (back_layer_dirty || moved) {
+        // Drawn over the window's clear colour, as it would be on the screen.
+        ccGL().BindFramebuffer(GL_FRAMEBUFFER, back_layer_framebuffer);
+        ccGL().Clear(GL_COLOR_BUFFER_BIT);
+        const int back = get_layer_count() - 1;
+        sprite_layers[std::size_t(back)]->visit();
+        batch_layers[std::size_t(back)]->visit();
+        ccGL().BindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(screen));
+        std::copy(std::begin(place), std::end(place), back_layer_place);
+        std::copy(std::begin(view), std::end(view), back_layer_view);
+        back_layer_dirty = false;
+    }
+    ccGL().BindFramebuffer(GL_READ_FRAMEBUFFER, back_layer_framebuffer);
+    ccGL().BlitFramebuffer(view[0], view[1], view[0] + view[2], view[1] + view[3], view[0], view[1],
+                           view[0] + view[2], view[1] + view[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    ccGL().BindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(screen));
+    return true;
 }
 
 void engine_sprite_manager_create(CCNode* parent, int layer_count) {

@@ -33,14 +33,34 @@ public:
     bool has_reprojection() const { return reprojection != nullptr; }
     q2d::CCNode* get_reprojection_node() const { return reprojection; }
 
+    // The back layer, when its owner says it is one opaque picture that seldom changes (the RGB
+    // table drawn straight to the window), is drawn into a texture of the viewport's size when it
+    // or its place changes and copied to the screen in the other frames: a renderer on the CPU
+    // fills a copy for less than a filtered picture. The owner says when the picture changes;
+    // the place (matrices, viewport, clear colour) is checked every frame. The layer is taken to lie
+    // over the window as the current clear colour left it.
+    void set_back_layer_cached(bool cached);
+    void back_layer_changed() { back_layer_dirty = true; }
+    bool is_back_layer_cached() const { return back_layer_cached; }
+
     void visit() override;
 
 private:
+    // Draws or copies the back layer; false when it must be drawn the usual way.
+    bool visit_cached_back_layer();
+    void release_back_layer_cache();
+
     std::vector<q2d::CCNode*> sprite_layers;
     std::vector<q2d::CCNode*> batch_layers;
     q2d::CCRenderTexture* render_target = nullptr;
     q2d::CCGLProgram* present_program = nullptr;
     q2d::CCNode* reprojection = nullptr;
+    bool back_layer_cached = false;
+    bool back_layer_dirty = true;
+    unsigned back_layer_framebuffer = 0;
+    unsigned back_layer_texture = 0;
+    int back_layer_view[4] = {};
+    float back_layer_place[36] = {};  // modelview, projection, clear colour
 };
 
 // Creates the manager with that many layers under the parent, once; a second call does nothing.

@@ -16,6 +16,7 @@
 #include "game/machine/cabinet_input.h"
 #include "game/machine/render_export.h"
 #include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/graphics_detail_presets.h"
 #include "game/presentation/presentation_frame_settings.h"
 #include "game/presentation/reprojection_sprite.h"
 #include "game/presentation/sprite_database.h"
@@ -150,6 +151,10 @@ bool TABLE_RENDERER::init(CCNode* table, CCNode* overlay, TABLE_RENDERER_SLAVES*
         table_node->setContentSize(CCSize(float(width), float(height)));
         table_node->setAnchorPoint(CCPoint(0.5f, 0.5f));
     }
+    // Drawn straight to the window, the RGB table's back layer is one opaque picture that changes
+    // only with the ambient and GI levels: a renderer on the CPU copies it for less than it fills it.
+    if (manager != nullptr)
+        manager->set_back_layer_cached(is_ldr && !manager->has_render_target() && graphics_renderer_is_software());
 
     create_dot_matrix_display();
     update_table_position();
@@ -541,14 +546,19 @@ void TABLE_RENDERER::update_ambient_gi_sprites() {
     if (ambient_gi_sprites[level] == nullptr) ambient_gi_sprites[level].reset(create_ambient_gi_sprite(level));
     BATCH_SPRITE_WRAPPER* current = ambient_gi_sprites[level].get();
     const int frames = current->get_frame_count();
+    const int frame = frames > 0 ? int(light_level_index(light_group_intensity(1), unsigned(frames), false)) : -1;
+    if (level != shown_ambient_level || frame != shown_gi_frame) {
+        shown_ambient_level = level;
+        shown_gi_frame = frame;
+        if (ENGINE_SPRITE_MANAGER* manager = engine_sprite_manager_get()) manager->back_layer_changed();
+    }
     for (int slot = 0; slot < AMBIENT_GI_LEVELS; ++slot) {
         BATCH_SPRITE_WRAPPER* sprite = ambient_gi_sprites[slot].get();
         if (sprite == nullptr) continue;
         if (slot == level) {
             sprite->show();
             // A missing picture has no frames to choose from.
-            if (frames > 0)
-                sprite->set_frame(int(light_level_index(light_group_intensity(1), unsigned(frames), false)));
+            if (frames > 0) sprite->set_frame(frame);
         } else {
             sprite->hide();
         }

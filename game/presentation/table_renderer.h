@@ -127,6 +127,9 @@ private:
     bool is_ldr = true;
     unsigned ambient_level_count = 0;
     unsigned gi_level_count = 0;
+    // The RGB back picture last shown, to tell the sprite manager when it changes.
+    int shown_ambient_level = -1;
+    int shown_gi_frame = -1;
     TABLE_RENDERER_SLAVES* slaves = nullptr;
     // Light levels and cabinet outputs go to the slaves at most 60 times a second.
     std::unique_ptr<TIMER> slave_timer;

@@ -16,6 +16,7 @@
 #include "engine/files/CCFileUtilsLinux.h"
 #include "engine/files/CCUserDefault.h"
 #include "engine/rendering/CCTexturePVR.h"
+#include "engine/rendering/ccGLStateCache.h"
 #include "game/app/settings/game_config.h"
 #include "game/presentation/batch_sprite.h"
 #include "game/presentation/engine_sprite_manager.h"
@@ -392,6 +393,47 @@ TEST_F(PresentationRenderTest, SpritesKeepTheirStateAndTheirPlaceInTheLists) {
 
     owned.reset();
     EXPECT_FALSE(sprite_manager_get()->holds(sprite));
+}
+
+// The back layer kept in a texture: the copy shown is the picture drawn, pixel for pixel; it
+// stands until the owner says the picture changed, and is drawn again at once when it moves.
+// The layers in front of it are drawn every frame.
+TEST_F(PresentationRenderTest, ACachedBackLayerIsTheDrawnPictureUntilItOrItsPlaceChanges) {
+    // The layer lies over the window as it was cleared: here the target's clear colour.
+    q2d::ccGLClearColor(0, 0, 0, 0);
+    BATCH_SPRITE* back = opaque_batch("blue_left", 14);
+    SPRITE* front = solid_sprite(Pixel{255, 0, 0, 255}, 48, 64, 5);
+    const std::vector<Pixel> drawn = pixels(draw());
+
+    manager->set_back_layer_cached(true);
+    EXPECT_EQ(pixels(draw()), drawn) << "drawn into the texture and copied";
+    EXPECT_EQ(pixels(draw()), drawn) << "copied";
+
+    front->set_position(8, 32);
+    q2d::CCRenderTexture* target = draw();
+    EXPECT_EQ(pixel(target, 8, 32), (Pixel{255, 0, 0, 255})) << "the front layer moves every frame";
+    EXPECT_EQ(pixel(target, 24, 32), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(target, 56, 32), (Pixel{0, 0, 0, 0}));
+    front->set_position(56, 32);
+
+    back->setVisible(false);
+    EXPECT_EQ(pixel(draw(), 24, 32), (Pixel{0, 0, 255, 255})) << "the copy stands until it is said to change";
+    manager->back_layer_changed();
+    EXPECT_EQ(pixel(draw(), 24, 32), (Pixel{0, 0, 0, 0}));
+
+    back->setVisible(true);
+    manager->back_layer_changed();
+    manager->setPosition(q2d::CCPoint(16, 0));
+    target = draw();
+    EXPECT_EQ(pixel(target, 8, 32), (Pixel{0, 0, 0, 0})) << "drawn again where it moved to";
+    EXPECT_EQ(pixel(target, 40, 32), (Pixel{0, 0, 255, 255}));
+    manager->setPosition(q2d::CCPoint(0, 0));
+    EXPECT_EQ(pixel(draw(), 40, 32), (Pixel{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(draw(), 8, 32), (Pixel{0, 0, 255, 255}));
+
+    manager->set_back_layer_cached(false);
+    EXPECT_FALSE(manager->is_back_layer_cached());
+    EXPECT_EQ(pixel(draw(), 8, 32), (Pixel{0, 0, 255, 255}));
 }
 
 TEST_F(PresentationRenderTest, BatchLayersAreInPixels) {
