@@ -1,5 +1,7 @@
 #include "game/frontend/graphics_settings_scene.h"
 
+#include <algorithm>
+
 #include "engine/nodes/CCDirector.h"
 #include "engine/platform/window/CCEGLView.h"
 #include "game/frontend/detail_settings_scene.h"
@@ -12,8 +14,10 @@ using namespace q2d;
 namespace {
 
 const ccColor3B kLabelColour{240, 240, 240};
+constexpr float kSliderWidth = 1920.0f;
 constexpr float kSliderHeight = 174.754f;
-constexpr float kY1 = 0.7f * 2.25f * kSliderHeight + 450;
+constexpr float kSliderTop = 450.0f;
+constexpr float kY1 = 0.7f * 2.25f * kSliderHeight + kSliderTop;
 constexpr float kY2 = kY1 + 128;
 constexpr float kY3 = kY2 + 302.4f;
 constexpr float kY4 = kY3 + 388.8f;
@@ -64,6 +68,7 @@ bool GRAPHICS_SETTINGS_SCENE::init() {
     add_back_button();
     add_label(UI_LAYOUT_TOP | UI_LAYOUT_COLUMN, 0, 77, 0, 0, ui_text(227), 120, ccColor3B{255, 255, 255});
 
+    add_resolution_slider();
     m_detail_label.set(add_label(0, 1280, kY1, 0, 0, ui_text(198), 80, kLabelColour));
     for (int preset = 0; preset < PRESET_COUNT; ++preset) {
         UI_BUTTON* button = add_text_button("btn_rect_03.png", 0, 401.6f + kPresetWidth * float(preset), kY2,
@@ -103,6 +108,50 @@ bool GRAPHICS_SETTINGS_SCENE::init() {
     return true;
 }
 
+void GRAPHICS_SETTINGS_SCENE::add_resolution_slider() {
+    m_resolutions = VIEW_MANAGER::instance()->current_view_resolutions();
+    UI_SLIDER* slider = add_slider("sa_img_slider.png", "sa_img_slider_width.png", "sa_img_slider_bar.png",
+                                   "btn_circle_02.png", 1280 - kSliderWidth / 2, kSliderTop, kSliderWidth,
+                                   kSliderHeight, ui_text_format(161, "").c_str(), 80, {}, 0);
+    m_resolution_slider.set(slider);
+    if (slider == nullptr) return;
+    const int n = m_resolutions.size();
+    if (n > 0) {
+        slider->set_maximum_value(float(n - 1));
+        const RESOLUTION_INFO stored(GAME_CONFIG::get_current_view_resolution_name());
+        int index = 0;
+        for (int i = 0; i < n; ++i) {
+            if (m_resolutions.at(i)->vertical_resolution == stored.vertical_resolution) index = i;
+        }
+        slider->set_value(float(index));
+        show_resolution(index);
+    } else {
+        slider->set_enabled(false);
+        slider->set_value(0);
+    }
+    // After the value is set, so showing the stored choice stores nothing.
+    slider->add_target(this, cccontrol_selector(GRAPHICS_SETTINGS_SCENE::on_resolution_changed),
+                       extension::CCControlEventValueChanged);
+}
+
+void GRAPHICS_SETTINGS_SCENE::show_resolution(int index) {
+    if (index == m_shown_resolution || m_resolution_slider.get() == nullptr) return;
+    m_shown_resolution = index;
+    m_resolution_slider.get()->set_title(
+        ui_text_format(161, m_resolutions.at(index)->vertical_resolution_text()).c_str());
+}
+
+void GRAPHICS_SETTINGS_SCENE::on_resolution_changed(CCObject*, extension::CCControlEvent) {
+    const int n = m_resolutions.size();
+    UI_SLIDER* slider = m_resolution_slider.get();
+    if (n == 0 || slider == nullptr) return;
+    const int index = std::clamp(int(slider->get_value() + 0.5f), 0, n - 1);
+    show_resolution(index);
+    // Every step of a drag and of the glide reports a change: the store writes only a new name.
+    const STRING& name = m_resolutions.at(index)->name;
+    if (GAME_CONFIG::get_current_view_resolution_name() != name) GAME_CONFIG::set_current_view_resolution_name(name);
+}
+
 void GRAPHICS_SETTINGS_SCENE::onEnter() {
     UI_SCENE::onEnter();
     // Back from the custom detail screen: its changes show here.
@@ -111,6 +160,17 @@ void GRAPHICS_SETTINGS_SCENE::onEnter() {
 
 void GRAPHICS_SETTINGS_SCENE::update(float dt) {
     UI_SCENE::update(dt);
+    // A released thumb glides to the nearest whole step.
+    if (UI_SLIDER* slider = m_resolution_slider.get()) {
+        if (slider->is_selected()) {
+            m_slider_speed = 0;
+        } else {
+            const float value = slider->get_value();
+            const float rounded = float(int(value + 0.5f));
+            m_slider_speed = ((rounded - value) * 0.25f + m_slider_speed) * 0.5f;
+            if (value + m_slider_speed != value) slider->set_value(value + m_slider_speed);
+        }
+    }
     // A change of the stored value made elsewhere (the window's own full-screen key) shows at once.
     m_full_screen.get()->select(GAME_CONFIG::get_graphics_full_screen_mode_enabled());
 }

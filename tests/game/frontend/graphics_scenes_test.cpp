@@ -2,8 +2,12 @@
 // the presets, cabinet mode without a render texture, and what reads back after a restart.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "game/frontend/detail_settings_scene.h"
 #include "game/frontend/graphics_settings_scene.h"
+#include "game/frontend/graphics_views.h"
 #include "game/presentation/graphics_detail_presets.h"
 #include "tests/game/frontend/settings_scenes_fixture.h"
 
@@ -176,6 +180,87 @@ TEST_F(GraphicsScenesTest, TheSwitchRowsAndTableRotationStoreTheirChoices) {
     EXPECT_EQ(GC::get_graphics_screen_rotation(), GC::SCREEN_ROTATION_MINUS_90);
     EXPECT_EQ(GC::get_graphics_vsync_enabled(), vsync);
     EXPECT_TRUE(GC::get_graphics_low_latency_enabled());
+}
+
+// The resolution slider over packs installed on disk for the current view.
+class ResolutionSliderTest : public GraphicsScenesTest {
+protected:
+    void SetUp() override {
+        GraphicsScenesTest::SetUp();
+        if (IsSkipped()) return;
+        GC::set_graphics_table_view(GC::TABLE_VIEW_LOW);
+        VIEW_MANAGER::destroy_instance();
+        VIEW_MANAGER::set_table_data_folder(STRING(packs.path()));
+    }
+    void TearDown() override {
+        close_scene();
+        VIEW_MANAGER::destroy_instance();
+        VIEW_MANAGER::set_table_data_folder(STRING());
+        GraphicsScenesTest::TearDown();
+    }
+    void install(const char* name) {
+        const std::string folder = packs.path() + "/low/" + name;
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/installed").flush();
+    }
+    // A point on the slider's groove at that value.
+    q2d::CCPoint at_value(UI_SLIDER* slider, float value) {
+        q2d::extension::CCControlSlider* control = slider->get_slider();
+        const float width = control->getBackgroundSprite()->getContentSize().width;
+        const float f = (value - control->getMinimumValue()) / (control->getMaximumValue() - control->getMinimumValue());
+        return control->convertToWorldSpace(q2d::CCPoint(f * width, control->getContentSize().height / 2));
+    }
+
+    quorvex_test::TempDir packs;
+};
+
+TEST_F(ResolutionSliderTest, AThumbReleasedAt2Point6GlidesTo3AndStoresTheFourthResolution) {
+    for (const char* name : {"720_1280_2048", "1080_1920_2048", "1440_2560_4096", "2160_3840_4096"}) install(name);
+    GC::set_current_view_resolution_name(STRING("1080_1920_2048"));
+    GRAPHICS_SETTINGS_SCENE* graphics = GRAPHICS_SETTINGS_SCENE::create();
+    open(graphics);
+    UI_SLIDER* slider = graphics->get_resolution_slider();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_FLOAT_EQ(slider->get_maximum_value(), 3.0f);
+    EXPECT_FLOAT_EQ(slider->get_value(), 1.0f);
+    EXPECT_STREQ(slider->get_title()->getString(), "Vertical Resolution: 1080");
+    frames(0.5f);
+    EXPECT_FLOAT_EQ(slider->get_value(), 1.0f) << "a whole step stays put";
+
+    const q2d::CCPoint start = at_value(slider, 1.0f), end = at_value(slider, 2.6f);
+    touch(0, start.x, start.y);
+    for (int i = 1; i <= 8; ++i) {
+        touch(1, start.x + (end.x - start.x) * float(i) / 8, start.y);
+        frames(1.0f / 60.0f);
+    }
+    EXPECT_NEAR(slider->get_value(), 2.6f, 0.01f) << "held, the thumb stays where it is";
+    EXPECT_EQ(GC::get_current_view_resolution_name(), "2160_3840_4096") << "stored on the value's change";
+    touch(2, end.x, end.y);
+    frames(1.0f / 60.0f);
+    EXPECT_GT(slider->get_value(), 2.6f);
+    frames(2.0f);
+    EXPECT_NEAR(slider->get_value(), 3.0f, 0.001f);
+    EXPECT_STREQ(slider->get_title()->getString(), "Vertical Resolution: 2160");
+    const unsigned writes = settings_values::write_count();
+    frames(1.0f);
+    EXPECT_EQ(settings_values::write_count(), writes) << "the settled glide writes nothing";
+    screenshot(scene, "graphics_settings_slider_1920x1080.png");
+
+    close_scene();
+    restart();
+    EXPECT_EQ(GC::get_current_view_resolution_name(), "2160_3840_4096");
+}
+
+TEST_F(ResolutionSliderTest, AViewWithoutResolutionsShowsADisabledSliderAtZeroWithoutANumber) {
+    GRAPHICS_SETTINGS_SCENE* graphics = GRAPHICS_SETTINGS_SCENE::create();
+    open(graphics);
+    UI_SLIDER* slider = graphics->get_resolution_slider();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_FALSE(slider->get_slider()->isEnabled());
+    EXPECT_FLOAT_EQ(slider->get_value(), 0.0f);
+    EXPECT_STREQ(slider->get_title()->getString(), "Vertical Resolution: ");
+    frames(0.5f);
+    EXPECT_FLOAT_EQ(slider->get_value(), 0.0f);
 }
 
 }  // namespace
