@@ -108,6 +108,10 @@ void check_sprites(REPORT& report, const std::vector<tableart::REQUESTED_SPRITE>
                 bad = sheet == nullptr ? "a sheet number has no name" : std::string(sheet) + ".pvr " + (detail.empty() ? "missing" : detail);
                 break;
             }
+            if (s.negative_twin && !pvr_readable(std::string(sheet) + "_negative.pvr", 0, &detail)) {
+                bad = std::string(sheet) + "_negative.pvr " + (detail.empty() ? "missing" : detail);
+                break;
+            }
         }
         if (!bad.empty()) report.line("MISSING", s.name, bad);
         else report.line("found", s.name, std::to_string(info->get_frame_count()) + " frame(s)");

@@ -84,6 +84,10 @@ std::vector<REQUESTED_SPRITE> requested_sprites(bool hdr, int gi_levels) {
         for (const OBJECT_LIGHT_DESC& light : flipper_light_list(flipper)) {
             // The object's own picture is what shows the bat; its lights are skipped when absent.
             out.push_back({object_light_sprite(flipper_prefix(flipper), light), light.kind == 3, 16, "flipper"});
+            // Its shadow on the table in that light, where there is one.
+            std::string delta = object_light_sprite(flipper_prefix(flipper), light);
+            delta.insert(delta.size() - 2, "_delta");
+            out.push_back({delta, false, 16, "flipper shadow", !hdr});
         }
     }
     for (const MOVING_OBJECT& object : moving_objects) {

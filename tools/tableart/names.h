@@ -27,6 +27,7 @@ struct REQUESTED_SPRITE {
     bool required;     // the table cannot be drawn properly without it
     int frames;        // the frame count it must have (0: any)
     std::string why;   // for the check's listing
+    bool negative_twin = false;  // its sheets have "_negative" twins (shadows in low dynamic range)
 };
 // Every sprite the renderer asks for in a sprite database: dynamic range "ldr" or "hdr".
 std::vector<REQUESTED_SPRITE> requested_sprites(bool hdr, int gi_levels);

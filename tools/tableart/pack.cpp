@@ -327,6 +327,90 @@ public:
         description.sprites.push_back(std::move(sprite));
     }
 
+    // Sprites of signed light (what an object's shadow takes from the table, and any light it
+    // adds), every frame of them on one sheet, so that the game draws them all in one batch. The
+    // high-dynamic-range sheet holds the signed values; the low-dynamic-range one the light added,
+    // with a twin "_negative" sheet of the light taken away.
+    struct SIGNED_SPRITE {
+        std::string name;
+        PICTURE rectangle;
+        std::vector<PICTURE> frames;
+    };
+    void add_signed_sprites(const std::vector<SIGNED_SPRITE>& sprites) {
+        if (sprites.empty() || !error.empty()) return;
+        const int pad = 1;
+        std::vector<std::vector<PLACED>> at(sprites.size());
+        int side = 128;
+        for (;; side *= 2) {
+            int x = 0, y = 0, shelf = 0;
+            bool fits = true;
+            for (std::size_t i = 0; i < sprites.size() && fits; ++i) {
+                at[i].clear();
+                for (const PICTURE& p : sprites[i].frames) {
+                    const int fw = std::max(1, p.width), fh = std::max(1, p.height);
+                    if (x + fw + pad > side) y += shelf + pad, shelf = 0, x = 0;
+                    if (fw + pad > side || y + fh + pad > side) {
+                        fits = false;
+                        break;
+                    }
+                    at[i].push_back(PLACED{int(sheets.size()), x, y});
+                    x += fw + pad;
+                    shelf = std::max(shelf, fh);
+                }
+            }
+            if (fits) break;
+            if (side >= max_side) {
+                error = sprites.front().name + ": the shadows do not fit one sheet";
+                return;
+            }
+        }
+        SHEET s;
+        s.name = prefix + "_sheet_" + std::to_string(sheets.size());
+        s.alpha = true;
+        s.own = true;
+        s.width = s.height = side;
+        s.colour.assign(std::size_t(side) * side, COLOUR{});
+        s.cover.assign(std::size_t(side) * side, 0.0f);
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            for (std::size_t f = 0; f < sprites[i].frames.size(); ++f) {
+                const PICTURE& p = sprites[i].frames[f];
+                for (int y = 0; y < p.height; ++y) {
+                    for (int x = 0; x < p.width; ++x) {
+                        const std::size_t t = std::size_t(at[i][f].y + y) * s.width + (at[i][f].x + x);
+                        s.colour[t] = p.colour(x, y);
+                        s.cover[t] = 1.0f;
+                    }
+                }
+            }
+        }
+        write_sheet(s);
+        if (!hdr) {
+            SHEET negative = s;
+            negative.name = s.name + "_negative";
+            for (COLOUR& c : negative.colour) c = c * -1.0;
+            write_sheet(negative);
+        }
+        s.colour.clear();
+        s.cover.clear();
+        sheets.push_back(std::move(s));
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            const PICTURE& r = sprites[i].rectangle;
+            table_art::SPRITE_DESCRIPTION sprite;
+            sprite.name = sprites[i].name;
+            sprite.left = std::uint32_t(r.left);
+            sprite.top = std::uint32_t(r.top);
+            sprite.width = std::uint32_t(r.width);
+            sprite.height = std::uint32_t(r.height);
+            table_art::SPRITE_ACTION action;
+            action.frames_per_direction = std::uint32_t(sprites[i].frames.size());
+            sprite.actions = {action};
+            const double centre_x = r.left + r.width * 0.5, centre_y = r.top + r.height * 0.5;
+            for (std::size_t f = 0; f < sprites[i].frames.size(); ++f)
+                sprite.frames.push_back(frame_record(sprite, sprites[i].frames[f], at[i][f], 1.0f, centre_x, centre_y));
+            description.sprites.push_back(std::move(sprite));
+        }
+    }
+
     // A second name for an existing sprite (the same frames and sheets).
     void alias(const std::string& name, const std::string& of) {
         for (const table_art::SPRITE_DESCRIPTION& s : description.sprites) {
@@ -736,10 +820,14 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         parts.push_back(std::move(pp));
     }
 
+    stage("objects");
+    // The flippers' shadows on the playfield round them, before their depth goes into the picture's.
+    std::vector<SHADOW_FRAMES> shadows(3);
+    for (int f = 0; f < 3; ++f) render_flipper_shadows(scene, view, options.render, f, strokes, r, flippers[std::size_t(f)], shadows[std::size_t(f)]);
+    stage("flipper shadows");
     // A ball behind a flipper or a moving part is hidden by it as by the table's own walls.
     for (const FLIPPER_FRAMES& ff : flippers) add_object_depth(ff, r);
     for (const PART_PICTURES& pp : parts) add_object_depth(pp.frames, r);
-    stage("flippers");
     auto review = [&]() {
         std::vector<FLIPPER_OVERLAY> overlays;
         for (int fl = 0; fl < 3; ++fl) {
@@ -878,6 +966,32 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
             }
         };
         for (int fl = 0; fl < 3; ++fl) add_object(flipper_prefix(fl), flipper_lights[std::size_t(fl)], flippers[std::size_t(fl)]);
+        // The flippers' shadow companions, in the ambient light and the GI; each frame kept to
+        // where the shadow is.
+        std::vector<DATABASE::SIGNED_SPRITE> deltas;
+        for (int fl = 0; fl < 3; ++fl) {
+            const SHADOW_FRAMES& sf = shadows[std::size_t(fl)];
+            if (sf.width == 0 || sf.height == 0) continue;
+            for (int g = 0; g < 2; ++g) {
+                DATABASE::SIGNED_SPRITE sprite;
+                sprite.name = std::string(flipper_prefix(fl)) + "_lightgroup_" + misc_light_name(g) + "_delta_0";
+                sprite.rectangle = DATABASE::PICTURE{sf.left, sf.top, sf.width, sf.height, nullptr, nullptr};
+                for (const IMAGE& img : sf.groups[std::size_t(g)]) {
+                    int x0 = img.width, y0 = img.height, x1 = 0, y1 = 0;
+                    for (int y = 0; y < img.height; ++y)
+                        for (int x = 0; x < img.width; ++x) {
+                            const COLOUR& c = img.at(x, y);
+                            if (std::fabs(c.r) + std::fabs(c.g) + std::fabs(c.b) > 1e-4)
+                                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+                        }
+                    if (x1 <= x0) x0 = y0 = 0, x1 = y1 = 1;
+                    sprite.frames.push_back(DATABASE::PICTURE{sf.left + x0, sf.top + y0, x1 - x0, y1 - y0,
+                                                              [&img, x0, y0](int x, int y) { return img.at(x0 + x, y0 + y); }, nullptr});
+                }
+                deltas.push_back(std::move(sprite));
+            }
+        }
+        db.add_signed_sprites(deltas);
         for (const PART_PICTURES& pp : parts) add_object(pp.object->lights.prefix, pp.lights, pp.frames);
         if (!db.write(error)) return false;
     }
@@ -1027,7 +1141,6 @@ bool write_shared_textures(const SCENE& scene, const std::string& folder, int gi
 }
 
 bool write_cabinet_and_ui(const SCENE& scene, const std::string& folder, std::string& error) {
-    (void)scene;
     if (!make_folders(folder + "/cabinet") || !make_folders(folder + "/speaker_panel/sprites") || !make_folders(folder + "/ui")) {
         error = "cannot create the folders under " + folder;
         return false;
@@ -1121,7 +1234,8 @@ bool write_cabinet_and_ui(const SCENE& scene, const std::string& folder, std::st
         for (COLOUR& c : image.pixels) c = ui.colour;
         if (!write_png(folder + "/ui/" + ui.name, ui.width, ui.height, to_rgba8(image), error)) return false;
     }
-    return write_ui_images(folder + "/ui", error);
+    const std::string& font = scene.art.font;
+    return write_ui_images(folder + "/ui", font.empty() || font[0] == '/' ? font : scene.art.folder + "/" + font, error);
 }
 
 }  // namespace tableart

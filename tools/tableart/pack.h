@@ -33,7 +33,8 @@ bool write_shared_textures(const SCENE& scene, const std::string& folder, int gi
 bool write_cabinet_and_ui(const SCENE& scene, const std::string& folder, std::string& error);
 
 // The front end's images (buttons, icons, frames, sliders, view and ball choices, backgrounds).
-bool write_ui_images(const std::string& folder, std::string& error);
+// The front end's images; the logos' words in the font at that path.
+bool write_ui_images(const std::string& folder, const std::string& font, std::string& error);
 
 bool write_png(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba, std::string& error);
 

@@ -32,6 +32,7 @@ struct HIT {
     // A clear ramp crossed before the hit.
     bool ramp = false;
     double ramp_t = 0;
+    const BOX* box = nullptr;  // the box hit, if a box
 };
 
 bool box_hit(const BOX& b, VEC3 o, VEC3 d, double t_max, double& t_out, VEC3& n_out) {
@@ -72,6 +73,15 @@ HIT trace(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t_limit 
     HIT best = trace_inside(scene, o, d, with_backbox, t_limit);
     if (best.ramp && best.ramp_t >= best.t) best.ramp = false;
     if (best.hit) best.p = o + d * best.t;
+    if (best.box != nullptr && best.material == MAT_SIDE_RAIL && best.n.z > 0.5) {
+        // A side rail's top is rounded across its width: its light runs along it in a line.
+        const BOX& b = *best.box;
+        const bool along_y = b.hi.y - b.lo.y > b.hi.x - b.lo.x;
+        const double lo = along_y ? b.lo.x : b.lo.y, hi = along_y ? b.hi.x : b.hi.y;
+        const double u = std::clamp(2.0 * ((along_y ? best.p.x : best.p.y) - lo) / (hi - lo) - 1.0, -1.0, 1.0);
+        const double tilt = u * 1.1;
+        best.n = normalised(along_y ? VEC3{tilt, 0, 1} : VEC3{0, tilt, 1});
+    }
     return best;
 }
 
@@ -86,6 +96,7 @@ HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t
             best.t = t;
             best.n = n;
             best.material = b.material;
+            best.box = &b;
         }
     }
     // The grid: from where the ray comes down to the highest slab to where it leaves.
@@ -166,6 +177,7 @@ HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t
         if (cell_slab != nullptr) {
             if (cell_t < best.t) {
                 best.hit = true;
+                best.box = nullptr;
                 best.t = cell_t;
                 best.material = cell_slab->material;
                 best.light = cell_slab->light;
@@ -210,6 +222,8 @@ COLOUR room(VEC3 dir, int group) {
         case LIGHT_AMBIENT: {
             COLOUR c = mix(COLOUR{0.02, 0.02, 0.025}, COLOUR{0.10, 0.10, 0.12}, 0.5 + 0.5 * up);
             if (up > 0.6) c = c + COLOUR{0.9, 0.9, 1.0} * std::pow((up - 0.6) / 0.4, 6.0);  // ceiling lights
+            // The room's lit walls a little above the table: chrome shows a bright line of them.
+            c = c + COLOUR{0.30, 0.30, 0.34} * std::exp(-std::fabs(up - 0.22) * 14.0);
             return c;
         }
         case LIGHT_GI: {
@@ -288,6 +302,32 @@ SURFACE surface_of(const SCENE& scene, const HIT& h) {
                 if (stripe < 3.0) s.albedo = COLOUR{0.9, 0.35, 0.05};
                 else if (stripe < 4.0) s.albedo = COLOUR{0.95, 0.9, 0.8};
             }
+            break;
+        }
+        case MAT_SLING_PLASTIC: {
+            // A printed plastic: a light border round a purple field of the vortex's colours.
+            if (h.n.z > 0.5) {
+                if ((h.tint & 1) != 0) {
+                    s.albedo = COLOUR{0.92, 0.86, 0.70};
+                } else {
+                    const double swirl = 0.5 + 0.5 * std::sin(h.p.x * 0.45 + std::sin(h.p.y * 0.21) * 2.0 + h.p.y * 0.12);
+                    s.albedo = mix(COLOUR{0.22, 0.06, 0.42}, COLOUR{0.85, 0.25, 0.55}, swirl * swirl);
+                }
+            }
+            break;
+        }
+        case MAT_CABINET: {
+            // Lacquered wood: a grain along the cabinet's length.
+            const double along = std::fabs(h.n.y) > 0.5 ? h.p.x : h.p.y;
+            const double across = std::fabs(h.n.z) > 0.5 ? (std::fabs(h.n.y) > 0.5 ? h.p.y : h.p.x) : h.p.z;
+            const double grain = std::sin(across * 1.7 + std::sin(along * 0.043) * 3.0 + std::sin(along * 0.011 + across * 0.3) * 2.0);
+            s.albedo = s.albedo * (0.78 + 0.22 * grain * grain + 0.08 * std::sin(along * 0.9 + across * 5.0));
+            break;
+        }
+        case MAT_SIDE_RAIL: {
+            // Brushed steel: fine streaks along the rail.
+            const double across = std::fabs(h.n.x) > std::fabs(h.n.y) ? h.p.y * 0.2 + h.p.z : h.p.x + h.p.y;
+            s.albedo = s.albedo * (0.9 + 0.1 * std::sin(across * 13.0) * std::sin(across * 3.1));
             break;
         }
         case MAT_JET_CAP: {
@@ -920,6 +960,131 @@ void render_flipper(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& 
         return s;
     };
     render_object_frames(scene, view, options, frames, lights, active, hit_at, surface, out);
+}
+
+namespace {
+
+// Whether the bat (lying along dx, dy) stands on the straight way from a to b across the
+// playfield: the nearest points of that way and the bat's middle line, against the bat's
+// half-width there.
+bool bat_crosses(const FLIPPER_SHAPE& f, double dx, double dy, double ax, double ay, double bx, double by) {
+    const double tip = FLIPPER_LENGTH - FLIPPER_PIVOT_RADIUS - FLIPPER_TIP_RADIUS;
+    const double ux = bx - ax, uy = by - ay;  // the way
+    const double vx = dx * tip, vy = dy * tip;  // the bat's middle line from the pivot
+    const double wx = ax - f.pivot_x, wy = ay - f.pivot_y;
+    const double a = ux * ux + uy * uy, b = ux * vx + uy * vy, c = vx * vx + vy * vy;
+    const double d = ux * wx + uy * wy, e = vx * wx + vy * wy;
+    const double den = a * c - b * b;
+    double s = den > 1e-9 ? std::clamp((b * e - c * d) / den, 0.0, 1.0) : 0.0;
+    double t = (b * s + e) / c;
+    if (t < 0.0 || t > 1.0) {
+        t = std::clamp(t, 0.0, 1.0);
+        s = a > 1e-12 ? std::clamp((b * t - d) / a, 0.0, 1.0) : 0.0;
+    }
+    const double px = wx + ux * s - vx * t, py = wy + uy * s - vy * t;
+    const double r = FLIPPER_PIVOT_RADIUS + (FLIPPER_TIP_RADIUS - FLIPPER_PIVOT_RADIUS) * t;
+    return px * px + py * py <= r * r;
+}
+
+}  // namespace
+
+void render_flipper_shadows(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, int flipper,
+                            const std::vector<double>& strokes, const VIEW_RENDER& table, const FLIPPER_FRAMES& bat,
+                            SHADOW_FRAMES& out) {
+    int w = 0, hs = 0;
+    picture_size(view, options.height, &w, &hs);
+    const int h = options.height;
+    set_view_camera(view, w, hs);
+    const FLIPPER_SHAPE& f = flipper_shapes[flipper];
+    const int frames = int(strokes.size());
+    const int grow = std::max(bat.width, bat.height) / 3;
+    out.left = std::max(0, bat.left - grow);
+    out.top = std::max(0, bat.top - grow);
+    out.width = std::max(0, std::min(w, bat.left + bat.width + grow) - out.left);
+    out.height = std::max(0, std::min(h, bat.top + bat.height + grow) - out.top);
+    for (std::vector<IMAGE>& g : out.groups) g.assign(std::size_t(frames), IMAGE(out.width, out.height));
+    if (out.width == 0 || out.height == 0 || frames == 0) return;
+    std::vector<std::array<double, 2>> directions(static_cast<std::size_t>(frames));
+    for (int frame = 0; frame < frames; ++frame)
+        flipper_direction(f, strokes[std::size_t(frame)], &directions[std::size_t(frame)][0], &directions[std::size_t(frame)][1]);
+    const double bat_reach = FLIPPER_LENGTH;
+    const double sky_reach = 24.0;
+    // Shadows are soft: a ray a pixel is enough.
+    const int ss = 1;
+    const double weight = 1.0;
+    parallel_rows(out.height, options.threads, [&](int row) {
+        const int y = out.top + row;
+        for (int x = out.left; x < out.left + out.width; ++x) {
+            const std::size_t pixel = std::size_t(row) * out.width + (x - out.left);
+            // The bat's own pixels are drawn by the bat.
+            const bool on_bat = x >= bat.left && y >= bat.top && x < bat.left + bat.width && y < bat.top + bat.height;
+            const std::size_t bat_pixel = on_bat ? std::size_t(y - bat.top) * bat.width + (x - bat.left) : 0;
+            for (int sy = 0; sy < ss; ++sy) {
+                for (int sx = 0; sx < ss; ++sx) {
+                    VEC3 o, d;
+                    picture_ray(h, x + (sx + 0.5) / ss, y + (sy + 0.5) / ss, &o, &d);
+                    const HIT hit = trace(scene, o, d, view.backbox);
+                    if (!hit.hit || hit.material != MAT_PLAYFIELD || hit.n.z < 0.5 || std::fabs(hit.p.z) > 0.01) continue;
+                    const VEC3 p = hit.p;
+                    const double from_pivot = std::hypot(p.x - f.pivot_x, p.y - f.pivot_y);
+                    // The bulbs that light this point, and how much each gives.
+                    double gi_total = 0;
+                    std::array<double, 32> bulb_weight{};
+                    std::array<VEC3, 32> bulb_end{};
+                    int bulbs = 0;
+                    for (const POINT_LIGHT& bulb : scene.gi_lights) {
+                        const VEC3 to = bulb.position - p;
+                        const double dist = std::sqrt(dot(to, to));
+                        if (dist >= bulb.reach || to.z <= 0) continue;
+                        const double fall = 1.0 - (dist / bulb.reach) * (dist / bulb.reach);
+                        const double wgt = fall * fall * (to.z / dist);
+                        gi_total += wgt;
+                        if (bulbs == int(bulb_weight.size())) continue;
+                        // Only the way up to the bat's height can pass through it.
+                        const double part = std::min(1.0, FLIPPER_HEIGHT / to.z);
+                        if (from_pivot > bat_reach + std::hypot(to.x, to.y) * part) continue;
+                        bulb_weight[std::size_t(bulbs)] = wgt;
+                        bulb_end[std::size_t(bulbs)] = p + to * part;
+                        ++bulbs;
+                    }
+                    const double gi_here = table.groups[1].at(x, y).r + table.groups[1].at(x, y).g + table.groups[1].at(x, y).b;
+                    for (int frame = 0; frame < frames; ++frame) {
+                        const double dx = directions[std::size_t(frame)][0], dy = directions[std::size_t(frame)][1];
+                        const double open = on_bat ? 1.0 - bat.coverage[std::size_t(frame)][bat_pixel] : 1.0;
+                        if (open <= 0.0) continue;
+                        double blocked = 0;
+                        if (gi_total > 0 && gi_here > 0) {
+                            for (int b = 0; b < bulbs; ++b) {
+                                if (bat_crosses(f, dx, dy, p.x, p.y, bulb_end[std::size_t(b)].x, bulb_end[std::size_t(b)].y))
+                                    blocked += bulb_weight[std::size_t(b)];
+                            }
+                        }
+                        // The sky the bat hides, measured as the table's openness is.
+                        double hidden = 0;
+                        if (from_pivot < bat_reach + sky_reach) {
+                            for (int i = 0; i < 8; ++i) {
+                                const double a = (i + 0.5) * 2 * M_PI / 8;
+                                const double ex = std::cos(a), ey = std::sin(a);
+                                double highest = 0;
+                                for (double r = 1.5; r <= sky_reach; r *= 1.45) {
+                                    if (flipper_distance(f, dx, dy, p.x + ex * r, p.y + ey * r) <= 0) highest = std::max(highest, FLIPPER_HEIGHT / r);
+                                }
+                                hidden += std::atan(highest) / (M_PI / 2);
+                            }
+                            hidden = 0.65 * hidden / 8;
+                        }
+                        if (blocked <= 0 && hidden <= 0) continue;
+                        const COLOUR sky = table.groups[0].at(x, y) * (-hidden * open * weight);
+                        const COLOUR gi = gi_total > 0 ? table.groups[1].at(x, y) * (-(blocked / gi_total) * open * weight) : COLOUR{};
+                        IMAGE& a_img = out.groups[0][std::size_t(frame)];
+                        IMAGE& g_img = out.groups[1][std::size_t(frame)];
+                        a_img.pixels[pixel] = a_img.pixels[pixel] + sky;
+                        g_img.pixels[pixel] = g_img.pixels[pixel] + gi;
+                    }
+                }
+            }
+        }
+    });
 }
 
 void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, const MOVING_PART& part,

@@ -89,6 +89,18 @@ struct LIGHT_REF {
 void render_flipper(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, int flipper,
                     const std::vector<LIGHT_REF>& lights, const std::vector<double>& strokes, FLIPPER_FRAMES& out);
 
+// A flipper's shadow on the playfield around it, per frame, in the ambient light (the sky it hides)
+// and in the GI (the bulbs it stands in front of): what it takes from the table's picture there,
+// as negative light; nothing where the bat itself covers the table. Over the bat's rectangle grown
+// on every side.
+struct SHADOW_FRAMES {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::array<std::vector<IMAGE>, 2> groups;  // [ambient, GI][frame]
+};
+void render_flipper_shadows(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, int flipper,
+                            const std::vector<double>& strokes, const VIEW_RENDER& table, const FLIPPER_FRAMES& bat,
+                            SHADOW_FRAMES& out);
+
 // A moving part's frames, as a flipper's (lights as for render_flipper).
 void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, const MOVING_PART& part,
                         const std::vector<LIGHT_REF>& lights, FLIPPER_FRAMES& out);

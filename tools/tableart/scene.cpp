@@ -767,6 +767,47 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
                 });
                 continue;
             }
+            if (!patch_item && (name_has(item, "sling-body") || name_has(item, "sling-top")) &&
+                (item.shape.kind == Shape::POLY || item.shape.kind == Shape::CIRCLE)) {
+                // A slingshot: a black rubber ring round its edge, held off the playfield by chromed
+                // posts at its corners, under a printed plastic with a light border; its inside
+                // is the dark kicker assembly.
+                Shape outline = item.shape;
+                if (outline.kind == Shape::POLY) {
+                    outline.kind = Shape::POLYLINE;
+                    outline.points.push_back(outline.points.front());
+                }
+                const bool round = item.shape.kind == Shape::CIRCLE;
+                // The rubber the kicker moves has pictures of its own: the ring leaves its side.
+                std::vector<const Item*> kicked;
+                for (const Item& other : layout.items)
+                    if ((other.name == "left-sling" || other.name == "right-sling") && other.shape.is_curve()) kicked.push_back(&other);
+                for_cells(item.shape, 0, [&](int cx, int cy, double x, double y) {
+                    bool by_kicker = false;
+                    for (const Item* k : kicked) by_kicker = by_kicker || curve_distance(k->shape, x, y) < std::max(k->width, 1.6) * 0.5 + 1.5;
+                    const double edge = round ? item.shape.radius - std::hypot(x - item.shape.points[0].x, y - item.shape.points[0].y)
+                                              : curve_distance(outline, x, y);
+                    double corner = 1e9;
+                    if (round) {
+                        corner = std::hypot(x - item.shape.points[0].x, y - item.shape.points[0].y);
+                    } else {
+                        for (const tablec::Point& v : item.shape.points) corner = std::min(corner, std::hypot(x - v.x, y - v.y));
+                    }
+                    if (corner < 1.6) put_slab(scene, cx, cy, SLAB{0.0f, 10.9f, MAT_POST});
+                    else if (edge < 1.5 && !by_kicker) put_slab(scene, cx, cy, SLAB{0.5f, 8.5f, MAT_RUBBER});
+                    else put_slab(scene, cx, cy, SLAB{0.0f, 1.5f, MAT_HOLE});
+                    put_slab(scene, cx, cy, SLAB{11.0f, 13.0f, MAT_SLING_PLASTIC, 0xFF, std::uint16_t(edge < 2.2 ? 1 : 0)});
+                });
+                continue;
+            }
+            if (!patch_item && item.wall == tablec::WallKind::RUBBER && item.shape.kind == Shape::CIRCLE) {
+                // A post: a chromed post in a black rubber ring.
+                for_cells(item.shape, 0, [&](int cx, int cy, double x, double y) {
+                    const double d = std::hypot(x - item.shape.points[0].x, y - item.shape.points[0].y);
+                    put_slab(scene, cx, cy, d < item.shape.radius - 1.3 ? SLAB{0.0f, 11.0f, MAT_POST} : SLAB{2.0f, 7.5f, MAT_RUBBER});
+                });
+                continue;
+            }
             if (patch == 12) {
                 // The crystal stands on the chamber's floor and carries the crystal lamp.
                 const double floor = 27.0;
@@ -811,7 +852,7 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
         ring.radius = post[2] + 1.5;
         for_cells(ring, 0, [&](int cx, int cy, double x, double y) {
             const double d = std::hypot(x - post[0], y - post[1]);
-            put_slab(scene, cx, cy, d < post[2] - 0.5 ? SLAB{0.0f, 13.0f, MAT_POST} : SLAB{0.0f, 8.0f, MAT_RUBBER});
+            put_slab(scene, cx, cy, d < post[2] - 0.5 ? SLAB{0.0f, 13.0f, MAT_POST} : SLAB{2.0f, 7.5f, MAT_RUBBER});
         });
     }
 

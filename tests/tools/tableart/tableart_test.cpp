@@ -110,6 +110,48 @@ TEST(TableArtViews, DepthAgreesWithTheGamesCamera) {
     }
 }
 
+// A flipper's shadow only takes light away, from the playfield round the bat and not where the
+// bat itself is drawn, and it moves with the bat.
+TEST(TableArtFlippers, ShadowsDarkenThePlayfieldBesideTheBat) {
+    const tableart::SCENE& scene = table_scene();
+    const tableart::VIEW& view = *tableart::find_view("low");
+    tableart::RENDER_OPTIONS options;
+    options.height = 200;
+    options.supersample = 1;
+    tableart::VIEW_RENDER table;
+    tableart::render_view(scene, view, options, table);
+    const std::vector<double> strokes = {0.0, 1.0};
+    for (int flipper = 0; flipper < 3; ++flipper) {
+        tableart::FLIPPER_FRAMES bat;
+        tableart::render_flipper(scene, view, options, flipper, {{tableart::LIGHT_AMBIENT, 0}}, strokes, bat);
+        tableart::SHADOW_FRAMES shadow;
+        tableart::render_flipper_shadows(scene, view, options, flipper, strokes, table, bat, shadow);
+        ASSERT_GT(shadow.width, bat.width) << flipper;
+        double taken[2][2] = {};
+        for (int group = 0; group < 2; ++group) {
+            for (int frame = 0; frame < 2; ++frame) {
+                const tableart::IMAGE& image = shadow.groups[std::size_t(group)][std::size_t(frame)];
+                for (int y = 0; y < image.height; ++y) {
+                    for (int x = 0; x < image.width; ++x) {
+                        const tableart::COLOUR c = image.at(x, y);
+                        ASSERT_LE(std::max({c.r, c.g, c.b}), 0.0f) << "a shadow adds light";
+                        taken[group][frame] -= c.r + c.g + c.b;
+                        const int bx = shadow.left + x - bat.left, by = shadow.top + y - bat.top;
+                        if (bx >= 0 && by >= 0 && bx < bat.width && by < bat.height &&
+                            bat.coverage[std::size_t(frame)][std::size_t(by) * bat.width + bx] >= 1.0f) {
+                            ASSERT_EQ(c.r + c.g + c.b, 0.0f) << "a shadow over the bat itself";
+                        }
+                    }
+                }
+            }
+        }
+        for (int group = 0; group < 2; ++group) {
+            EXPECT_GT(taken[group][0], 0.01) << "flipper " << flipper << " casts no shadow in group " << group;
+            EXPECT_NE(taken[group][0], taken[group][1]) << "the shadow of flipper " << flipper << " stands still";
+        }
+    }
+}
+
 TEST(TableArtPacks, TheSameInputsWriteTheSameBytes) {
     const tableart::SCENE& scene = table_scene();
     quorvex_test::TempDir a, b;
@@ -123,6 +165,7 @@ TEST(TableArtPacks, TheSameInputsWriteTheSameBytes) {
         ASSERT_TRUE(tableart::write_view_pack(scene, *tableart::find_view("high"), options, error)) << error;
     }
     for (const char* file : {"ldr/sprites/frame_data.bin", "ldr/sprites/ldr_sheet_0.pvr", "hdr/sprites/sprite_name.bin",
+                             "hdr/sprites/frame_data.bin",
                              "textures/z_buffer.bin", "textures/dmd_mask.bin", "textures/playfield/01-000000_ldr.pvr"}) {
         const std::string left = read_text(a.file(file)), right = read_text(b.file(file));
         EXPECT_FALSE(left.empty()) << file;
