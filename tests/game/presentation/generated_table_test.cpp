@@ -439,8 +439,10 @@ TEST(GeneratedTableLights, EveryFlipperPictureIsOfALightInItsList) {
                     if (name.compare(0, prefix.size(), prefix) != 0) continue;
                     bool listed = false;
                     for (int i = 0; i < flipper.lights.count; ++i) {
+                        // The light's picture of the bat, or its shadow companion.
                         const OBJECT_LIGHT& light = flipper.lights.lights[i];
-                        listed = listed || name == prefix + light_name(light.kind, light.index) + "_0";
+                        const std::string base = prefix + light_name(light.kind, light.index);
+                        listed = listed || name == base + "_0" || name == base + "_delta_0";
                     }
                     EXPECT_TRUE(listed) << name;
                 }
