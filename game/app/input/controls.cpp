@@ -60,6 +60,15 @@ float nudge_strength(float value, float exponent) {
 
 q2d::CCPoint from_view(const q2d::CCPoint& point) { return q2d::CCPoint(point.x, g_hooks->visible_height() - point.y); }
 
+// Tells the in-game interface the touch ended and drops it.
+void finish_touch(int index) {
+    const TOUCH_INFO info = *touches().at(index);
+    g_hooks->ingame_ui_touch_ended(info);
+    // The hook may have changed the list.
+    const int still = touch_index_of(info.id);
+    if (still != INT_MAX) touches().erase(still);
+}
+
 }  // namespace
 
 // --- default hooks -------------------------------------------------------------------------------
@@ -146,6 +155,15 @@ void controls_update() {
         if (hold > 0) --hold;
     }
     DYNAMIC_ARRAY<TOUCH_INFO>& list = touches();
+    // Touches that ended after the last update showed them go now.
+    for (int i = 0; i < list.size();) {
+        if (list.at(i)->ended && list.at(i)->seen) {
+            const int before = list.size();
+            finish_touch(i);
+            if (list.size() < before) continue;
+        }
+        ++i;
+    }
     const bool glass = g_hooks->glass_removed();
     for (int i = 0; i < list.size(); ++i) {
         TOUCH_INFO& touch = *list.at(i);
@@ -155,6 +173,7 @@ void controls_update() {
             touch.on_button = true;
         }
         if (!touch.on_button) touch.free = glass;
+        touch.seen = true;
     }
     for (int i = 0; i < list.size(); ++i) list.at(i)->moved = false;
 
@@ -193,6 +212,9 @@ void controls_reset() {
 
 void touch_began(q2d::CCTouch* touch) {
     if (touch == nullptr) return;
+    // A quick earlier touch with this id still waiting for its frame ends first.
+    const int earlier = touch_index_of(touch->getID());
+    if (earlier != INT_MAX && touches().at(earlier)->ended) finish_touch(earlier);
     TOUCH_INFO info;
     info.id = touch->getID();
     info.location = from_view(touch->getLocationInView());
@@ -219,11 +241,13 @@ void touch_ended(q2d::CCTouch* touch) {
     if (touch == nullptr) return;
     const int index = touch_index_of(touch->getID());
     if (index == INT_MAX) return;
-    const TOUCH_INFO info = *touches().at(index);
-    g_hooks->ingame_ui_touch_ended(info);
-    // The hook may have changed the list.
-    const int still = touch_index_of(info.id);
-    if (still != INT_MAX) touches().erase(still);
+    TOUCH_INFO& info = *touches().at(index);
+    if (!info.seen) {
+        // No update has shown it yet: it ends at the next one.
+        info.ended = true;
+        return;
+    }
+    finish_touch(index);
 }
 
 namespace {

@@ -22,6 +22,10 @@ struct TOUCH_INFO {
     bool on_button = false;
     bool free = false;
     bool moved = false;
+    // An update has looked at it; until then its end waits for the next update, so a touch that
+    // begins and ends between two frames is down for one frame and up in the next.
+    bool seen = false;
+    bool ended = false;
 
     bool operator==(const TOUCH_INFO& other) const { return id == other.id; }
 };

@@ -158,6 +158,44 @@ TEST_F(ControlsTest, ATouchSlidingOffAButtonHoldsItsCodeForThreeMoreUpdates) {
     EXPECT_EQ(controls_read_button_word(), 0);
 }
 
+TEST_F(ControlsTest, ATouchBeganAndEndedBetweenTwoUpdatesIsDownForOneAndUpInTheNext) {
+    hooks.bind(GAME_CONFIG::CONTROL_PAUSE_SIM, 0, 190);
+    hooks.buttons_under_touch[5] = 190;
+    q2d::CCTouch touch;
+    touch.setTouchInfo(5, 40.0f, 60.0f);
+    touch_began(&touch);
+    touch_ended(&touch);
+    EXPECT_TRUE(hooks.ended.empty()) << "the button keeps the touch until an update has seen it";
+    EXPECT_EQ(touch_count(), 1);
+    controls_update();
+    EXPECT_TRUE(controls_was_pressed(GAME_CONFIG::CONTROL_PAUSE_SIM));
+    EXPECT_TRUE(hooks.ended.empty());
+    controls_clear_pressed();
+    controls_update();
+    EXPECT_EQ(hooks.ended, (std::vector<int>{5}));
+    EXPECT_EQ(touch_count(), 0);
+    EXPECT_FALSE(controls_was_pressed(GAME_CONFIG::CONTROL_PAUSE_SIM)) << "pressed once";
+
+    // Two quick touches with one id before an update: the later one is the one the update sees.
+    hooks.ended.clear();
+    touch_began(&touch);
+    touch_ended(&touch);
+    touch_began(&touch);
+    EXPECT_EQ(hooks.ended, (std::vector<int>{5}));
+    EXPECT_EQ(touch_count(), 1);
+    touch_ended(&touch);
+    for (int update = 0; update < 5; ++update) controls_update();
+    EXPECT_EQ(hooks.ended, (std::vector<int>{5, 5}));
+    EXPECT_EQ(touch_count(), 0);
+
+    // A touch an update has seen ends at once, as before.
+    touch_began(&touch);
+    controls_update();
+    touch_ended(&touch);
+    EXPECT_EQ(hooks.ended.size(), 3u);
+    EXPECT_EQ(touch_count(), 0);
+}
+
 TEST_F(ControlsTest, TouchesKeepTheirOrderAndTheFirstFreeTouchIsOffButtons) {
     q2d::CCTouch a, b, c;
     a.setTouchInfo(1, 10.0f, 100.0f);

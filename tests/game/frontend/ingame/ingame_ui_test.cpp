@@ -18,6 +18,7 @@
 #include "game/app/gamedata/game_data_file.h"
 #include "game/app/input/controls.h"
 #include "game/app/input/input_codes.h"
+#include "game/app/input/input_machine_services.h"
 #include "game/app/settings/game_config.h"
 #include "game/frontend/ingame_ui.h"
 #include "game/frontend/texts/ui_texts.h"
@@ -515,6 +516,54 @@ TEST_F(IngameUiTest, OnlyThePauseButtonAndTheGlassBarShowAndTouchesReachOnlyThem
     touch.start_location = ui->get_fire_button()->getPosition();
     ingame_ui_touch_began(touch);
     EXPECT_EQ(ingame_ui_input_code_at_touch(touch), INPUT_CODE_NONE);
+}
+
+TEST_F(IngameUiTest, AClickShorterThanAFrameOnThePauseButtonOpensThePauseMenuOnce) {
+    // The program's touch layer, not the test's word, feeds the machine here.
+    input_install_machine_services();
+    GAME_CONFIG::load_control_bindings();
+    controls_reset();
+    enter_scene();
+    frames(0.5f);
+    INGAME_BUTTON* pause = ui->get_pause_button();
+    ASSERT_TRUE(pause->is_shown());
+    const CCPoint centre = pause->getParent()->convertToWorldSpace(pause->getPosition());
+    tap(centre.x, centre.y);  // down and up before the next frame
+    frames(kFrame);
+    EXPECT_EQ(popup_kind(), INGAME_POPUP_PAUSE);
+    EXPECT_TRUE(ui->is_paused());
+    EXPECT_FALSE(pause->tracks_touch(1)) << "the next frame lets the touch go";
+    frames(0.5f);
+    EXPECT_EQ(popup_kind(), INGAME_POPUP_PAUSE) << "one press: the menu stays open";
+    EXPECT_EQ(touch_count(), 0);
+    input_uninstall_machine_services();
+}
+
+TEST_F(IngameUiTest, AClickShorterThanAFrameOnTheGlassBarPutsTheGlassBackAndPressesNothing) {
+    input_install_machine_services();
+    GAME_CONFIG::load_control_bindings();
+    controls_reset();
+    enter_scene();
+    ingame_ui_pause();
+    GAME_CONFIG::set_have_shown_remove_glass_warning(true);
+    press(5);  // REMOVE GLASS
+    ASSERT_TRUE(ingame_ui_glass_removed());
+    frames(0.5f);
+    INGAME_BUTTON* bar = ui->get_glass_button();
+    ASSERT_TRUE(bar->is_shown());
+    const CCPoint centre = bar->getParent()->convertToWorldSpace(bar->getPosition());
+    tap(centre.x, centre.y);
+    controls_clear_pressed();
+    frames(kFrame);
+    EXPECT_FALSE(ingame_ui_glass_removed());
+    for (int control = 0; control < GAME_CONFIG::CONTROL_COUNT; ++control) {
+        EXPECT_FALSE(controls_is_pressed(control)) << control;
+    }
+    frames(0.5f);
+    EXPECT_FALSE(bar->is_shown());
+    EXPECT_EQ(popup_kind(), -1);
+    EXPECT_EQ(touch_count(), 0);
+    input_uninstall_machine_services();
 }
 
 TEST_F(IngameUiTest, AResizeRePlacesTheButtonsAtTheNewScale) {
