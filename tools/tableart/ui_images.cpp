@@ -243,8 +243,10 @@ bool write_ui_images(const std::string& folder, const std::string& font, std::st
         {"btn_circle_02.png", 160, 160, 0x3a1a5a, 0xe0b040, true},  // the sliders' thumb, inside the 248-pixel track
         {"mm_land_btn_start.png", 800, 194, 0x8a2a20, 0xffd860, false},
         {"mm_btn_info_small.png", 62, 62, 0x2a1a4a, 0xe0b040, true},
-        {"lb_list_item_bg.png", 1904, 120, 0x1a1436, 0x3a2a6a, false},
-        {"lb_list_item_bg_high.png", 1904, 120, 0x4a2a7a, 0xe0b040, false},
+        // The leaderboard's rows: the rank, name and score columns sit at 40, 300 and 730..1170
+        // from the left edge, under their headings.
+        {"lb_list_item_bg.png", 1180, 154, 0x1a1436, 0x3a2a6a, false},
+        {"lb_list_item_bg_high.png", 1180, 154, 0x4a2a7a, 0xe0b040, false},
         {"vo_option_highlight.png", 794, 474, 0x000000, 0xffd860, false},
     };
     for (const BUTTON& b : buttons) {

@@ -107,6 +107,7 @@ bool STARTUP_FRONTEND_HOOKS::account_is_stored() { return !GAME_CONFIG::get_lice
 q2d::CCScene* STARTUP_FRONTEND_HOOKS::create_loading_scene() { return startup_placeholder_scene(); }
 q2d::CCScene* STARTUP_FRONTEND_HOOKS::create_main_menu_scene() { return startup_placeholder_scene(); }
 q2d::CCScene* STARTUP_FRONTEND_HOOKS::create_welcome_scene() { return startup_placeholder_scene(); }
+q2d::CCScene* STARTUP_FRONTEND_HOOKS::create_terms_scene() { return startup_placeholder_scene(); }
 
 // --- settings --------------------------------------------------------------------------------
 

@@ -58,6 +58,8 @@ public:
     virtual q2d::CCScene* create_loading_scene();
     virtual q2d::CCScene* create_main_menu_scene();
     virtual q2d::CCScene* create_welcome_scene();
+    // The terms of use; account creation pushes it over itself.
+    virtual q2d::CCScene* create_terms_scene();
     // The menu items' font: its default size, and setting name and size.
     virtual int menu_font_default_size() { return 32; }
     virtual void set_menu_font(const char* name, int size) {}

@@ -11,7 +11,8 @@ http_test_server.py (--make-authority DIR makes it, as there).
                     storedata whether "check" matched the SHA-1 of "json"
   --control DIR     DIR/<script> (for example DIR/getlicence.php), when present, replaces the
                     next answers of that script: a JSON object {"status": N, "body": "text"}
-                    (status 200 when absent) or {"json": {...}}; it stays until removed
+                    (status 200 when absent) or {"json": {...}}, and "delay_ms": N to answer
+                    N ms late (alone it delays the server's own answer); it stays until removed
 
 Built-in data: account "tester" (e-mail "tester@example.com", password "secret1", user id 42,
 activated), account "sleeper" (password "secret1", not activated: result 12). Every board has
@@ -32,6 +33,7 @@ import socketserver
 import ssl
 import sys
 import threading
+import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -197,8 +199,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         text = raw.decode("utf-8", errors="replace")
         fields = dict(urllib.parse.parse_qsl(text, keep_blank_values=True))
         entry = {"method": "POST", "script": script, "body": text, "fields": fields}
+        control = control_for(script)
+        canned = control is not None and ("json" in control or "body" in control or "status" in control)
         with LOCK:
-            if script == "adduser.php":
+            if canned:
+                # A canned answer stands in for the script: nothing is stored.
+                reply = {} if script in ("adduser.php", "getlicence.php", "getdata.php", "storedata.php") else None
+            elif script == "adduser.php":
                 reply = adduser(fields)
             elif script == "getlicence.php":
                 reply = getlicence(fields)
@@ -208,11 +215,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 reply = storedata(fields, entry)
             else:
                 reply = None
-        control = control_for(script)
         log_request(entry)
+        if control is not None and "delay_ms" in control:
+            time.sleep(int(control["delay_ms"]) / 1000.0)
         if reply is None:
             self._send(404, b"no such script")
-        elif control is not None:
+        elif canned:
             body = json.dumps(control["json"]) if "json" in control else control.get("body", "")
             self._send(int(control.get("status", 200)), body.encode("utf-8"))
         else:

@@ -157,48 +157,11 @@ private:
     std::string old_;
 };
 
-// One app server per test program; settings in a fresh private folder per test; frames as the
-// director runs them.
-class OnlineTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        suiteDir() = new quorvex_test::TempDir();
-        server() = new AppServer();
-        started() = server()->start(suiteDir()->path());
-    }
-    static void TearDownTestSuite() {
-        delete server();
-        server() = nullptr;
-        delete suiteDir();
-        suiteDir() = nullptr;
-    }
-
-    OnlineTest() : data_home_(data_.path()), app_server_("QUORVEX_APP_SERVER", server()->base()) {}
-
-    void SetUp() override {
-        ASSERT_TRUE(started()) << "the python3 app test server did not start";
-        q2d::CCFileUtilsLinux::setApplicationDataSubDir("Quorvex");
-        GAME_CONFIG::reset_process_state();
-        q2d::CCDirector::sharedDirector();
-        // The authority, found as the game finds its bundle.
-        std::filesystem::create_directories(data_.path() + "/certs");
-        std::filesystem::copy_file(server()->authority(), data_.path() + "/certs/cacert.pem");
-        q2d::CCFileUtils::sharedFileUtils()->addSearchPath(data_.path() + "/certs/");
-        set_http_certificate_file();
-        server()->clearOverrides();
-        server()->clearLog();
-    }
-    void TearDown() override {
-        q2d::extension::CCHttpClient::destroyInstance();
-        q2d::extension::CCHttpClient::setCacertFileLocation("");
-        q2d::CCUserDefault::purgeSharedUserDefault();
-        q2d::CCFileUtils::purgeFileUtils();
-        GAME_CONFIG::reset_process_state();
-    }
-
-    static quorvex_test::TempDir*& suiteDir() {
-        static quorvex_test::TempDir* dir = nullptr;
-        return dir;
+// The app server shared by a test program's tests, started on first use.
+struct OnlineSuite {
+    static quorvex_test::TempDir*& dir() {
+        static quorvex_test::TempDir* d = nullptr;
+        return d;
     }
     static AppServer*& server() {
         static AppServer* s = nullptr;
@@ -208,6 +171,75 @@ protected:
         static bool value = false;
         return value;
     }
+    static void start() {
+        if (server() != nullptr) return;
+        dir() = new quorvex_test::TempDir();
+        server() = new AppServer();
+        started() = server()->start(dir()->path());
+    }
+    static void stop() {
+        delete server();
+        server() = nullptr;
+        delete dir();
+        dir() = nullptr;
+    }
+};
+
+// One test's share: settings in a fresh private folder, the game pointed at the server, its
+// authority on the search paths as "cacert.pem", and the forum pages on a site of the test's own.
+class OnlineSession {
+public:
+    OnlineSession()
+        : data_home_(data_.path()),
+          app_server_("QUORVEX_APP_SERVER", OnlineSuite::server()->base()),
+          web_site_("QUORVEX_WEB_SITE", "https://forum.example.test") {}
+
+    void set_up() {
+        q2d::CCFileUtilsLinux::setApplicationDataSubDir("Quorvex");
+        GAME_CONFIG::reset_process_state();
+        q2d::CCDirector::sharedDirector();
+        std::filesystem::create_directories(data_.path() + "/certs");
+        std::filesystem::copy_file(OnlineSuite::server()->authority(), data_.path() + "/certs/cacert.pem");
+        q2d::CCFileUtils::sharedFileUtils()->addSearchPath(data_.path() + "/certs/");
+        set_http_certificate_file();
+        OnlineSuite::server()->clearOverrides();
+        OnlineSuite::server()->clearLog();
+    }
+    // The HTTP client goes first: it holds the director's scheduler.
+    static void end_http() {
+        q2d::extension::CCHttpClient::destroyInstance();
+        q2d::extension::CCHttpClient::setCacertFileLocation("");
+    }
+    static void forget_settings() {
+        q2d::CCUserDefault::purgeSharedUserDefault();
+        q2d::CCFileUtils::purgeFileUtils();
+        GAME_CONFIG::reset_process_state();
+    }
+
+    quorvex_test::TempDir data_;
+    quorvex_test::ScopedDataHome data_home_;
+    ScopedEnv app_server_;
+    ScopedEnv web_site_;
+};
+
+// Frames as the director runs them, over the network test's frame step.
+class OnlineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { OnlineSuite::start(); }
+    static void TearDownTestSuite() { OnlineSuite::stop(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(started()) << "the python3 app test server did not start";
+        session_.set_up();
+    }
+    void TearDown() override {
+        OnlineSession::end_http();
+        OnlineSession::forget_settings();
+    }
+
+    static quorvex_test::TempDir* suiteDir() { return OnlineSuite::dir(); }
+    static AppServer* server() { return OnlineSuite::server(); }
+    static bool started() { return OnlineSuite::started(); }
 
     // Runs frames until done() holds or the deadline passes.
     static bool framesUntil(const std::function<bool()>& done) { return network_test::runFramesUntil(done); }
@@ -216,9 +248,8 @@ protected:
         network_test::runFramesUntil([] { return false; }, seconds);
     }
 
-    quorvex_test::TempDir data_;
-    quorvex_test::ScopedDataHome data_home_;
-    ScopedEnv app_server_;
+    OnlineSession session_;
+    const std::string& dataPath() const { return session_.data_.path(); }
 };
 
 }  // namespace online_test

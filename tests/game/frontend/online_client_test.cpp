@@ -76,7 +76,7 @@ TEST_F(OnlineClient, ASuccessfulSignInStoresTheAccountAndForgetsThePassword) {
     EXPECT_TRUE(LOGIN::instance()->password.empty());
     EXPECT_EQ(LOGIN::instance()->id, "tester");
     // The token is in its own file, never in the settings file.
-    EXPECT_EQ(network_test::readFile(data_.path() + "/Quorvex/UserDefault.xml").find("t0k3n-42"), std::string::npos);
+    EXPECT_EQ(network_test::readFile(dataPath() + "/Quorvex/UserDefault.xml").find("t0k3n-42"), std::string::npos);
 
     login_sign_out();
     EXPECT_TRUE(nothing_stored());
