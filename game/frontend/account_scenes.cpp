@@ -227,6 +227,10 @@ bool MY_ACCOUNT_SCENE::init() {
     m_frames[1].set(add_frame("txt_box_01_inactive.png", 0, 273, 914, 2015, 196));
     m_email.set(add_aligned_label(0, 320, 930, 1920, 196, login_stored_email().c_str(), 100, grey,
                                   kCCTextAlignmentLeft, kCCVerticalTextAlignmentCenter));
+    // Frames sit above plain widgets; their values above them.
+    for (UI_LABEL* value : {m_user_id.get(), m_email.get()}) {
+        if (value != nullptr) reorderChild(value, 21);
+    }
     const ccColor3B caption{240, 240, 240};
     m_captions[0].set(add_label(0, 0, 392, 2560, 100, ui_text(85), 80, caption));
     m_captions[1].set(add_label(0, 0, 782, 2560, 100, ui_text(83), 80, caption));

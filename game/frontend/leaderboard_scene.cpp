@@ -270,7 +270,7 @@ void LEADERBOARD_SCENE::on_page(CCHttpClient*, CCHttpResponse* response) {
     if (ok) {
         const rapidjson::Value& d = reply.document;
         const double max_rank = d["max_rank"].GetDouble();
-        m_max_rank = std::isfinite(max_rank) ? static_cast<int>(std::clamp(max_rank, 0.0, double(INT32_MAX))) : 0;
+        m_max_rank = std::isfinite(max_rank) ? static_cast<int>(std::clamp(max_rank, 0.0, double(INT32_MAX - 2 * PAGE))) : 0;
         const double last_updated = d["last_updated"].GetDouble();
         if (last_updated != m_last_updated) {
             // Ranks may have moved since the cached pages.
@@ -282,7 +282,9 @@ void LEADERBOARD_SCENE::on_page(CCHttpClient*, CCHttpResponse* response) {
         for (const rapidjson::Value& row : d["data"].GetArray()) {
             if (!row.IsObject()) continue;
             LEADERBOARD_SCORE_DATA entry;
-            entry.rank = static_cast<int>(std::clamp<std::int64_t>(row_int(row, "rank"), INT32_MIN + 1, INT32_MAX - 1));
+            // Kept two pages clear of the int range's ends, so the pages around it stay countable.
+            entry.rank = static_cast<int>(
+                std::clamp<std::int64_t>(row_int(row, "rank"), INT32_MIN + 2 * PAGE, INT32_MAX - 2 * PAGE));
             auto name = row.FindMember("username");
             if (name != row.MemberEnd() && name->value.IsString()) entry.username = name->value.GetString();
             auto score = row.FindMember("score");
@@ -386,7 +388,7 @@ void LEADERBOARD_SCENE::update(float dt) {
 void LEADERBOARD_SCENE::place_rows() {
     const float p = m_pitch;
     if (m_rows.pointers.size() < ROWS || !(p > 0)) return;
-    const int first = static_cast<int>(m_offset / p) + 1;
+    const int first = static_cast<int>(std::clamp(std::floor(double(m_offset) / p), 0.0, double(INT32_MAX - 2 * PAGE))) + 1;
     const float frac = std::fmod(m_offset, p);
     for (int i = 0; i < ROWS; ++i) {
         const int r = first + i;

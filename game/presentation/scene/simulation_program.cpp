@@ -22,6 +22,7 @@
 #include "game/app/settings/game_config.h"
 #include "game/app/startup/command_line.h"
 #include "game/app/startup/startup_hooks.h"
+#include "game/frontend/http_certificate.h"
 #include "game/frontend/ingame_ui.h"
 #include "game/frontend/online_client.h"
 #include "game/machine/machine_services.h"
@@ -169,6 +170,8 @@ void install_machine_services() {
     services.host = &g_host;
     services.files = &g_files;
     services.frontend = &g_online_frontend;
+    // Until the main menu sets it on entry, the game's end submits with the bundle found now.
+    set_http_certificate_file();
     // Without a writable folder the machine keeps its record in memory for the run.
     const std::string writable = q2d::CCFileUtils::sharedFileUtils()->getWritablePath();
     if (!writable.empty()) {

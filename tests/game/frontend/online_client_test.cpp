@@ -67,7 +67,13 @@ protected:
 };
 
 TEST_F(OnlineClient, ASuccessfulSignInStoresTheAccountAndForgetsThePassword) {
+    testing::internal::CaptureStdout();
     sign_in("tester", "secret1");
+    ONLINE_LEADERBOARDS::instance()->submit_score("ABCDEFGH");
+    ASSERT_TRUE(framesUntil([&] { return reply_handled(); }));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find("secret1"), std::string::npos) << "the password reached the log";
+    EXPECT_EQ(log.find("t0k3n-42"), std::string::npos) << "the token reached the log";
     EXPECT_EQ(delegate.succeeded, 1);
     EXPECT_EQ(GAME_CONFIG::get_licence_email(), "tester@example.com");
     EXPECT_EQ(GAME_CONFIG::get_licence_username(), "tester");
