@@ -232,8 +232,10 @@ bool MY_ACCOUNT_SCENE::init() {
         if (value != nullptr) reorderChild(value, 21);
     }
     const ccColor3B caption{240, 240, 240};
-    m_captions[0].set(add_label(0, 0, 392, 2560, 100, ui_text(85), 80, caption));
-    m_captions[1].set(add_label(0, 0, 782, 2560, 100, ui_text(83), 80, caption));
+    // A line of size 80 is taller than the 100 units the captions are given, and a label drops a
+    // line that does not fit: they take their text's own height from the same top edge.
+    m_captions[0].set(add_label(0, 0, 392, 2560, 0, ui_text(85), 80, caption));
+    m_captions[1].set(add_label(0, 0, 782, 2560, 0, ui_text(83), 80, caption));
     m_modify_button.set(add_text_button("btn_rect_01.png", 0, 817, 1180, 926, 316, this,
                                         menu_selector(MY_ACCOUNT_SCENE::on_modify_pressed), ui_text_upper(89).c_str(),
                                         100));
