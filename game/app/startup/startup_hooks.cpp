@@ -99,6 +99,7 @@ void STARTUP_PRESENTATION_HOOKS::create_slaves(int monitor_count) {
 }
 
 q2d::CCScene* STARTUP_PRESENTATION_HOOKS::create_slave_scene() { return startup_placeholder_scene(); }
+q2d::CCScene* STARTUP_PRESENTATION_HOOKS::create_game_scene() { return startup_placeholder_scene(); }
 
 // --- front end -------------------------------------------------------------------------------
 

@@ -42,6 +42,8 @@ public:
     virtual void reprojection_init_globals() {}
     // The scene a slave process runs.
     virtual q2d::CCScene* create_slave_scene();
+    // The game scene, which the front end's loading scene moves on to.
+    virtual q2d::CCScene* create_game_scene();
     // Whether the node (the running scene's child with tag 1) is the game scene, and pausing it.
     virtual bool is_simulation_scene(q2d::CCNode* node) { return false; }
     virtual void pause_simulation(q2d::CCNode* node) {}

@@ -25,6 +25,7 @@
 #include "game/frontend/http_certificate.h"
 #include "game/frontend/ingame_ui.h"
 #include "game/frontend/online_client.h"
+#include "game/frontend/start_flow_scenes.h"
 #include "game/machine/machine_services.h"
 #include "game/presentation/graphics_detail_presets.h"
 #include "game/presentation/scene/scripted_controls.h"
@@ -216,6 +217,7 @@ public:
                                                  command_line_feedback_executable().c_str());
     }
     q2d::CCScene* create_slave_scene() override { return SLAVE_SCENE::create_scene(); }
+    q2d::CCScene* create_game_scene() override;
     void end_all_slaves() override { SLAVE_MANAGER::instance()->end_all_slaves(); }
     bool is_simulation_scene(q2d::CCNode* node) override { return dynamic_cast<SIMULATION_SCENE*>(node) != nullptr; }
     void pause_simulation(q2d::CCNode* node) override {
@@ -266,20 +268,12 @@ void choose_installed_resolution() {
     GAME_CONFIG::set_current_view_resolution_name(STRING(best.c_str()));
 }
 
-q2d::CCScene* create_game_scene() {
-    // No main menu yet to choose the first run's graphics preset: the game scene's way in does.
+q2d::CCScene* SIMULATION_PRESENTATION_HOOKS::create_game_scene() {
+    // A quick start can come here before any main menu chose the first run's graphics preset.
     graphics_apply_first_run_detail_preset();
     choose_installed_resolution();
     return SIMULATION_SCENE::create_scene();
 }
-
-// Until the menus exist, every way in leads to the table.
-class SIMULATION_FRONTEND_HOOKS final : public STARTUP_FRONTEND_HOOKS {
-public:
-    q2d::CCScene* create_loading_scene() override { return create_game_scene(); }
-    q2d::CCScene* create_main_menu_scene() override { return create_game_scene(); }
-    q2d::CCScene* create_welcome_scene() override { return create_game_scene(); }
-};
 
 // The game scene's in-game interface.
 class PROGRAM_INGAME_UI_HOOKS final : public SIMULATION_INGAME_UI_HOOKS {
@@ -295,7 +289,6 @@ public:
 };
 
 SIMULATION_PRESENTATION_HOOKS g_presentation_hooks;
-SIMULATION_FRONTEND_HOOKS g_frontend_hooks;
 PROGRAM_INGAME_UI_HOOKS g_ingame_ui_hooks;
 
 }  // namespace
@@ -304,7 +297,7 @@ void simulation_program_install() {
     g_program_start = std::chrono::steady_clock::now();
     STARTUP_HOOKS& hooks = startup_hooks();
     hooks.presentation = &g_presentation_hooks;
-    hooks.frontend = &g_frontend_hooks;
+    frontend_install_startup_hooks();
     simulation_ingame_ui_set_hooks(&g_ingame_ui_hooks);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The game scene in the program: the machine's host, data files and game-data file over the
-// engine's log and file utilities, the start-up hooks that open the game scene on the default view
-// (until the front end's scenes exist) and pause it, and the optional input script
-// (QUORVEX_INPUT_SCRIPT, see scripted_controls.h).
+// engine's log and file utilities, the start-up hooks that make the game scene (at an installed
+// resolution of the current view) and pause it, the front end's hooks for the first scenes, and
+// the optional input script (QUORVEX_INPUT_SCRIPT, see scripted_controls.h).
 
 // Installs the start-up hooks; the services follow once the writable folder is known. Call before
 // the program's main body.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/game_program.h"
+#include "tests/support/quick_start.h"
 
 // Last: Xlib defines short macros (None, Bool, Status) that other headers must not see.
 #include <X11/Xatom.h>
@@ -67,7 +69,12 @@ protected:
             environment.push_back("SDL_AUDIODRIVER=disk");
             environment.push_back("SDL_DISKAUDIOFILE=" + game.data.file("sound.raw"));
         }
-        game.start({}, environment);
+        // Straight into the game, past the menus.
+        std::filesystem::create_directories(game.folder());
+        std::ofstream(game.folder() + "/UserDefault.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n"
+            << quorvex_test::quick_start_settings(QUORVEX_PROGRAM) << "</userDefaultRoot>\n";
+        game.start({quorvex_test::kQuickStartOption}, environment);
     }
     int wait_for_exit() { return game.wait_for_exit(); }
     bool wait_for_log(const std::string& text) { return game.wait_for_log(text); }

@@ -22,6 +22,7 @@
 
 #include "game/presentation/slave_protocol/slave_protocol.h"
 #include "tests/support/game_program.h"
+#include "tests/support/quick_start.h"
 
 namespace {
 
@@ -112,7 +113,8 @@ protected:
                      << "    <" << key << "_width>640</" << key << "_width>\n"
                      << "    <" << key << "_height>480</" << key << "_height>\n";
         }
-        settings << "</userDefaultRoot>\n";
+        // Straight into the game, past the menus.
+        settings << quorvex_test::quick_start_settings(QUORVEX_PROGRAM) << "</userDefaultRoot>\n";
     }
     void TearDown() override {
         game.kill();
@@ -128,7 +130,9 @@ protected:
                                                 std::string(SLAVE_QUEUE_PREFIX_VARIABLE) + "=" + prefix,
                                                 "QUORVEX_TEST_RECORDER_OUT=" + data.file("recorded")};
         environment.insert(environment.end(), more_environment.begin(), more_environment.end());
-        game.start(arguments, environment);
+        std::vector<std::string> words = {quorvex_test::kQuickStartOption};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        game.start(words, environment);
     }
     int wait_for_exit() { return game.wait_for_exit(); }
 

@@ -1,0 +1,12 @@
+# Writes the info pages' texts into a C++ unit: cmake -DIN=folder -DOUT=file.cpp -P info_pages.cmake
+set(content "// Written by cmake/info_pages.cmake from ${IN}; do not edit.\n#include \"game/frontend/info_pages.h\"\n")
+foreach(page help credits terms)
+  file(READ ${IN}/${page}.txt text)
+  if(text MATCHES "\\)QXPAGE\"")
+    message(FATAL_ERROR "${page}.txt holds the text's own end marker")
+  endif()
+  string(APPEND content "const char* const INFO_PAGE_TEXT_${page} = R\"QXPAGE(${text})QXPAGE\";\n")
+endforeach()
+file(WRITE ${OUT}.tmp "${content}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)

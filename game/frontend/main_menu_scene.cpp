@@ -1,0 +1,109 @@
+#include "engine/nodes/CCDirector.h"
+#include "engine/nodes/CCScene.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/window/CCEGLView.h"
+#include "game/app/settings/game_config.h"
+#include "game/frontend/http_certificate.h"
+#include "game/frontend/info_pages.h"
+#include "game/frontend/start_flow_scenes.h"
+#include "game/frontend/texts/ui_texts.h"
+#include "game/machine/machine_sound.h"
+#include "game/presentation/graphics_detail_presets.h"
+
+using namespace q2d;
+
+namespace {
+
+constexpr int kBackboxMusic = 31;
+const ccColor3B kWhite{255, 255, 255};
+
+void push(CCScene* scene) {
+    if (scene != nullptr) CCDirector::sharedDirector()->pushScene(scene);
+}
+
+}  // namespace
+
+MAIN_MENU_SCENE* MAIN_MENU_SCENE::create() {
+    auto* layer = new MAIN_MENU_SCENE();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+CCScene* MAIN_MENU_SCENE::create_scene() {
+    MAIN_MENU_SCENE* layer = create();
+    if (layer == nullptr) return nullptr;
+    CCScene* scene = CCScene::create();
+    if (scene != nullptr) scene->addChild(layer);
+    return scene;
+}
+
+bool MAIN_MENU_SCENE::init() {
+    if (!init_with_background("black.png")) return false;
+    m_vertical_strip.set(add_image("mm_land_bg_v_strip.jpg", UI_LAYOUT_LEFT | UI_LAYOUT_COLUMN | UI_LAYOUT_FULL_HEIGHT,
+                                   0, 0, 800, 0));
+    m_horizontal_strip.set(add_image("mm_land_bg_h_strip.jpg", UI_LAYOUT_FULL_WIDTH, 0, 550, 0, 860));
+    m_product_logo.set(add_image("mm_img_qxlogo.png", UI_LAYOUT_LEFT | UI_LAYOUT_COLUMN, 0, 348, 692, 380));
+    m_table_logo.set(add_image("mm_img_vklogo.png", UI_LAYOUT_LEFT | UI_LAYOUT_COLUMN, 0, 746, 1204, 456));
+    m_table_picture.set(add_image("mm_img_vk.png", UI_LAYOUT_RIGHT | UI_LAYOUT_COLUMN, 0, 204, 810, 1505));
+    m_top_bar.set(add_image_with_text("img_bar.jpg", UI_LAYOUT_TOP | UI_LAYOUT_FULL_WIDTH, 0, 0, 2560, 130, "", 54));
+
+    const bool signed_in = account_is_stored();
+    const STRING user_name = GAME_CONFIG::get_licence_username();
+    m_user_name.set(add_label(UI_LAYOUT_TOP, 1280, 20, 0, 0, signed_in ? user_name.c_str() : "Guest", 52, kWhite));
+    if (UI_LABEL* label = m_user_name.get()) label->setZOrder(20);
+
+    m_play.set(add_text_button("mm_land_btn_start.png", UI_LAYOUT_LEFT | UI_LAYOUT_COLUMN, 0, 1307, 800, 194, this,
+                               menu_selector(MAIN_MENU_SCENE::play), ui_text_upper(74).c_str(), 130));
+    m_account.set(add_text_button("btn_bar_01.png", UI_LAYOUT_TOP | UI_LAYOUT_RIGHT, 2232, 20, 288, 80, this,
+                                  menu_selector(MAIN_MENU_SCENE::on_account_pressed),
+                                  ui_text_upper(signed_in ? 70 : 65).c_str(), 44));
+    m_exit.set(add_text_button("btn_bar_01.png", UI_LAYOUT_TOP | UI_LAYOUT_LEFT, 40, 20, 288, 80, this,
+                               menu_selector(MAIN_MENU_SCENE::on_exit_pressed), ui_text_upper(72).c_str(), 44));
+    m_leaderboards.set(add_text_button("btn_bar_01.png", UI_LAYOUT_TOP | UI_LAYOUT_LEFT, 368, 20, 288, 80, this,
+                                       menu_selector(MAIN_MENU_SCENE::on_leaderboards_pressed),
+                                       ui_text_upper(signed_in ? 71 : 75).c_str(), 44));
+    m_settings.set(add_icon_button("btn_circle_02.png", UI_LAYOUT_BOTTOM | UI_LAYOUT_RIGHT, 2240, 1760, 102, 102, this,
+                                   menu_selector(MAIN_MENU_SCENE::on_settings_pressed), "icn_settings.png"));
+    m_info.set(add_icon_button("btn_circle_02.png", UI_LAYOUT_BOTTOM | UI_LAYOUT_RIGHT, 2390, 1760, 102, 102, this,
+                               menu_selector(MAIN_MENU_SCENE::on_info_pressed), "icn_info.png"));
+    return true;
+}
+
+void MAIN_MENU_SCENE::update(float dt) { UI_SCENE::update(dt); }
+
+void MAIN_MENU_SCENE::onEnterTransitionDidFinish() {
+    UI_SCENE::onEnterTransitionDidFinish();
+    if (CCEGLView::sharedOpenGLViewExists()) CCEGLView::sharedOpenGLView()->setCursorVisible(true);
+    if (!sound_stream_is_playing()) music_stream_play(kBackboxMusic, true);
+    set_http_certificate_file();
+    if (!GAME_CONFIG::get_default_graphics_detail_preset_has_been_set()) {
+        graphics_apply_default_detail_preset();
+        GAME_CONFIG::set_default_graphics_detail_preset_has_been_set(true);
+        GAME_CONFIG::set_current_view_resolution_name(STRING(""));
+    }
+    if (!GAME_CONFIG::get_current_view_resolution_name().empty()) check_sign_in_again();
+}
+
+void MAIN_MENU_SCENE::check_sign_in_again() {}
+
+void MAIN_MENU_SCENE::play(CCObject*) {
+    if (CCScene* loading = LOADING_SCENE::create_scene()) CCDirector::sharedDirector()->replaceScene(loading);
+}
+
+void MAIN_MENU_SCENE::on_account_pressed(CCObject*) {
+    push(frontend_placeholder_scene(ui_text(account_is_stored() ? 70 : 65)));
+}
+
+void MAIN_MENU_SCENE::on_exit_pressed(CCObject*) { CCDirector::sharedDirector()->end(); }
+
+void MAIN_MENU_SCENE::on_leaderboards_pressed(CCObject*) {
+    push(frontend_placeholder_scene(ui_text(account_is_stored() ? 71 : 75)));
+}
+
+void MAIN_MENU_SCENE::on_settings_pressed(CCObject*) { push(SETTINGS_SCENE::create_scene()); }
+
+void MAIN_MENU_SCENE::on_info_pressed(CCObject*) { push(HOW_TO_SCENE::create_scene()); }

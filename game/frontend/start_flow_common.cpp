@@ -1,0 +1,135 @@
+// What the start-flow scenes share: the account and installed-graphics tests, the placeholder
+// scene, the loading scene and the start-up's front-end hooks.
+#include <filesystem>
+#include <string>
+
+#include "engine/nodes/CCDirector.h"
+#include "engine/nodes/CCScene.h"
+#include "engine/nodes/labels/CCLabelTTF.h"
+#include "engine/nodes/menus/CCMenuItem.h"
+#include "engine/platform/CCCommon.h"
+#include "engine/platform/window/CCEGLView.h"
+#include "game/app/settings/display_object.h"
+#include "game/app/settings/game_config.h"
+#include "game/app/startup/startup_hooks.h"
+#include "game/frontend/start_flow_scenes.h"
+
+using namespace q2d;
+
+namespace {
+
+class PLACEHOLDER_SCENE : public UI_SCENE {
+public:
+    bool init_with_title(const char* title) {
+        if (!init_with_background("bg_01.jpg")) return false;
+        add_back_button();
+        add_label(UI_LAYOUT_TOP | UI_LAYOUT_COLUMN, 0, 77, 0, 0, title, 120, ccColor3B{255, 255, 255});
+        return true;
+    }
+};
+
+}  // namespace
+
+bool account_is_stored() { return !GAME_CONFIG::get_licence_email().empty(); }
+
+bool is_current_view_resolution_installed() {
+    const STRING name = GAME_CONFIG::get_current_view_resolution_name();
+    if (name.empty()) return false;
+    std::error_code error;
+    const std::filesystem::path marker =
+        std::filesystem::path(GAME_CONFIG::current_view_data_folder().c_str()) / name.c_str() / "installed";
+    return std::filesystem::is_regular_file(marker, error);
+}
+
+CCScene* frontend_placeholder_scene(const char* title) {
+    auto* layer = new PLACEHOLDER_SCENE();
+    if (!layer->init_with_title(title)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    CCScene* scene = CCScene::create();
+    if (scene != nullptr) scene->addChild(layer);
+    return scene;
+}
+
+// --- loading scene -------------------------------------------------------------------------------
+
+LOADING_SCENE* LOADING_SCENE::create() {
+    auto* layer = new LOADING_SCENE();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+CCScene* LOADING_SCENE::create_scene() {
+    LOADING_SCENE* layer = create();
+    if (layer == nullptr) return nullptr;
+    CCScene* scene = CCScene::create();
+    if (scene != nullptr) scene->addChild(layer);
+    return scene;
+}
+
+LOADING_SCENE::~LOADING_SCENE() = default;
+
+bool LOADING_SCENE::init() {
+    if (!CCLayer::init()) return false;
+    scheduleUpdate();
+    CCLabelTTF* label =
+        CCLabelTTF::create("Loading...", CCMenuItemFont::fontName(), float(CCMenuItemFont::fontSize()));
+    if (label != nullptr) {
+        label->setPosition(CCPoint(float(get_display_width() / 2), float(get_display_height()) / 2));
+        addChild(label);
+        m_label.set(label);
+    }
+    m_timer.replace(new TIMER());
+    m_timer.get()->start(DURATION);
+    return true;
+}
+
+void LOADING_SCENE::onEnterTransitionDidFinish() {
+    CCLayer::onEnterTransitionDidFinish();
+    if (CCEGLView::sharedOpenGLViewExists() && CCEGLView::sharedOpenGLView()->isFullScreen()) {
+        CCEGLView::sharedOpenGLView()->setCursorVisible(false);
+    }
+}
+
+void LOADING_SCENE::update(float dt) {
+    CCLayer::update(dt);
+    m_timer.get()->update(dt);
+    if (m_replaced || !m_timer.get()->has_expired()) return;
+    m_replaced = true;
+    CCScene* game = startup_hooks().presentation->create_game_scene();
+    if (game == nullptr) {
+        CCLogError("Loading: the game scene could not be made");
+        return;
+    }
+    CCDirector::sharedDirector()->replaceScene(game);
+}
+
+// --- start-up hooks ------------------------------------------------------------------------------
+
+namespace {
+
+class FRONTEND_STARTUP_HOOKS final : public STARTUP_FRONTEND_HOOKS {
+public:
+    bool is_current_view_resolution_installed() override { return ::is_current_view_resolution_installed(); }
+    bool account_is_stored() override { return ::account_is_stored(); }
+    CCScene* create_loading_scene() override { return LOADING_SCENE::create_scene(); }
+    CCScene* create_main_menu_scene() override { return MAIN_MENU_SCENE::create_scene(); }
+    CCScene* create_welcome_scene() override { return WELCOME_SCENE::create_scene(); }
+    int menu_font_default_size() override { return int(CCMenuItemFont::fontSize()); }
+    void set_menu_font(const char* name, int size) override {
+        CCMenuItemFont::setFontName(name);
+        CCMenuItemFont::setFontSize(unsigned(size > 0 ? size : 1));
+    }
+};
+
+FRONTEND_STARTUP_HOOKS g_frontend_hooks;
+
+}  // namespace
+
+void frontend_install_startup_hooks() { startup_hooks().frontend = &g_frontend_hooks; }

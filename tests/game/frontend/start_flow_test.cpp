@@ -1,0 +1,403 @@
+// The way from launch into the game, on screen with stepped frames and injected touches: the
+// first scene, the welcome scene's guest popup, the main menu's doors, the settings hub's view
+// pictures, the info pages and the loading scene.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/base/CCArray.h"
+#include "engine/extensions/CCControlButton.h"
+#include "engine/files/CCFileUtilsLinux.h"
+#include "engine/files/CCUserDefault.h"
+#include "engine/nodes/CCScene.h"
+#include "game/app/settings/game_config.h"
+#include "game/app/startup/app_delegate.h"
+#include "game/app/startup/startup_hooks.h"
+#include "game/frontend/info_pages.h"
+#include "game/frontend/start_flow_scenes.h"
+#include "game/frontend/texts/ui_texts.h"
+#include "tests/game/frontend/frontend_fixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using frontend_test::FrontendTest;
+
+// The scene the loading scene moves on to, as the program's presentation hooks would make it.
+class MARKER_GAME_HOOKS : public STARTUP_PRESENTATION_HOOKS {
+public:
+    q2d::CCScene* create_game_scene() override {
+        ++made;
+        scene = q2d::CCScene::create();
+        return scene;
+    }
+    int made = 0;
+    q2d::CCScene* scene = nullptr;
+};
+
+class StartFlowTest : public FrontendTest {
+protected:
+    StartFlowTest() : data_home(data.path()) {}
+
+    void SetUp() override {
+        FrontendTest::SetUp();
+        if (IsSkipped()) return;
+        q2d::CCFileUtilsLinux::setApplicationDataSubDir("Quorvex");
+        GAME_CONFIG::reset_process_state();
+        startup_hooks_reset();
+        frontend_install_startup_hooks();
+        startup_hooks().presentation = &game_hooks;
+    }
+    void TearDown() override {
+        startup_hooks_reset();
+        FrontendTest::TearDown();
+        q2d::CCUserDefault::purgeSharedUserDefault();
+        GAME_CONFIG::reset_process_state();
+    }
+
+    // As at the next start: the store reads its file again.
+    void restart_settings() {
+        q2d::CCUserDefault::purgeSharedUserDefault();
+        GAME_CONFIG::reset_process_state();
+    }
+
+    // Whole frames of the director: actions, updates and scene changes.
+    void step(float seconds) {
+        for (float done = 0; done + 1.0f / 120 < seconds; done += 1.0f / 60) {
+            director->drawScene(1.0f / 60);
+            q2d::CCPoolManager::sharedPoolManager()->getCurrentPool()->clear();
+        }
+    }
+
+    template <typename LAYER>
+    LAYER* running() {
+        q2d::CCScene* scene = director->getRunningScene();
+        if (scene == nullptr || scene->getChildren() == nullptr || scene->getChildren()->count() == 0) return nullptr;
+        return dynamic_cast<LAYER*>(scene->getChildren()->objectAtIndex(0));
+    }
+
+    // A menu button's centre on the screen.
+    void press(UI_SCENE& host, UI_BUTTON* button) {
+        ASSERT_NE(button, nullptr);
+        const q2d::CCRect r = ui_item_layout_rect(host, *button);
+        tap(r.origin.x, r.origin.y);
+    }
+
+    // The popup button whose title is the text.
+    static q2d::extension::CCControlButton* popup_button(UI_POPUP& popup, const std::string& title) {
+        q2d::CCArray* children = popup.get_panel()->getChildren();
+        for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+            auto* button = dynamic_cast<q2d::extension::CCControlButton*>(children->objectAtIndex(i));
+            if (button == nullptr || button->getTitleLabel() == nullptr) continue;
+            auto* label = dynamic_cast<q2d::CCLabelTTF*>(button->getTitleLabel());
+            if (label != nullptr && title == label->getString()) return button;
+        }
+        return nullptr;
+    }
+    void press_popup(UI_POPUP& popup, const std::string& title) {
+        q2d::extension::CCControlButton* button = popup_button(popup, title);
+        ASSERT_NE(button, nullptr) << title;
+        const q2d::CCPoint centre = button->getParent()->convertToWorldSpace(button->getPosition());
+        tap(centre.x, centre.y);
+    }
+
+    quorvex_test::TempDir data;
+    quorvex_test::ScopedDataHome data_home;
+    MARKER_GAME_HOOKS game_hooks;
+};
+
+// --- the texts of the info pages -----------------------------------------------------------------
+
+std::vector<std::string> headings(const std::vector<INFO_PAGE_LINE>& lines) {
+    std::vector<std::string> found;
+    for (const INFO_PAGE_LINE& line : lines)
+        if (line.size == 40) found.push_back(line.text);
+    return found;
+}
+
+int index_of(const std::vector<INFO_PAGE_LINE>& lines, float size, const std::string& text) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].size == size && lines[i].text == text) return int(i);
+    return -1;
+}
+
+TEST(InfoPageTexts, LinesAreHeadingsSpacersOrTextWithTheSupportAddressFilledIn) {
+    const std::vector<INFO_PAGE_LINE> lines = info_page_lines("# TITLE\r\n~\nplain # not a heading\n\nmail {SUPPORT_EMAIL}.\n");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].size, 40);
+    EXPECT_EQ(lines[0].text, "TITLE");
+    EXPECT_EQ(lines[1].size, 10);
+    EXPECT_EQ(lines[1].text, "");
+    EXPECT_EQ(lines[2].size, 30);
+    EXPECT_EQ(lines[2].text, "plain # not a heading");
+    EXPECT_EQ(lines[3].size, 30);
+    EXPECT_EQ(lines[3].text, "");
+    EXPECT_EQ(lines[4].text, std::string("mail ") + support_email_address() + ".");
+    // The last line needs no line break.
+    EXPECT_EQ(info_page_lines("a\nb").size(), 2u);
+    EXPECT_TRUE(info_page_lines("").empty());
+}
+
+TEST(InfoPageTexts, HelpHasSupportStoryAndRulesInSeventyFourLines) {
+    const std::vector<INFO_PAGE_LINE> lines = info_page_lines(INFO_PAGE_TEXT_help);
+    ASSERT_EQ(lines.size(), 74u);
+    EXPECT_EQ(headings(lines), (std::vector<std::string>{"SUPPORT", "STORY", "RULES"}));
+    for (const INFO_PAGE_LINE& line : lines) EXPECT_TRUE(line.size == 40 || line.size == 30) << line.text;
+    // SUPPORT: the address, then two empty lines; each heading is followed by an empty line.
+    EXPECT_EQ(lines[1].text, "");
+    EXPECT_EQ(lines[2].text, support_email_address());
+    EXPECT_EQ(lines[3].text, "");
+    EXPECT_EQ(lines[4].text, "");
+    const int story = index_of(lines, 40, "STORY");
+    const int rules = index_of(lines, 40, "RULES");
+    EXPECT_EQ(story, 5);
+    EXPECT_EQ(lines[story + 1].text, "");
+    EXPECT_EQ(rules - story - 2, 29) << "story lines";
+    EXPECT_EQ(lines[rules + 1].text, "");
+    EXPECT_EQ(int(lines.size()) - rules - 2, 36) << "rules lines";
+    // One paragraph per feature, each opening with its name in capitals and a colon.
+    std::vector<std::string> features;
+    for (size_t i = rules + 2; i < lines.size(); ++i) {
+        if (!lines[i].text.empty() && lines[i - 1].text.empty())
+            features.push_back(lines[i].text.substr(0, lines[i].text.find(':')));
+    }
+    EXPECT_EQ(features, (std::vector<std::string>{"TIME MACHINE FRENZY", "TIME TRAVEL", "EXPLORATIONS",
+                                                  "SOUVENIR QUICKSHOT", "MAGNO-SAVE", "VORLASKIN! FRENZY"}));
+}
+
+TEST(InfoPageTexts, CreditsHaveANoticeAndNineSectionsInFourHundredAndTwentySixLines) {
+    const std::vector<INFO_PAGE_LINE> lines = info_page_lines(INFO_PAGE_TEXT_credits);
+    ASSERT_EQ(lines.size(), 426u);
+    EXPECT_EQ(lines[0].size, 40);
+    EXPECT_EQ(lines[1].size, 40);
+    EXPECT_EQ(lines[2].size, 30);
+    EXPECT_FALSE(lines[2].text.empty());
+    EXPECT_EQ(lines[3].text, "");
+    EXPECT_EQ(lines[4].text, "");
+    int sections = 0;
+    for (size_t i = 5; i < lines.size(); ++i) {
+        if (lines[i].size != 40) continue;
+        ++sections;
+        // One or two empty ordinary lines before every heading after the first.
+        if (sections > 1) {
+            EXPECT_TRUE(lines[i - 1].size == 30 && lines[i - 1].text.empty()) << lines[i].text;
+            const bool two = lines[i - 2].size == 30 && lines[i - 2].text.empty();
+            EXPECT_FALSE(two && lines[i - 3].size == 30 && lines[i - 3].text.empty()) << lines[i].text;
+        }
+    }
+    EXPECT_EQ(sections, 9);
+    for (const INFO_PAGE_LINE& line : lines) {
+        if (line.size == 10) EXPECT_EQ(line.text, "");
+    }
+    // The notices of what the game uses, the menu font's licence among them.
+    std::string all;
+    for (const INFO_PAGE_LINE& line : lines) all += line.text + "\n";
+    for (const char* notice : {"Oswald Project Authors", "SIL OPEN FONT LICENSE", "Sam Lantinga", "zlib", "libpng",
+                               "FreeType Project", "Daniel Stenberg", "Boost Software License", "Omar Cornut"})
+        EXPECT_NE(all.find(notice), std::string::npos) << notice;
+}
+
+TEST(InfoPageTexts, TermsHaveTheirTextAndTheSupportAddressInFiftyTwoLines) {
+    const std::vector<INFO_PAGE_LINE> lines = info_page_lines(INFO_PAGE_TEXT_terms);
+    ASSERT_EQ(lines.size(), 52u);
+    EXPECT_EQ(lines[0].size, 40);
+    EXPECT_EQ(lines[1].text, "");
+    for (int i = 2; i < 46; ++i) EXPECT_EQ(lines[i].size, 30) << i;
+    EXPECT_FALSE(lines[2].text.empty());
+    EXPECT_FALSE(lines[45].text.empty());
+    EXPECT_EQ(lines[46].text, "");
+    EXPECT_EQ(lines[47].text, "");
+    EXPECT_EQ(lines[48].size, 40);
+    EXPECT_EQ(lines[48].text, "SUPPORT");
+    EXPECT_EQ(lines[49].text, "");
+    EXPECT_EQ(lines[50].text, support_email_address());
+    EXPECT_EQ(lines[51].text, "");
+}
+
+// --- scenes --------------------------------------------------------------------------------------
+
+TEST_F(StartFlowTest, TheFirstLaunchOpensTheWelcomeSceneAndAStoredAccountTheMainMenu) {
+    EXPECT_EQ(AppDelegate::choose_first_scene(), AppDelegate::FIRST_SCENE::WELCOME);
+    GAME_CONFIG::set_licence_email(STRING("player@example.org"));
+    EXPECT_EQ(AppDelegate::choose_first_scene(), AppDelegate::FIRST_SCENE::MAIN_MENU);
+    GAME_CONFIG::set_licence_email(STRING(""));
+    EXPECT_EQ(AppDelegate::choose_first_scene(), AppDelegate::FIRST_SCENE::WELCOME);
+
+    director->runWithScene(startup_hooks().frontend->create_welcome_scene());
+    step(0.1f);
+    WELCOME_SCENE* welcome = running<WELCOME_SCENE>();
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(welcome->get_guest_button()->get_label()->getString(), ui_text_upper(77));
+    screenshot(director->getRunningScene(), "welcome.png");
+}
+
+TEST_F(StartFlowTest, PlayAsGuestExplainsOnceThenGoesStraightToTheMainMenu) {
+    director->runWithScene(WELCOME_SCENE::create_scene());
+    step(0.1f);
+    WELCOME_SCENE* welcome = running<WELCOME_SCENE>();
+    ASSERT_NE(welcome, nullptr);
+    press(*welcome, welcome->get_guest_button());
+    ASSERT_NE(welcome->get_popup(), nullptr);
+    EXPECT_TRUE(GAME_CONFIG::get_have_shown_create_profile_popup());
+    step(0.6f);
+    EXPECT_EQ(running<WELCOME_SCENE>(), welcome) << "the popup waits for the player";
+    screenshot(director->getRunningScene(), "welcome-guest-popup.png");
+    press_popup(*welcome->get_popup(), ui_text_upper(78));
+    step(1.0f);
+    ASSERT_NE(running<MAIN_MENU_SCENE>(), nullptr);
+
+    // The next launch: no popup, straight on.
+    restart_settings();
+    director->replaceScene(WELCOME_SCENE::create_scene());
+    step(0.1f);
+    welcome = running<WELCOME_SCENE>();
+    ASSERT_NE(welcome, nullptr);
+    press(*welcome, welcome->get_guest_button());
+    EXPECT_EQ(welcome->get_popup(), nullptr);
+    step(0.1f);
+    EXPECT_NE(running<MAIN_MENU_SCENE>(), nullptr);
+}
+
+TEST_F(StartFlowTest, TheMainMenuChoosesTheFirstRunPresetOnceAndNamesThePlayer) {
+    GAME_CONFIG::set_current_view_resolution_name(STRING("1080_1080_4096"));
+    director->runWithScene(MAIN_MENU_SCENE::create_scene());
+    step(0.1f);
+    MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(GAME_CONFIG::get_default_graphics_detail_preset_has_been_set());
+    EXPECT_TRUE(GAME_CONFIG::get_current_view_resolution_name().empty()) << "the first run chooses afresh";
+    EXPECT_EQ(std::string(menu->get_user_name_label()->getString()), "Guest");
+    EXPECT_EQ(menu->get_account_button()->get_label()->getString(), ui_text_upper(65));
+    EXPECT_EQ(menu->get_leaderboards_button()->get_label()->getString(), ui_text_upper(75));
+    screenshot(director->getRunningScene(), "main-menu.png");
+
+    // Later entries keep the player's choice; a signed-in player is named.
+    GAME_CONFIG::set_current_view_resolution_name(STRING("1080_1080_4096"));
+    GAME_CONFIG::set_licence_email(STRING("player@example.org"));
+    GAME_CONFIG::set_licence_username(STRING("Flipper Ace"));
+    director->replaceScene(MAIN_MENU_SCENE::create_scene());
+    step(0.1f);
+    menu = running<MAIN_MENU_SCENE>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(std::string(GAME_CONFIG::get_current_view_resolution_name().c_str()), "1080_1080_4096");
+    EXPECT_EQ(std::string(menu->get_user_name_label()->getString()), "Flipper Ace");
+    EXPECT_EQ(menu->get_account_button()->get_label()->getString(), ui_text_upper(70));
+    EXPECT_EQ(menu->get_leaderboards_button()->get_label()->getString(), ui_text_upper(71));
+}
+
+TEST_F(StartFlowTest, TheSettingsHubMovesTheHighlightToTheChosenViewAtOnce) {
+    GAME_CONFIG::set_graphics_table_view(GAME_CONFIG::TABLE_VIEW_LOW_WITH_BACKBOX);
+    director->runWithScene(SETTINGS_SCENE::create_scene());
+    step(0.1f);
+    SETTINGS_SCENE* hub = running<SETTINGS_SCENE>();
+    ASSERT_NE(hub, nullptr);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(hub->get_view_button(i)->has_icon()) << "view 0 has no picture";
+
+    struct CASE {
+        int button;
+        GAME_CONFIG::TABLE_VIEW view;
+    };
+    const CASE cases[] = {{3, GAME_CONFIG::TABLE_VIEW_HIGH_NO_BACKBOX},
+                          {1, GAME_CONFIG::TABLE_VIEW_MEDIUM},
+                          {4, GAME_CONFIG::TABLE_VIEW_HIGH},
+                          {2, GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX},
+                          {0, GAME_CONFIG::TABLE_VIEW_LOW}};
+    for (const CASE& c : cases) {
+        press(*hub, hub->get_view_button(c.button));
+        EXPECT_EQ(GAME_CONFIG::get_graphics_table_view(), c.view) << c.button;
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(hub->get_view_button(i)->has_icon(), i == c.button) << c.button;
+    }
+    screenshot(director->getRunningScene(), "settings.png");
+    // A new hub shows the stored view.
+    director->replaceScene(SETTINGS_SCENE::create_scene());
+    step(0.1f);
+    hub = running<SETTINGS_SCENE>();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_TRUE(hub->get_view_button(0)->has_icon());
+}
+
+TEST_F(StartFlowTest, HelpAndCreditsSwapPlacesAndBackLeavesToTheMainMenu) {
+    director->runWithScene(MAIN_MENU_SCENE::create_scene());
+    step(0.1f);
+    MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
+    ASSERT_NE(menu, nullptr);
+    press(*menu, menu->get_info_button());
+    step(0.1f);
+    HOW_TO_SCENE* help = running<HOW_TO_SCENE>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->get_content()->getChildrenCount(), 74u);
+    EXPECT_EQ(std::string(help->get_title()->getString()), ui_text(0));
+    EXPECT_EQ(help->get_extra_button()->get_label()->getString(), ui_text_upper(12));
+    // Heading lines are drawn at twice their size times the text scale.
+    auto* heading = dynamic_cast<q2d::CCLabelTTF*>(help->get_content()->getChildren()->objectAtIndex(0));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_FLOAT_EQ(heading->getFontSize(), 2 * 40 * help->layout_scale(0, 120) / 120);
+    step(3.0f);
+    screenshot(director->getRunningScene(), "help.png");
+
+    press(*help, help->get_extra_button());
+    step(0.1f);
+    CREDITS_SCENE* credits = running<CREDITS_SCENE>();
+    ASSERT_NE(credits, nullptr);
+    EXPECT_EQ(credits->get_content()->getChildrenCount(), 426u);
+    EXPECT_EQ(credits->get_extra_button()->get_label()->getString(), ui_text_upper(13));
+    step(3.0f);
+    screenshot(director->getRunningScene(), "credits.png");
+
+    press(*credits, credits->get_extra_button());
+    step(0.1f);
+    help = running<HOW_TO_SCENE>();
+    ASSERT_NE(help, nullptr);
+    press(*help, help->get_back_button());
+    step(0.1f);
+    EXPECT_EQ(running<MAIN_MENU_SCENE>(), menu);
+}
+
+TEST_F(StartFlowTest, TheTermsPageCarriesItsTitleAndButton) {
+    director->runWithScene(TERMS_SCENE::create_scene());
+    step(3.0f);
+    TERMS_SCENE* terms = running<TERMS_SCENE>();
+    ASSERT_NE(terms, nullptr);
+    EXPECT_EQ(terms->get_content()->getChildrenCount(), 52u);
+    EXPECT_EQ(std::string(terms->get_title()->getString()), ui_text(150));
+    EXPECT_EQ(terms->get_extra_button()->get_label()->getString(), ui_text_upper(149));
+    ::setenv("QUORVEX_WEB_SITE", "https://site.example/", 1);
+    EXPECT_EQ(std::string(TERMS_SCENE::page_url().c_str()), "https://site.example/forum/ucp.php?mode=terms");
+    ::unsetenv("QUORVEX_WEB_SITE");
+    screenshot(director->getRunningScene(), "terms.png");
+}
+
+TEST_F(StartFlowTest, TheLoadingSceneStandsHalfASecondThenTheGameSceneReplacesIt) {
+    director->runWithScene(LOADING_SCENE::create_scene());
+    step(1.0f / 60);
+    LOADING_SCENE* loading = running<LOADING_SCENE>();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(std::string(loading->get_label()->getString()), "Loading...");
+    EXPECT_FLOAT_EQ(loading->get_label()->getPosition().x, 960);
+    EXPECT_FLOAT_EQ(loading->get_label()->getPosition().y, 540);
+    screenshot(director->getRunningScene(), "loading.png");
+    step(0.4f);
+    EXPECT_EQ(running<LOADING_SCENE>(), loading);
+    EXPECT_EQ(game_hooks.made, 0);
+    step(0.2f);
+    EXPECT_EQ(game_hooks.made, 1);
+    EXPECT_EQ(director->getRunningScene(), game_hooks.scene);
+    step(0.5f);
+    EXPECT_EQ(game_hooks.made, 1) << "one game scene";
+}
+
+TEST_F(StartFlowTest, PlayGoesThroughTheLoadingScene) {
+    director->runWithScene(MAIN_MENU_SCENE::create_scene());
+    step(0.1f);
+    MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
+    ASSERT_NE(menu, nullptr);
+    press(*menu, menu->get_play_button());
+    step(0.1f);
+    EXPECT_NE(running<LOADING_SCENE>(), nullptr);
+    step(0.6f);
+    EXPECT_EQ(game_hooks.made, 1);
+}
+
+}  // namespace
