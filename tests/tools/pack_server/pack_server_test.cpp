@@ -1,0 +1,181 @@
+// The project's download server (tools/pack_server/pack_server.py), started over a small packs
+// folder on 127.0.0.1 and asked as the game asks: the view list with its own address filled in,
+// a whole pack, a resumed pack, the end of a pack, and names that lead nowhere.
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string pack_bytes(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 13 + 5) % 251);
+    return bytes;
+}
+
+struct REPLY {
+    long status = 0;
+    std::string body;
+    std::string headers;
+};
+
+size_t collect(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+REPLY get(const std::string& url, const std::string& range = "") {
+    REPLY reply;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    if (!range.empty()) curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+    if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    curl_easy_cleanup(curl);
+    return reply;
+}
+
+class PackServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(packs() + "/low");
+        write_file(packs() + "/resolution_data3.json",
+                   "{\"base_url\": \"BASE_URL\", \"views\": [{\"name\": \"low\", \"resolutions\": "
+                   "[{\"name\": \"1080_1080_4096\"}]}]}\n");
+        write_file(packs() + "/low/1080_1080_4096.zip", pack_bytes(200000));
+        write_file(data.file("secret.zip"), "not a pack");
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    std::string packs() const { return data.path() + "/packs"; }
+
+    pid_t spawn(const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"python3", QUORVEX_PACK_SERVER, "--quiet"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string err = data.file("server.err");
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t child = -1;
+        const int error = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return error == 0 ? child : -1;
+    }
+
+    // The server's address once it listens; empty when it never does.
+    std::string start() {
+        pid = spawn({"--packs", packs(), "--port-file", data.file("port")});
+        if (pid <= 0) return {};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string port = read_file(data.file("port"));
+            if (!port.empty() && port.back() == '\n') return "http://127.0.0.1:" + port.substr(0, port.size() - 1);
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+                pid = -1;
+                return {};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return {};
+    }
+
+    quorvex_test::TempDir data;
+    pid_t pid = -1;
+};
+
+TEST_F(PackServerTest, TheViewListNamesTheServerAndThePacksComeWholeOrResumed) {
+    const std::string server = start();
+    ASSERT_FALSE(server.empty()) << read_file(data.file("server.err"));
+
+    const REPLY list = get(server + "/sorvane/gfx/vorlaskin/resolution_data3.json");
+    EXPECT_EQ(list.status, 200);
+    EXPECT_NE(list.body.find("\"base_url\": \"" + server + "/sorvane/gfx/vorlaskin\""), std::string::npos) << list.body;
+    EXPECT_NE(list.body.find("1080_1080_4096"), std::string::npos);
+
+    const std::string pack_url = server + "/sorvane/gfx/vorlaskin/low/1080_1080_4096.zip";
+    const REPLY whole = get(pack_url);
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(whole.body, pack_bytes(200000));
+
+    // A download resumed from its ".part" file, at the last byte and at the end of the file.
+    const REPLY rest = get(pack_url, "150000-");
+    EXPECT_EQ(rest.status, 206);
+    EXPECT_EQ(rest.body, pack_bytes(200000).substr(150000));
+    EXPECT_NE(rest.headers.find("Content-Range: bytes 150000-199999/200000"), std::string::npos) << rest.headers;
+    const REPLY last = get(pack_url, "199999-");
+    EXPECT_EQ(last.status, 206);
+    EXPECT_EQ(last.body.size(), 1u);
+    const REPLY past = get(pack_url, "200000-");
+    EXPECT_EQ(past.status, 416);
+    EXPECT_NE(past.headers.find("Content-Range: bytes */200000"), std::string::npos) << past.headers;
+}
+
+TEST_F(PackServerTest, NamesOutsideThePacksLeadNowhere) {
+    const std::string server = start();
+    ASSERT_FALSE(server.empty()) << read_file(data.file("server.err"));
+    for (const char* path : {"/sorvane/gfx/vorlaskin/low/2160_2160_8192.zip", "/sorvane/gfx/vorlaskin/../secret.zip",
+                             "/sorvane/gfx/vorlaskin/low/..%2F..%2Fsecret.zip", "/secret.zip",
+                             "/sorvane/gfx/vorlaskin/low/1080_1080_4096.zip/..", "/sorvane/gfx/vorlaskin/"}) {
+        const REPLY reply = get(server + path);
+        EXPECT_EQ(reply.status, 404) << path;
+        EXPECT_EQ(reply.body.find("not a pack"), std::string::npos) << path;
+    }
+}
+
+TEST_F(PackServerTest, AFolderWithoutAViewListIsRefusedAtStart) {
+    fs::remove(packs() + "/resolution_data3.json");
+    pid = spawn({"--packs", packs(), "--port-file", data.file("port")});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    pid = -1;
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(read_file(data.file("server.err")).find("table_art_packs"), std::string::npos);
+    EXPECT_FALSE(fs::exists(data.file("port")));
+}
+
+}  // namespace
