@@ -3,6 +3,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/window/CCEGLView.h"
 #include "game/app/settings/game_config.h"
+#include "game/frontend/graphics_views.h"
 #include "game/frontend/http_certificate.h"
 #include "game/frontend/info_pages.h"
 #include "game/frontend/start_flow_scenes.h"
@@ -73,7 +74,11 @@ bool MAIN_MENU_SCENE::init() {
     return true;
 }
 
-void MAIN_MENU_SCENE::update(float dt) { UI_SCENE::update(dt); }
+void MAIN_MENU_SCENE::update(float dt) {
+    UI_SCENE::update(dt);
+    // Download progress and the end of unpacking move only while the menu runs this.
+    VIEW_MANAGER::instance()->update(dt);
+}
 
 void MAIN_MENU_SCENE::onEnterTransitionDidFinish() {
     UI_SCENE::onEnterTransitionDidFinish();
@@ -85,13 +90,58 @@ void MAIN_MENU_SCENE::onEnterTransitionDidFinish() {
         GAME_CONFIG::set_default_graphics_detail_preset_has_been_set(true);
         GAME_CONFIG::set_current_view_resolution_name(STRING(""));
     }
-    if (!GAME_CONFIG::get_current_view_resolution_name().empty()) check_sign_in_again();
+    VIEW_MANAGER* views = VIEW_MANAGER::instance();
+    if (!GAME_CONFIG::get_current_view_resolution_name().empty()) {
+        check_sign_in_again();
+    } else if (views->is_view_list_loaded()) {
+        views->set_recommended_resolutions();
+    } else {
+        // The first entry chooses and fetches the recommended graphics without a question.
+        m_play_state = PLAY_STATE_LIST_ON_ENTRY;
+        views->refresh_view_list(this, this, view_manager_selector(MAIN_MENU_SCENE::on_view_list_refreshed));
+    }
 }
 
 void MAIN_MENU_SCENE::check_sign_in_again() {}
 
 void MAIN_MENU_SCENE::play(CCObject*) {
-    if (CCScene* loading = LOADING_SCENE::create_scene()) CCDirector::sharedDirector()->replaceScene(loading);
+    const STRING name = GAME_CONFIG::get_current_view_resolution_name();
+    VIEW_MANAGER* views = VIEW_MANAGER::instance();
+    if (!name.empty()) {
+        if (views->is_resolution_installed(name)) {
+            if (CCScene* loading = LOADING_SCENE::create_scene()) CCDirector::sharedDirector()->replaceScene(loading);
+            return;
+        }
+        if (views->is_view_list_loaded()) {
+            start_download(PLAY_STATE_DOWNLOAD_FOR_PLAY);
+            return;
+        }
+    }
+    m_play_state = PLAY_STATE_LIST_FOR_PLAY;
+    views->refresh_view_list(this, this, view_manager_selector(MAIN_MENU_SCENE::on_view_list_refreshed));
+}
+
+void MAIN_MENU_SCENE::start_download(int state) {
+    m_play_state = state;
+    VIEW_MANAGER::instance()->download_resolution(GAME_CONFIG::get_current_view_resolution_name(), this, this,
+                                                  view_manager_selector(MAIN_MENU_SCENE::on_download_finished));
+}
+
+void MAIN_MENU_SCENE::on_view_list_refreshed(bool ok) {
+    if (ok) VIEW_MANAGER::instance()->set_recommended_resolutions();
+    if (ok && (m_play_state == PLAY_STATE_LIST_ON_ENTRY || m_play_state == PLAY_STATE_LIST_FOR_PLAY)) {
+        start_download(m_play_state == PLAY_STATE_LIST_ON_ENTRY ? PLAY_STATE_DOWNLOAD_ON_ENTRY
+                                                                : PLAY_STATE_DOWNLOAD_FOR_PLAY);
+        return;
+    }
+    m_play_state = PLAY_STATE_IDLE;
+}
+
+void MAIN_MENU_SCENE::on_download_finished(bool ok) {
+    const int was = m_play_state;
+    m_play_state = PLAY_STATE_IDLE;
+    // Now the graphics are installed.
+    if (was == PLAY_STATE_DOWNLOAD_FOR_PLAY && ok) play();
 }
 
 void MAIN_MENU_SCENE::on_account_pressed(CCObject*) {

@@ -1,6 +1,7 @@
 #include "engine/nodes/CCDirector.h"
 #include "engine/nodes/CCScene.h"
 #include "game/app/settings/game_config.h"
+#include "game/frontend/graphics_views.h"
 #include "game/frontend/start_flow_scenes.h"
 #include "game/frontend/texts/ui_texts.h"
 
@@ -91,7 +92,20 @@ void SETTINGS_SCENE::on_view_medium_box_pressed(CCObject*) { choose_view(2); }
 void SETTINGS_SCENE::on_view_high_pressed(CCObject*) { choose_view(3); }
 void SETTINGS_SCENE::on_view_high_box_pressed(CCObject*) { choose_view(4); }
 
-void SETTINGS_SCENE::on_graphics_pressed(CCObject*) { push(frontend_placeholder_scene(ui_text(206))); }
+void SETTINGS_SCENE::on_graphics_pressed(CCObject*) {
+    VIEW_MANAGER* views = VIEW_MANAGER::instance();
+    if (views->is_view_list_loaded()) {
+        push(frontend_placeholder_scene(ui_text(206)));
+        return;
+    }
+    views->refresh_view_list(this, this, view_manager_selector(SETTINGS_SCENE::on_view_list_for_graphics));
+}
+
+// The graphics settings open whether or not the list came: they list what is installed.
+void SETTINGS_SCENE::on_view_list_for_graphics(bool ok) {
+    if (ok) VIEW_MANAGER::instance()->set_recommended_resolutions();
+    push(frontend_placeholder_scene(ui_text(206)));
+}
 void SETTINGS_SCENE::on_audio_pressed(CCObject*) { push(frontend_placeholder_scene(ui_text(207))); }
 void SETTINGS_SCENE::on_controls_pressed(CCObject*) { push(frontend_placeholder_scene(ui_text(208))); }
 void SETTINGS_SCENE::on_ball_pressed(CCObject*) { push(frontend_placeholder_scene(ui_text(264))); }

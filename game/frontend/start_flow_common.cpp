@@ -1,6 +1,5 @@
 // What the start-flow scenes share: the account and installed-graphics tests, the placeholder
 // scene, the loading scene and the start-up's front-end hooks.
-#include <filesystem>
 #include <string>
 
 #include "engine/nodes/CCDirector.h"
@@ -12,6 +11,7 @@
 #include "game/app/settings/display_object.h"
 #include "game/app/settings/game_config.h"
 #include "game/app/startup/startup_hooks.h"
+#include "game/frontend/graphics_views.h"
 #include "game/frontend/start_flow_scenes.h"
 
 using namespace q2d;
@@ -34,11 +34,7 @@ bool account_is_stored() { return !GAME_CONFIG::get_licence_email().empty(); }
 
 bool is_current_view_resolution_installed() {
     const STRING name = GAME_CONFIG::get_current_view_resolution_name();
-    if (name.empty()) return false;
-    std::error_code error;
-    const std::filesystem::path marker =
-        std::filesystem::path(GAME_CONFIG::current_view_data_folder().c_str()) / name.c_str() / "installed";
-    return std::filesystem::is_regular_file(marker, error);
+    return !name.empty() && VIEW_MANAGER::instance()->is_resolution_installed(name);
 }
 
 CCScene* frontend_placeholder_scene(const char* title) {

@@ -71,6 +71,9 @@ public:
     void on_info_pressed(q2d::CCObject* sender);
     void check_sign_in_again();
     void on_sign_in_again_acknowledged() {}
+    void start_download(int state);
+    void on_view_list_refreshed(bool ok);
+    void on_download_finished(bool ok);
 
     int get_play_state() const { return m_play_state; }
     UI_BUTTON* get_play_button() const { return m_play.get(); }
@@ -115,6 +118,7 @@ public:
     void on_view_medium_box_pressed(q2d::CCObject* sender);
     void on_view_high_pressed(q2d::CCObject* sender);
     void on_view_high_box_pressed(q2d::CCObject* sender);
+    void on_view_list_for_graphics(bool ok);
     // The stored view's picture carries the highlight; any other view highlights none.
     void update_view_highlight();
 

@@ -1,29 +1,116 @@
 // The way from launch into the game, on screen with stepped frames and injected touches: the
 // first scene, the welcome scene's guest popup, the main menu's doors, the settings hub's view
 // pictures, the info pages and the loading scene.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/CCArray.h"
 #include "engine/extensions/CCControlButton.h"
 #include "engine/files/CCFileUtilsLinux.h"
 #include "engine/files/CCUserDefault.h"
+#include "engine/network/CCHttpClient.h"
 #include "engine/nodes/CCScene.h"
 #include "game/app/settings/game_config.h"
 #include "game/app/startup/app_delegate.h"
 #include "game/app/startup/startup_hooks.h"
+#include "game/frontend/graphics_views.h"
 #include "game/frontend/info_pages.h"
 #include "game/frontend/start_flow_scenes.h"
 #include "game/frontend/texts/ui_texts.h"
 #include "tests/game/frontend/frontend_fixture.h"
 #include "tests/support/TempDir.h"
 
+extern char** environ;
+
 namespace {
 
 using frontend_test::FrontendTest;
+namespace fs = std::filesystem;
+
+constexpr const char* kPack = "1080_1080_4096";
+// Listed for the medium view, but the server has no file for it.
+constexpr const char* kMissingPack = "720_720_2048";
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+pid_t spawn(std::vector<std::string> args, const std::string& error_file) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+// The project's download server over a small set of packs, one for the whole suite: the low
+// view's pack holds one file; the medium view lists a pack the server does not have.
+class PACK_SERVER {
+public:
+    bool start() {
+        const std::string packs = folder.path() + "/packs";
+        fs::create_directories(packs + "/low");
+        {
+            std::ofstream list(packs + "/resolution_data3.json");
+            list << "{\"base_url\": \"BASE_URL\", \"views\": [{\"name\": \"low\", \"resolutions\": [{\"name\": \""
+                 << kPack << "\"}]}, {\"name\": \"medium\", \"resolutions\": [{\"name\": \"" << kMissingPack
+                 << "\"}]}]}\n";
+        }
+        const pid_t zip = spawn({"python3", "-c",
+                                 "import sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr('table.txt', 'the table')\n",
+                                 packs + "/low/" + kPack + ".zip"},
+                                folder.file("zip.err"));
+        int status = -1;
+        if (zip <= 0 || ::waitpid(zip, &status, 0) != zip || status != 0) return false;
+        pid = spawn({"python3", QUORVEX_PACK_SERVER, "--packs", packs, "--port-file", folder.file("port")},
+                    folder.file("server.err"));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (pid > 0 && std::chrono::steady_clock::now() < deadline) {
+            const std::string port = read_file(folder.file("port"));
+            if (!port.empty() && port.back() == '\n') {
+                url = "http://127.0.0.1:" + port.substr(0, port.size() - 1);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    ~PACK_SERVER() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    // What the server was asked for.
+    std::string requests() const { return read_file(folder.file("server.err")); }
+
+    quorvex_test::TempDir folder;
+    pid_t pid = -1;
+    std::string url;
+};
 
 // The scene the loading scene moves on to, as the program's presentation hooks would make it.
 class MARKER_GAME_HOOKS : public STARTUP_PRESENTATION_HOOKS {
@@ -41,6 +128,15 @@ class StartFlowTest : public FrontendTest {
 protected:
     StartFlowTest() : data_home(data.path()) {}
 
+    static void SetUpTestSuite() {
+        server = new PACK_SERVER();
+        if (!server->start()) ADD_FAILURE() << "the download server did not start: " << server->requests();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
     void SetUp() override {
         FrontendTest::SetUp();
         if (IsSkipped()) return;
@@ -49,12 +145,45 @@ protected:
         startup_hooks_reset();
         frontend_install_startup_hooks();
         startup_hooks().presentation = &game_hooks;
+        ::setenv("QUORVEX_DOWNLOAD_SERVER", server->url.c_str(), 1);
+        VIEW_MANAGER::destroy_instance();
+        VIEW_MANAGER::set_table_data_folder(STRING(views_folder().c_str()));
     }
     void TearDown() override {
+        VIEW_MANAGER::destroy_instance();
+        VIEW_MANAGER::set_table_data_folder(STRING());
+        // Its replies are handed out by the director's scheduler, which goes with this test.
+        q2d::extension::CCHttpClient::destroyInstance();
+        ::unsetenv("QUORVEX_DOWNLOAD_SERVER");
         startup_hooks_reset();
         FrontendTest::TearDown();
         q2d::CCUserDefault::purgeSharedUserDefault();
         GAME_CONFIG::reset_process_state();
+    }
+
+    std::string views_folder() const { return data.path() + "/extra_data/vorlaskin"; }
+    bool pack_installed(const char* view, const char* name) const {
+        return fs::is_regular_file(views_folder() + "/" + view + "/" + name + "/installed");
+    }
+    // A player who has played before: the first run done and the low view's pack installed.
+    void install_pack() {
+        fs::create_directories(views_folder() + "/low/" + kPack);
+        std::ofstream(views_folder() + "/low/" + kPack + "/installed").close();
+        GAME_CONFIG::set_default_graphics_detail_preset_has_been_set(true);
+        GAME_CONFIG::set_current_view_resolution_name(STRING(kPack));
+        VIEW_MANAGER::destroy_instance();
+    }
+
+    // Frames until the condition holds; the replies come from other threads, so the patience is
+    // in wall time.
+    bool step_until(const std::function<bool()>& done, int seconds = 60) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            step(1.0f / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
 
     // As at the next start: the store reads its file again.
@@ -96,6 +225,14 @@ protected:
         }
         return nullptr;
     }
+    static bool popup_shows(UI_POPUP& popup, const std::string& text) {
+        q2d::CCArray* children = popup.get_panel()->getChildren();
+        for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+            auto* label = dynamic_cast<q2d::CCLabelTTF*>(children->objectAtIndex(i));
+            if (label != nullptr && text == label->getString()) return true;
+        }
+        return false;
+    }
     void press_popup(UI_POPUP& popup, const std::string& title) {
         q2d::extension::CCControlButton* button = popup_button(popup, title);
         ASSERT_NE(button, nullptr) << title;
@@ -103,10 +240,21 @@ protected:
         tap(centre.x, centre.y);
     }
 
+    // The popup button of the view manager's message, pressed.
+    void acknowledge_view_manager_popup() {
+        std::shared_ptr<UI_POPUP> popup = VIEW_MANAGER::instance()->popup();
+        ASSERT_NE(popup, nullptr);
+        step(0.5f);
+        press_popup(*popup, ui_text_upper(90));
+    }
+
+    static PACK_SERVER* server;
     quorvex_test::TempDir data;
     quorvex_test::ScopedDataHome data_home;
     MARKER_GAME_HOOKS game_hooks;
 };
+
+PACK_SERVER* StartFlowTest::server = nullptr;
 
 // --- the texts of the info pages -----------------------------------------------------------------
 
@@ -234,6 +382,7 @@ TEST_F(StartFlowTest, TheFirstLaunchOpensTheWelcomeSceneAndAStoredAccountTheMain
 }
 
 TEST_F(StartFlowTest, PlayAsGuestExplainsOnceThenGoesStraightToTheMainMenu) {
+    install_pack();
     director->runWithScene(WELCOME_SCENE::create_scene());
     step(0.1f);
     WELCOME_SCENE* welcome = running<WELCOME_SCENE>();
@@ -260,31 +409,109 @@ TEST_F(StartFlowTest, PlayAsGuestExplainsOnceThenGoesStraightToTheMainMenu) {
     EXPECT_NE(running<MAIN_MENU_SCENE>(), nullptr);
 }
 
-TEST_F(StartFlowTest, TheMainMenuChoosesTheFirstRunPresetOnceAndNamesThePlayer) {
-    GAME_CONFIG::set_current_view_resolution_name(STRING("1080_1080_4096"));
+TEST_F(StartFlowTest, TheFirstEntryOfTheMainMenuDownloadsAndInstallsTheRecommendedPack) {
+    GAME_CONFIG::set_current_view_resolution_name(STRING(kPack));
+    director->runWithScene(MAIN_MENU_SCENE::create_scene());
+    step(1.0f / 60);
+    MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(GAME_CONFIG::get_default_graphics_detail_preset_has_been_set());
+    EXPECT_NE(menu->get_play_state(), MAIN_MENU_SCENE::PLAY_STATE_IDLE);
+    EXPECT_NE(VIEW_MANAGER::instance()->popup(), nullptr) << "the player sees the list being fetched";
+    screenshot(director->getRunningScene(), "main-menu-connecting.png");
+    ASSERT_TRUE(step_until([&] { return menu->get_play_state() == MAIN_MENU_SCENE::PLAY_STATE_IDLE; }))
+        << server->requests();
+    EXPECT_EQ(std::string(GAME_CONFIG::get_current_view_resolution_name().c_str()), kPack);
+    EXPECT_TRUE(pack_installed("low", kPack));
+    EXPECT_EQ(read_file(views_folder() + "/low/" + kPack + "/table.txt"), "the table");
+    EXPECT_TRUE(is_current_view_resolution_installed());
+    EXPECT_EQ(running<MAIN_MENU_SCENE>(), menu) << "no game without Play";
+    const std::string asked = server->requests();
+    EXPECT_NE(asked.find("GET /sorvane/gfx/vorlaskin/resolution_data3.json"), std::string::npos) << asked;
+    EXPECT_NE(asked.find(std::string("GET /sorvane/gfx/vorlaskin/low/") + kPack + ".zip"), std::string::npos);
+    step(0.5f);
+    screenshot(director->getRunningScene(), "main-menu.png");
+}
+
+TEST_F(StartFlowTest, TheMainMenuNamesThePlayerAndKeepsAChosenPack) {
+    install_pack();
+    const size_t asked = server->requests().size();
     director->runWithScene(MAIN_MENU_SCENE::create_scene());
     step(0.1f);
     MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
     ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(GAME_CONFIG::get_default_graphics_detail_preset_has_been_set());
-    EXPECT_TRUE(GAME_CONFIG::get_current_view_resolution_name().empty()) << "the first run chooses afresh";
+    EXPECT_EQ(menu->get_play_state(), MAIN_MENU_SCENE::PLAY_STATE_IDLE);
     EXPECT_EQ(std::string(menu->get_user_name_label()->getString()), "Guest");
     EXPECT_EQ(menu->get_account_button()->get_label()->getString(), ui_text_upper(65));
     EXPECT_EQ(menu->get_leaderboards_button()->get_label()->getString(), ui_text_upper(75));
-    screenshot(director->getRunningScene(), "main-menu.png");
 
-    // Later entries keep the player's choice; a signed-in player is named.
-    GAME_CONFIG::set_current_view_resolution_name(STRING("1080_1080_4096"));
     GAME_CONFIG::set_licence_email(STRING("player@example.org"));
     GAME_CONFIG::set_licence_username(STRING("Flipper Ace"));
     director->replaceScene(MAIN_MENU_SCENE::create_scene());
     step(0.1f);
     menu = running<MAIN_MENU_SCENE>();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(std::string(GAME_CONFIG::get_current_view_resolution_name().c_str()), "1080_1080_4096");
+    EXPECT_EQ(std::string(GAME_CONFIG::get_current_view_resolution_name().c_str()), kPack);
     EXPECT_EQ(std::string(menu->get_user_name_label()->getString()), "Flipper Ace");
     EXPECT_EQ(menu->get_account_button()->get_label()->getString(), ui_text_upper(70));
     EXPECT_EQ(menu->get_leaderboards_button()->get_label()->getString(), ui_text_upper(71));
+    step(0.5f);
+    EXPECT_EQ(server->requests().size(), asked) << "nothing fetched for an installed pack";
+}
+
+TEST_F(StartFlowTest, WithoutADownloadServerTheFirstEntrySaysSoAndTheMenuStays) {
+    ::setenv("QUORVEX_DOWNLOAD_SERVER", "http://127.0.0.1:1", 1);
+    director->runWithScene(MAIN_MENU_SCENE::create_scene());
+    step(0.1f);
+    MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(step_until([&] {
+        std::shared_ptr<UI_POPUP> popup = VIEW_MANAGER::instance()->popup();
+        return popup != nullptr && popup_button(*popup, ui_text_upper(90)) != nullptr;
+    }));
+    EXPECT_TRUE(popup_shows(*VIEW_MANAGER::instance()->popup(), ui_text(251)));
+    screenshot(director->getRunningScene(), "main-menu-no-server.png");
+    acknowledge_view_manager_popup();
+    ASSERT_TRUE(step_until([&] { return menu->get_play_state() == MAIN_MENU_SCENE::PLAY_STATE_IDLE; }));
+    step(0.5f);
+    EXPECT_EQ(running<MAIN_MENU_SCENE>(), menu);
+    EXPECT_EQ(game_hooks.made, 0);
+}
+
+TEST_F(StartFlowTest, PlayDownloadsAMissingPackThenStartsTheGameAndAfterAFailureStaysInTheMenu) {
+    GAME_CONFIG::set_default_graphics_detail_preset_has_been_set(true);
+    // The medium view's pack is listed but cannot be had.
+    GAME_CONFIG::set_graphics_table_view(GAME_CONFIG::TABLE_VIEW_MEDIUM);
+    GAME_CONFIG::set_current_view_resolution_name(STRING(kMissingPack));
+    director->runWithScene(MAIN_MENU_SCENE::create_scene());
+    step(0.1f);
+    MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->get_play_state(), MAIN_MENU_SCENE::PLAY_STATE_IDLE) << "a chosen pack is not fetched on entry";
+    press(*menu, menu->get_play_button());
+    EXPECT_EQ(menu->get_play_state(), MAIN_MENU_SCENE::PLAY_STATE_LIST_FOR_PLAY);
+    ASSERT_TRUE(step_until([&] {
+        std::shared_ptr<UI_POPUP> popup = VIEW_MANAGER::instance()->popup();
+        return popup != nullptr && popup_button(*popup, ui_text_upper(90)) != nullptr;
+    })) << server->requests();
+    EXPECT_EQ(menu->get_play_state(), MAIN_MENU_SCENE::PLAY_STATE_DOWNLOAD_FOR_PLAY);
+    screenshot(director->getRunningScene(), "main-menu-download-failed.png");
+    acknowledge_view_manager_popup();
+    ASSERT_TRUE(step_until([&] { return menu->get_play_state() == MAIN_MENU_SCENE::PLAY_STATE_IDLE; }));
+    step(0.5f);
+    EXPECT_EQ(running<MAIN_MENU_SCENE>(), menu);
+    EXPECT_EQ(game_hooks.made, 0);
+    EXPECT_FALSE(pack_installed("medium", kMissingPack));
+
+    // Back to the low view, whose pack is chosen but not installed; the list is known now, so
+    // Play downloads at once and then starts the game.
+    GAME_CONFIG::set_graphics_table_view(GAME_CONFIG::TABLE_VIEW_LOW);
+    GAME_CONFIG::set_current_view_resolution_name(STRING(kPack));
+    press(*menu, menu->get_play_button());
+    EXPECT_EQ(menu->get_play_state(), MAIN_MENU_SCENE::PLAY_STATE_DOWNLOAD_FOR_PLAY);
+    ASSERT_TRUE(step_until([&] { return game_hooks.made == 1; })) << server->requests();
+    EXPECT_TRUE(pack_installed("low", kPack));
+    EXPECT_EQ(director->getRunningScene(), game_hooks.scene);
 }
 
 TEST_F(StartFlowTest, TheSettingsHubMovesTheHighlightToTheChosenViewAtOnce) {
@@ -319,6 +546,7 @@ TEST_F(StartFlowTest, TheSettingsHubMovesTheHighlightToTheChosenViewAtOnce) {
 }
 
 TEST_F(StartFlowTest, HelpAndCreditsSwapPlacesAndBackLeavesToTheMainMenu) {
+    install_pack();
     director->runWithScene(MAIN_MENU_SCENE::create_scene());
     step(0.1f);
     MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
@@ -388,7 +616,8 @@ TEST_F(StartFlowTest, TheLoadingSceneStandsHalfASecondThenTheGameSceneReplacesIt
     EXPECT_EQ(game_hooks.made, 1) << "one game scene";
 }
 
-TEST_F(StartFlowTest, PlayGoesThroughTheLoadingScene) {
+TEST_F(StartFlowTest, PlayWithTheGraphicsInstalledGoesThroughTheLoadingScene) {
+    install_pack();
     director->runWithScene(MAIN_MENU_SCENE::create_scene());
     step(0.1f);
     MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
