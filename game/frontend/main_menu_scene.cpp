@@ -6,6 +6,7 @@
 #include "game/frontend/graphics_views.h"
 #include "game/frontend/http_certificate.h"
 #include "game/frontend/info_pages.h"
+#include "game/frontend/online_client.h"
 #include "game/frontend/start_flow_scenes.h"
 #include "game/frontend/texts/ui_texts.h"
 #include "game/machine/machine_sound.h"
@@ -53,7 +54,7 @@ bool MAIN_MENU_SCENE::init() {
     m_top_bar.set(add_image_with_text("img_bar.jpg", UI_LAYOUT_TOP | UI_LAYOUT_FULL_WIDTH, 0, 0, 2560, 130, "", 54));
 
     const bool signed_in = account_is_stored();
-    const STRING user_name = GAME_CONFIG::get_licence_username();
+    const STRING user_name = login_stored_username();
     m_user_name.set(add_label(UI_LAYOUT_TOP, 1280, 20, 0, 0, signed_in ? user_name.c_str() : "Guest", 52, kWhite));
     if (UI_LABEL* label = m_user_name.get()) label->setZOrder(20);
 
@@ -102,7 +103,23 @@ void MAIN_MENU_SCENE::onEnterTransitionDidFinish() {
     }
 }
 
-void MAIN_MENU_SCENE::check_sign_in_again() {}
+void MAIN_MENU_SCENE::check_sign_in_again() {
+    if (!GAME_CONFIG::get_licence_should_show_sign_out_and_in_popup()) {
+        ONLINE_LEADERBOARDS::instance()->submit_next_pending_score();
+        return;
+    }
+    std::shared_ptr<UI_POPUP> popup = UI_POPUP::create(*this);
+    if (popup != nullptr) {
+        popup->add_text_button(ui_text_upper(90).c_str(), 80,
+                               callfunc_selector(MAIN_MENU_SCENE::on_sign_in_again_acknowledged), this, 1);
+        popup->add_label(ui_text(118), 80);
+        popup->add_label(ui_text(117), 120);
+        popup->show(0.5f, 0.5f);
+        m_popup = popup;
+    }
+    // Asked once for each refusal.
+    GAME_CONFIG::set_licence_should_show_sign_out_and_in_popup(false);
+}
 
 void MAIN_MENU_SCENE::play(CCObject*) {
     const STRING name = GAME_CONFIG::get_current_view_resolution_name();

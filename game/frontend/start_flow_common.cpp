@@ -12,6 +12,7 @@
 #include "game/app/settings/game_config.h"
 #include "game/app/startup/startup_hooks.h"
 #include "game/frontend/graphics_views.h"
+#include "game/frontend/online_client.h"
 #include "game/frontend/start_flow_scenes.h"
 
 using namespace q2d;
@@ -30,7 +31,7 @@ public:
 
 }  // namespace
 
-bool account_is_stored() { return !GAME_CONFIG::get_licence_email().empty(); }
+bool account_is_stored() { return !login_stored_email().empty(); }
 
 bool is_current_view_resolution_installed() {
     const STRING name = GAME_CONFIG::get_current_view_resolution_name();

@@ -21,6 +21,7 @@
 #include "engine/base/CCArray.h"
 #include "engine/extensions/CCControlButton.h"
 #include "engine/files/CCFileUtilsLinux.h"
+#include "engine/files/CCFileUtils.h"
 #include "engine/files/CCUserDefault.h"
 #include "engine/network/CCHttpClient.h"
 #include "engine/nodes/CCScene.h"
@@ -31,6 +32,7 @@
 #include "game/frontend/info_pages.h"
 #include "game/frontend/start_flow_scenes.h"
 #include "game/frontend/texts/ui_texts.h"
+#include "tests/game/frontend/app_server_fixture.h"
 #include "tests/game/frontend/frontend_fixture.h"
 #include "tests/support/TempDir.h"
 
@@ -627,6 +629,104 @@ TEST_F(StartFlowTest, PlayWithTheGraphicsInstalledGoesThroughTheLoadingScene) {
     EXPECT_NE(running<LOADING_SCENE>(), nullptr);
     step(0.6f);
     EXPECT_EQ(game_hooks.made, 1);
+}
+
+
+// --- with the app server -------------------------------------------------------------------------
+
+// A signed-in player with a pending score, and the app server of the online tests.
+class StartFlowOnlineTest : public StartFlowTest {
+protected:
+    static void SetUpTestSuite() {
+        StartFlowTest::SetUpTestSuite();
+        app_dir = new quorvex_test::TempDir();
+        app = new online_test::AppServer();
+        if (!app->start(app_dir->path())) ADD_FAILURE() << "the app test server did not start";
+    }
+    static void TearDownTestSuite() {
+        delete app;
+        app = nullptr;
+        delete app_dir;
+        app_dir = nullptr;
+        StartFlowTest::TearDownTestSuite();
+    }
+    void SetUp() override {
+        StartFlowTest::SetUp();
+        if (IsSkipped()) return;
+        ::setenv("QUORVEX_APP_SERVER", app->base().c_str(), 1);
+        fs::create_directories(data.path() + "/certs");
+        fs::copy_file(app->authority(), data.path() + "/certs/cacert.pem");
+        q2d::CCFileUtils::sharedFileUtils()->addSearchPath(data.path() + "/certs/");
+        app->clearOverrides();
+        app->clearLog();
+        install_pack();
+        // The test server's own account.
+        GAME_CONFIG::set_licence_email(STRING("tester@example.com"));
+        GAME_CONFIG::set_licence_username(STRING("tester"));
+        GAME_CONFIG::set_licence_user_id(42);
+        GAME_CONFIG::set_licence_token(STRING("t0k3n-42"));
+        GAME_CONFIG::set_online_leaderboard_score(2, 123456);
+        GAME_CONFIG::set_online_leaderboard_score_code(2, STRING("QXCODE"));
+        GAME_CONFIG::set_online_leaderboard_submitted(2, false);
+    }
+    void TearDown() override {
+        ::unsetenv("QUORVEX_APP_SERVER");
+        q2d::extension::CCHttpClient::setCacertFileLocation("");
+        StartFlowTest::TearDown();
+    }
+
+    int store_requests() const {
+        int count = 0;
+        for (const online_test::LoggedRequest& request : app->requests()) count += request.script == "storedata.php";
+        return count;
+    }
+
+    static quorvex_test::TempDir* app_dir;
+    static online_test::AppServer* app;
+};
+
+quorvex_test::TempDir* StartFlowOnlineTest::app_dir = nullptr;
+online_test::AppServer* StartFlowOnlineTest::app = nullptr;
+
+TEST_F(StartFlowOnlineTest, ARefusedSubmissionAsksOnceToSignOutAndInAgain) {
+    app->override("storedata.php", "{\"json\": {\"result\": 1}}");
+    director->runWithScene(MAIN_MENU_SCENE::create_scene());
+    step(1.0f / 60);
+    MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->get_popup(), nullptr);
+    // Entering sends the pending score; the server refuses the account.
+    ASSERT_TRUE(step_until([] { return GAME_CONFIG::get_licence_should_show_sign_out_and_in_popup(); }));
+    EXPECT_EQ(store_requests(), 1);
+    EXPECT_EQ(menu->get_popup(), nullptr) << "the popup waits for the next entry";
+    EXPECT_FALSE(GAME_CONFIG::get_online_leaderboard_submitted(2));
+
+    // The next entry asks, once, and sends nothing.
+    director->replaceScene(MAIN_MENU_SCENE::create_scene());
+    step(1.0f / 60);
+    menu = running<MAIN_MENU_SCENE>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->get_popup(), nullptr);
+    EXPECT_TRUE(popup_shows(*menu->get_popup(), ui_text(117)));
+    EXPECT_TRUE(popup_shows(*menu->get_popup(), ui_text(118)));
+    EXPECT_FALSE(GAME_CONFIG::get_licence_should_show_sign_out_and_in_popup());
+    step(0.6f);
+    screenshot(director->getRunningScene(), "main-menu-sign-in-again.png");
+    press_popup(*menu->get_popup(), ui_text_upper(90));
+    step(0.6f);
+    EXPECT_EQ(running<MAIN_MENU_SCENE>(), menu);
+    EXPECT_EQ(store_requests(), 1);
+
+    // Accepted this time: no popup, and the score is marked sent.
+    app->clearOverrides();
+    director->replaceScene(MAIN_MENU_SCENE::create_scene());
+    step(1.0f / 60);
+    menu = running<MAIN_MENU_SCENE>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->get_popup(), nullptr);
+    ASSERT_TRUE(step_until([] { return GAME_CONFIG::get_online_leaderboard_submitted(2); }));
+    EXPECT_EQ(store_requests(), 2);
+    EXPECT_FALSE(GAME_CONFIG::get_licence_should_show_sign_out_and_in_popup());
 }
 
 }  // namespace
