@@ -1,6 +1,10 @@
 #include "engine/nodes/CCDirector.h"
 #include "engine/nodes/CCScene.h"
 #include "game/app/settings/game_config.h"
+#include "game/frontend/audio_settings_scene.h"
+#include "game/frontend/ball_settings_scene.h"
+#include "game/frontend/controls_settings_scene.h"
+#include "game/frontend/graphics_settings_scene.h"
 #include "game/frontend/graphics_views.h"
 #include "game/frontend/start_flow_scenes.h"
 #include "game/frontend/texts/ui_texts.h"
@@ -95,7 +99,7 @@ void SETTINGS_SCENE::on_view_high_box_pressed(CCObject*) { choose_view(4); }
 void SETTINGS_SCENE::on_graphics_pressed(CCObject*) {
     VIEW_MANAGER* views = VIEW_MANAGER::instance();
     if (views->is_view_list_loaded()) {
-        push(frontend_placeholder_scene(ui_text(206)));
+        push(GRAPHICS_SETTINGS_SCENE::create_scene());
         return;
     }
     views->refresh_view_list(this, this, view_manager_selector(SETTINGS_SCENE::on_view_list_for_graphics));
@@ -104,8 +108,8 @@ void SETTINGS_SCENE::on_graphics_pressed(CCObject*) {
 // The graphics settings open whether or not the list came: they list what is installed.
 void SETTINGS_SCENE::on_view_list_for_graphics(bool ok) {
     if (ok) VIEW_MANAGER::instance()->set_recommended_resolutions();
-    push(frontend_placeholder_scene(ui_text(206)));
+    push(GRAPHICS_SETTINGS_SCENE::create_scene());
 }
-void SETTINGS_SCENE::on_audio_pressed(CCObject*) { push(frontend_placeholder_scene(ui_text(207))); }
-void SETTINGS_SCENE::on_controls_pressed(CCObject*) { push(frontend_placeholder_scene(ui_text(208))); }
-void SETTINGS_SCENE::on_ball_pressed(CCObject*) { push(frontend_placeholder_scene(ui_text(264))); }
+void SETTINGS_SCENE::on_audio_pressed(CCObject*) { push(AUDIO_SETTINGS_SCENE::create_scene()); }
+void SETTINGS_SCENE::on_controls_pressed(CCObject*) { push(CONTROL_SETTINGS_SCENE::create_scene()); }
+void SETTINGS_SCENE::on_ball_pressed(CCObject*) { push(BALL_SETTINGS_SCENE::create_scene()); }

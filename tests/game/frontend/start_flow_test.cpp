@@ -28,6 +28,10 @@
 #include "game/app/settings/game_config.h"
 #include "game/app/startup/app_delegate.h"
 #include "game/app/startup/startup_hooks.h"
+#include "game/frontend/audio_settings_scene.h"
+#include "game/frontend/ball_settings_scene.h"
+#include "game/frontend/controls_settings_scene.h"
+#include "game/frontend/graphics_settings_scene.h"
 #include "game/frontend/graphics_views.h"
 #include "game/frontend/info_pages.h"
 #include "game/frontend/start_flow_scenes.h"
@@ -545,6 +549,35 @@ TEST_F(StartFlowTest, TheSettingsHubMovesTheHighlightToTheChosenViewAtOnce) {
     hub = running<SETTINGS_SCENE>();
     ASSERT_NE(hub, nullptr);
     EXPECT_TRUE(hub->get_view_button(0)->has_icon());
+}
+
+TEST_F(StartFlowTest, TheSettingsHubsDoorsLeadToTheSettingsScenesAndBack) {
+    install_pack();
+    director->runWithScene(SETTINGS_SCENE::create_scene());
+    step(0.1f);
+    SETTINGS_SCENE* hub = running<SETTINGS_SCENE>();
+    ASSERT_NE(hub, nullptr);
+    struct DOOR {
+        UI_BUTTON* button;
+        std::function<bool()> arrived;
+    };
+    const DOOR doors[] = {
+        {hub->get_audio_button(), [&] { return running<AUDIO_SETTINGS_SCENE>() != nullptr; }},
+        {hub->get_ball_button(), [&] { return running<BALL_SETTINGS_SCENE>() != nullptr; }},
+        {hub->get_controls_button(), [&] { return running<CONTROL_SETTINGS_SCENE>() != nullptr; }},
+        // The list of packs is fetched first.
+        {hub->get_graphics_button(), [&] { return running<GRAPHICS_SETTINGS_SCENE>() != nullptr; }},
+    };
+    for (const DOOR& door : doors) {
+        press(*hub, door.button);
+        ASSERT_TRUE(step_until(door.arrived)) << door.button->get_label()->getString();
+        auto* scene = running<UI_SCENE>();
+        ASSERT_NE(scene, nullptr);
+        step(0.1f);
+        press(*scene, scene->get_back_button());
+        ASSERT_TRUE(step_until([&] { return running<SETTINGS_SCENE>() == hub; }));
+    }
+    EXPECT_TRUE(VIEW_MANAGER::instance()->is_view_list_loaded());
 }
 
 TEST_F(StartFlowTest, HelpAndCreditsSwapPlacesAndBackLeavesToTheMainMenu) {
