@@ -55,25 +55,22 @@ protected:
 
     // Sound goes to SDL's dummy driver, or with `record_sound` into a raw file of 16-bit samples.
     void start(const std::string& script, bool record_sound = false) {
-        // A player who has seen the controls popup once: the script's keys reach the machine at once.
+        // A player who has seen the controls popup once, with an installed pack chosen: the script's
+        // keys reach the machine at once.
         if (!std::filesystem::exists(game.folder() + "/UserDefault.xml")) {
             std::filesystem::create_directories(game.folder());
             std::ofstream settings(game.folder() + "/UserDefault.xml");
             settings << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n"
                      << "    <config_version>1</config_version>\n"
                      << "    <have_shown_start_game_info_popup>true</have_shown_start_game_info_popup>\n"
-                     << "</userDefaultRoot>\n";
+                     << quorvex_test::quick_start_settings(QUORVEX_PROGRAM) << "</userDefaultRoot>\n";
         }
         std::vector<std::string> environment = {game.input_script(script), "QUORVEX_MACHINE_TRACE=1"};
         if (record_sound) {
             environment.push_back("SDL_AUDIODRIVER=disk");
             environment.push_back("SDL_DISKAUDIOFILE=" + game.data.file("sound.raw"));
         }
-        // Straight into the game, past the menus.
-        std::filesystem::create_directories(game.folder());
-        std::ofstream(game.folder() + "/UserDefault.xml")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n"
-            << quorvex_test::quick_start_settings(QUORVEX_PROGRAM) << "</userDefaultRoot>\n";
+        // Straight into the game, past the menus (the settings name an installed pack).
         game.start({quorvex_test::kQuickStartOption}, environment);
     }
     int wait_for_exit() { return game.wait_for_exit(); }
