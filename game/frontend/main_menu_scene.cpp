@@ -3,6 +3,8 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/window/CCEGLView.h"
 #include "game/app/settings/game_config.h"
+#include "game/frontend/account_scenes.h"
+#include "game/frontend/leaderboard_scene.h"
 #include "game/frontend/graphics_views.h"
 #include "game/frontend/http_certificate.h"
 #include "game/frontend/info_pages.h"
@@ -162,13 +164,13 @@ void MAIN_MENU_SCENE::on_download_finished(bool ok) {
 }
 
 void MAIN_MENU_SCENE::on_account_pressed(CCObject*) {
-    push(frontend_placeholder_scene(ui_text(account_is_stored() ? 70 : 65)));
+    push(account_is_stored() ? MY_ACCOUNT_SCENE::create_scene() : CREATE_ACCOUNT_SCENE::create_scene());
 }
 
 void MAIN_MENU_SCENE::on_exit_pressed(CCObject*) { CCDirector::sharedDirector()->end(); }
 
 void MAIN_MENU_SCENE::on_leaderboards_pressed(CCObject*) {
-    push(frontend_placeholder_scene(ui_text(account_is_stored() ? 71 : 75)));
+    push(account_is_stored() ? LEADERBOARD_SCENE::create_scene() : SIGN_IN_SCENE::create_scene(STRING(), STRING()));
 }
 
 void MAIN_MENU_SCENE::on_settings_pressed(CCObject*) { push(SETTINGS_SCENE::create_scene()); }

@@ -1,5 +1,5 @@
-// What the start-flow scenes share: the account and installed-graphics tests, the placeholder
-// scene, the loading scene and the start-up's front-end hooks.
+// What the start-flow scenes share: the account and installed-graphics tests, the loading scene
+// and the start-up's front-end hooks.
 #include <string>
 
 #include "engine/nodes/CCDirector.h"
@@ -12,42 +12,17 @@
 #include "game/app/settings/game_config.h"
 #include "game/app/startup/startup_hooks.h"
 #include "game/frontend/graphics_views.h"
+#include "game/frontend/info_pages.h"
 #include "game/frontend/online_client.h"
 #include "game/frontend/start_flow_scenes.h"
 
 using namespace q2d;
-
-namespace {
-
-class PLACEHOLDER_SCENE : public UI_SCENE {
-public:
-    bool init_with_title(const char* title) {
-        if (!init_with_background("bg_01.jpg")) return false;
-        add_back_button();
-        add_label(UI_LAYOUT_TOP | UI_LAYOUT_COLUMN, 0, 77, 0, 0, title, 120, ccColor3B{255, 255, 255});
-        return true;
-    }
-};
-
-}  // namespace
 
 bool account_is_stored() { return !login_stored_email().empty(); }
 
 bool is_current_view_resolution_installed() {
     const STRING name = GAME_CONFIG::get_current_view_resolution_name();
     return !name.empty() && VIEW_MANAGER::instance()->is_resolution_installed(name);
-}
-
-CCScene* frontend_placeholder_scene(const char* title) {
-    auto* layer = new PLACEHOLDER_SCENE();
-    if (!layer->init_with_title(title)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    CCScene* scene = CCScene::create();
-    if (scene != nullptr) scene->addChild(layer);
-    return scene;
 }
 
 // --- loading scene -------------------------------------------------------------------------------
@@ -118,6 +93,7 @@ public:
     CCScene* create_loading_scene() override { return LOADING_SCENE::create_scene(); }
     CCScene* create_main_menu_scene() override { return MAIN_MENU_SCENE::create_scene(); }
     CCScene* create_welcome_scene() override { return WELCOME_SCENE::create_scene(); }
+    CCScene* create_terms_scene() override { return TERMS_SCENE::create_scene(); }
     int menu_font_default_size() override { return int(CCMenuItemFont::fontSize()); }
     void set_menu_font(const char* name, int size) override {
         CCMenuItemFont::setFontName(name);

@@ -16,9 +16,6 @@ bool account_is_stored();
 // A resolution is chosen for the current table view and installed.
 bool is_current_view_resolution_installed();
 
-// A scene with a back button and a title only: where a door leads while its scene is missing.
-q2d::CCScene* frontend_placeholder_scene(const char* title);
-
 class WELCOME_SCENE : public UI_SCENE {
 public:
     static q2d::CCScene* create_scene();

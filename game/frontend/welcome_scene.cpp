@@ -1,6 +1,7 @@
 #include "engine/nodes/CCDirector.h"
 #include "engine/nodes/CCScene.h"
 #include "game/app/settings/game_config.h"
+#include "game/frontend/account_scenes.h"
 #include "game/frontend/http_certificate.h"
 #include "game/frontend/start_flow_scenes.h"
 #include "game/frontend/texts/ui_texts.h"
@@ -55,9 +56,9 @@ void WELCOME_SCENE::onEnterTransitionDidFinish() {
     set_http_certificate_file();
 }
 
-void WELCOME_SCENE::on_create_account_pressed(CCObject*) { push(frontend_placeholder_scene(ui_text(65))); }
+void WELCOME_SCENE::on_create_account_pressed(CCObject*) { push(CREATE_ACCOUNT_SCENE::create_scene()); }
 
-void WELCOME_SCENE::on_sign_in_pressed(CCObject*) { push(frontend_placeholder_scene(ui_text(75))); }
+void WELCOME_SCENE::on_sign_in_pressed(CCObject*) { push(SIGN_IN_SCENE::create_scene(STRING(), STRING())); }
 
 void WELCOME_SCENE::on_play_as_guest_pressed(CCObject*) {
     if (GAME_CONFIG::get_have_shown_create_profile_popup()) {
@@ -88,5 +89,5 @@ void WELCOME_SCENE::on_continue_as_guest() {
 
 void WELCOME_SCENE::on_popup_create_account() {
     m_popup.reset();
-    push(frontend_placeholder_scene(ui_text(65)));
+    push(CREATE_ACCOUNT_SCENE::create_scene());
 }
