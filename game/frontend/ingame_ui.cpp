@@ -208,7 +208,6 @@ INGAME_BUTTON* INGAME_BUTTON::create(int kind, const char* image, const CCRect& 
     if (icon != nullptr) button->set_icon(icon);
     if (text != nullptr && *text != '\0') button->set_label(text, font_size);
     button->setOpacity(0);
-    button->retain();
     button->autorelease();
     CCTexture2D::setMipMapGenerationEnabled(false);
     return button;

@@ -518,6 +518,22 @@ TEST_F(IngameUiTest, OnlyThePauseButtonAndTheGlassBarShowAndTouchesReachOnlyThem
     EXPECT_EQ(ingame_ui_input_code_at_touch(touch), INPUT_CODE_NONE);
 }
 
+// A game scene is made for every game: its buttons, labels and icons must go with it.
+TEST_F(IngameUiTest, LeavingTheSceneFreesEveryButton) {
+    enter_scene();
+    frames(0.1f);
+    std::vector<INGAME_BUTTON*> buttons = ui->get_buttons();
+    ASSERT_EQ(buttons.size(), 9u);
+    for (INGAME_BUTTON* button : buttons) button->retain();
+    leave_scene();
+    ingame_ui_destroy();
+    frames(0.1f);
+    for (INGAME_BUTTON* button : buttons) {
+        EXPECT_EQ(button->retainCount(), 1u) << "button kind " << button->get_kind() << " is still held";
+        button->release();
+    }
+}
+
 TEST_F(IngameUiTest, AClickShorterThanAFrameOnThePauseButtonOpensThePauseMenuOnce) {
     // The program's touch layer, not the test's word, feeds the machine here.
     input_install_machine_services();
