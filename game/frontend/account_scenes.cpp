@@ -16,20 +16,6 @@ using q2d::extension::CCHttpResponse;
 
 namespace {
 
-// A new scene holding the layer once its init has succeeded; null otherwise.
-template <typename LAYER, typename INIT>
-CCScene* scene_with(LAYER* layer, INIT init) {
-    if (layer == nullptr || !init(layer)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    CCScene* scene = CCScene::create();
-    if (scene == nullptr) return nullptr;
-    scene->addChild(layer);
-    return scene;
-}
-
 void replace_scene(CCScene* scene) {
     if (scene != nullptr) CCDirector::sharedDirector()->replaceScene(scene);
 }
@@ -50,7 +36,7 @@ void show_message(UI_POPUP::PARENT& host, int text_id, CCObject* target, SEL_Cal
 // --- creating an account -------------------------------------------------------------------------
 
 CCScene* CREATE_ACCOUNT_SCENE::create_scene() {
-    return scene_with(new CREATE_ACCOUNT_SCENE(), [](CREATE_ACCOUNT_SCENE* s) { return s->init(); });
+    return ui_scene_with(ui_create_layer<CREATE_ACCOUNT_SCENE>());
 }
 
 CREATE_ACCOUNT_SCENE::~CREATE_ACCOUNT_SCENE() {
@@ -151,12 +137,12 @@ void CREATE_ACCOUNT_SCENE::on_result_closed() {
 // --- signing in ----------------------------------------------------------------------------------
 
 CCScene* SIGN_IN_SCENE::create_scene(const STRING& id, const STRING& password) {
-    return scene_with(new SIGN_IN_SCENE(), [&](SIGN_IN_SCENE* s) {
+    return ui_scene_with(ui_create_layer<SIGN_IN_SCENE>([&](SIGN_IN_SCENE* s) {
         if (!s->init()) return false;
         s->id_box()->setText(id.c_str());
         s->password_box()->setText(password.c_str());
         return true;
-    });
+    }));
 }
 
 SIGN_IN_SCENE::~SIGN_IN_SCENE() { LOGIN::instance()->forget_delegate(this); }
@@ -214,7 +200,7 @@ void SIGN_IN_SCENE::on_result_closed() {
 // --- the signed-in account -----------------------------------------------------------------------
 
 CCScene* MY_ACCOUNT_SCENE::create_scene() {
-    return scene_with(new MY_ACCOUNT_SCENE(), [](MY_ACCOUNT_SCENE* s) { return s->init(); });
+    return ui_scene_with(ui_create_layer<MY_ACCOUNT_SCENE>());
 }
 
 bool MY_ACCOUNT_SCENE::init() {

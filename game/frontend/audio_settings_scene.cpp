@@ -20,24 +20,9 @@ constexpr float kStepY = 2.25f * kSliderHeight;
 
 }  // namespace
 
-CCScene* AUDIO_SETTINGS_SCENE::create_scene() {
-    AUDIO_SETTINGS_SCENE* layer = create();
-    if (layer == nullptr) return nullptr;
-    CCScene* scene = CCScene::create();
-    if (scene == nullptr) return nullptr;
-    scene->addChild(layer);
-    return scene;
-}
+CCScene* AUDIO_SETTINGS_SCENE::create_scene() { return ui_scene_with(create()); }
 
-AUDIO_SETTINGS_SCENE* AUDIO_SETTINGS_SCENE::create() {
-    auto* scene = new AUDIO_SETTINGS_SCENE();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+AUDIO_SETTINGS_SCENE* AUDIO_SETTINGS_SCENE::create() { return ui_create_layer<AUDIO_SETTINGS_SCENE>(); }
 
 AUDIO_SETTINGS_SCENE::~AUDIO_SETTINGS_SCENE() = default;
 

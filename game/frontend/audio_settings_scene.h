@@ -23,6 +23,8 @@ public:
 
 private:
     AUDIO_SETTINGS_SCENE() = default;
+    template <typename LAYER, typename INIT>
+    friend LAYER* ui_create_layer(INIT init);
 
     UI_SLIDER* m_music_slider = nullptr;
     UI_SLIDER* m_effects_slider = nullptr;

@@ -20,24 +20,9 @@ const char* BALL_SETTINGS_SCENE::ball_image(int ball) {
 
 int BALL_SETTINGS_SCENE::ball_name_text(int ball) { return 265 + (ball >= 0 && ball < BALL_COUNT ? ball : 0); }
 
-CCScene* BALL_SETTINGS_SCENE::create_scene() {
-    BALL_SETTINGS_SCENE* layer = create();
-    if (layer == nullptr) return nullptr;
-    CCScene* scene = CCScene::create();
-    if (scene == nullptr) return nullptr;
-    scene->addChild(layer);
-    return scene;
-}
+CCScene* BALL_SETTINGS_SCENE::create_scene() { return ui_scene_with(create()); }
 
-BALL_SETTINGS_SCENE* BALL_SETTINGS_SCENE::create() {
-    auto* scene = new BALL_SETTINGS_SCENE();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+BALL_SETTINGS_SCENE* BALL_SETTINGS_SCENE::create() { return ui_create_layer<BALL_SETTINGS_SCENE>(); }
 
 BALL_SETTINGS_SCENE::~BALL_SETTINGS_SCENE() = default;
 

@@ -30,6 +30,8 @@ public:
 
 private:
     BALL_SETTINGS_SCENE() = default;
+    template <typename LAYER, typename INIT>
+    friend LAYER* ui_create_layer(INIT init);
     void step(int direction);
 
     DYNAMIC_ARRAY<UI_BUTTON*> m_ball_images;

@@ -134,24 +134,9 @@ int CONTROL_SETTINGS_SCENE::control_name_text(int control) {
     return 236 + control;
 }
 
-CCScene* CONTROL_SETTINGS_SCENE::create_scene() {
-    CONTROL_SETTINGS_SCENE* layer = create();
-    if (layer == nullptr) return nullptr;
-    CCScene* scene = CCScene::create();
-    if (scene == nullptr) return nullptr;
-    scene->addChild(layer);
-    return scene;
-}
+CCScene* CONTROL_SETTINGS_SCENE::create_scene() { return ui_scene_with(create()); }
 
-CONTROL_SETTINGS_SCENE* CONTROL_SETTINGS_SCENE::create() {
-    auto* scene = new CONTROL_SETTINGS_SCENE();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+CONTROL_SETTINGS_SCENE* CONTROL_SETTINGS_SCENE::create() { return ui_create_layer<CONTROL_SETTINGS_SCENE>(); }
 
 CONTROL_SETTINGS_SCENE::~CONTROL_SETTINGS_SCENE() = default;
 

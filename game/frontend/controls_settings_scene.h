@@ -88,6 +88,8 @@ public:
 
 private:
     CONTROL_SETTINGS_SCENE() = default;
+    template <typename LAYER, typename INIT>
+    friend LAYER* ui_create_layer(INIT init);
 
     SAFE_POINTER<UI_LABEL> m_title_label;
     SAFE_POINTER<UI_LABEL> m_restore_label;

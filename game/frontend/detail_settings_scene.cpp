@@ -12,24 +12,9 @@ const ccColor3B kLabelColour{240, 240, 240};
 
 }  // namespace
 
-CCScene* GRAPHICAL_DETAIL_SETTINGS_SCENE::create_scene() {
-    GRAPHICAL_DETAIL_SETTINGS_SCENE* layer = create();
-    if (layer == nullptr) return nullptr;
-    CCScene* scene = CCScene::create();
-    if (scene == nullptr) return nullptr;
-    scene->addChild(layer);
-    return scene;
-}
+CCScene* GRAPHICAL_DETAIL_SETTINGS_SCENE::create_scene() { return ui_scene_with(create()); }
 
-GRAPHICAL_DETAIL_SETTINGS_SCENE* GRAPHICAL_DETAIL_SETTINGS_SCENE::create() {
-    auto* scene = new GRAPHICAL_DETAIL_SETTINGS_SCENE();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+GRAPHICAL_DETAIL_SETTINGS_SCENE* GRAPHICAL_DETAIL_SETTINGS_SCENE::create() { return ui_create_layer<GRAPHICAL_DETAIL_SETTINGS_SCENE>(); }
 
 GRAPHICAL_DETAIL_SETTINGS_SCENE::~GRAPHICAL_DETAIL_SETTINGS_SCENE() = default;
 

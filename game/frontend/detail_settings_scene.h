@@ -28,6 +28,8 @@ public:
 
 private:
     GRAPHICAL_DETAIL_SETTINGS_SCENE() = default;
+    template <typename LAYER, typename INIT>
+    friend LAYER* ui_create_layer(INIT init);
     template <typename T>
     SETTING<T>* add_row(ENGINE_AUTO_POINTER<SETTING<T>>& row, int title, float x, float y, int info);
     void store();

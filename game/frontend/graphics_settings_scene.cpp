@@ -30,24 +30,9 @@ CCEGLView* gl_view() { return CCEGLView::sharedOpenGLViewExists() ? CCEGLView::s
 
 }  // namespace
 
-CCScene* GRAPHICS_SETTINGS_SCENE::create_scene() {
-    GRAPHICS_SETTINGS_SCENE* layer = create();
-    if (layer == nullptr) return nullptr;
-    CCScene* scene = CCScene::create();
-    if (scene == nullptr) return nullptr;
-    scene->addChild(layer);
-    return scene;
-}
+CCScene* GRAPHICS_SETTINGS_SCENE::create_scene() { return ui_scene_with(create()); }
 
-GRAPHICS_SETTINGS_SCENE* GRAPHICS_SETTINGS_SCENE::create() {
-    auto* scene = new GRAPHICS_SETTINGS_SCENE();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
-}
+GRAPHICS_SETTINGS_SCENE* GRAPHICS_SETTINGS_SCENE::create() { return ui_create_layer<GRAPHICS_SETTINGS_SCENE>(); }
 
 GRAPHICS_SETTINGS_SCENE::~GRAPHICS_SETTINGS_SCENE() = default;
 

@@ -52,6 +52,8 @@ public:
 
 private:
     GRAPHICS_SETTINGS_SCENE() = default;
+    template <typename LAYER, typename INIT>
+    friend LAYER* ui_create_layer(INIT init);
     SETTING<bool>* add_switch_row(ENGINE_AUTO_POINTER<SETTING<bool>>& row, int title, float x, float y, int info,
                                   int off_text, q2d::SEL_CallFunc handler);
 

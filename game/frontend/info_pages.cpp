@@ -14,28 +14,6 @@ namespace {
 
 constexpr const char* kSupportMarker = "{SUPPORT_EMAIL}";
 
-// Construction, init, autorelease: null when init fails.
-template <typename PAGE>
-PAGE* create_page() {
-    auto* page = new PAGE();
-    if (!page->init()) {
-        delete page;
-        return nullptr;
-    }
-    page->autorelease();
-    return page;
-}
-
-template <typename PAGE>
-CCScene* create_page_scene() {
-    PAGE* page = PAGE::create();
-    if (page == nullptr) return nullptr;
-    CCScene* scene = CCScene::create();
-    if (scene == nullptr) return nullptr;
-    scene->addChild(page);
-    return scene;
-}
-
 void add_lines(INFO_SCENE& page, const char* text) {
     for (const INFO_PAGE_LINE& line : info_page_lines(text)) page.add_text_line(line.size, line.text.c_str());
 }
@@ -83,8 +61,8 @@ std::vector<INFO_PAGE_LINE> info_page_lines(const char* text) {
 
 // --- help ----------------------------------------------------------------------------------------
 
-HOW_TO_SCENE* HOW_TO_SCENE::create() { return create_page<HOW_TO_SCENE>(); }
-CCScene* HOW_TO_SCENE::create_scene() { return create_page_scene<HOW_TO_SCENE>(); }
+HOW_TO_SCENE* HOW_TO_SCENE::create() { return ui_create_layer<HOW_TO_SCENE>(); }
+CCScene* HOW_TO_SCENE::create_scene() { return ui_scene_with(create()); }
 const char* HOW_TO_SCENE::title_text() { return ui_text(0); }
 void HOW_TO_SCENE::add_content() { add_lines(*this, INFO_PAGE_TEXT_help); }
 // Help and credits swap places, so the back button of either returns to whoever opened help.
@@ -92,16 +70,16 @@ void HOW_TO_SCENE::on_extra_button() { replace_scene(CREDITS_SCENE::create_scene
 
 // --- credits -------------------------------------------------------------------------------------
 
-CREDITS_SCENE* CREDITS_SCENE::create() { return create_page<CREDITS_SCENE>(); }
-CCScene* CREDITS_SCENE::create_scene() { return create_page_scene<CREDITS_SCENE>(); }
+CREDITS_SCENE* CREDITS_SCENE::create() { return ui_create_layer<CREDITS_SCENE>(); }
+CCScene* CREDITS_SCENE::create_scene() { return ui_scene_with(create()); }
 const char* CREDITS_SCENE::title_text() { return ui_text(0); }
 void CREDITS_SCENE::add_content() { add_lines(*this, INFO_PAGE_TEXT_credits); }
 void CREDITS_SCENE::on_extra_button() { replace_scene(HOW_TO_SCENE::create_scene()); }
 
 // --- terms ---------------------------------------------------------------------------------------
 
-TERMS_SCENE* TERMS_SCENE::create() { return create_page<TERMS_SCENE>(); }
-CCScene* TERMS_SCENE::create_scene() { return create_page_scene<TERMS_SCENE>(); }
+TERMS_SCENE* TERMS_SCENE::create() { return ui_create_layer<TERMS_SCENE>(); }
+CCScene* TERMS_SCENE::create_scene() { return ui_scene_with(create()); }
 const char* TERMS_SCENE::title_text() { return ui_text(150); }
 void TERMS_SCENE::add_content() { add_lines(*this, INFO_PAGE_TEXT_terms); }
 STRING TERMS_SCENE::page_url() { return web_site_url("/forum/ucp.php?mode=terms"); }

@@ -135,18 +135,7 @@ void LEADERBOARD_SCORE::set_opacity(std::uint8_t opacity) {
 
 // --- the scene -----------------------------------------------------------------------------------
 
-CCScene* LEADERBOARD_SCENE::create_scene() {
-    auto* layer = new LEADERBOARD_SCENE();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    CCScene* scene = CCScene::create();
-    if (scene == nullptr) return nullptr;
-    scene->addChild(layer);
-    return scene;
-}
+CCScene* LEADERBOARD_SCENE::create_scene() { return ui_scene_with(ui_create_layer<LEADERBOARD_SCENE>()); }
 
 LEADERBOARD_SCENE::~LEADERBOARD_SCENE() {
     http_forget_receiver(this);

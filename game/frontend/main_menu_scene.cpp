@@ -27,23 +27,9 @@ void push(CCScene* scene) {
 
 }  // namespace
 
-MAIN_MENU_SCENE* MAIN_MENU_SCENE::create() {
-    auto* layer = new MAIN_MENU_SCENE();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+MAIN_MENU_SCENE* MAIN_MENU_SCENE::create() { return ui_create_layer<MAIN_MENU_SCENE>(); }
 
-CCScene* MAIN_MENU_SCENE::create_scene() {
-    MAIN_MENU_SCENE* layer = create();
-    if (layer == nullptr) return nullptr;
-    CCScene* scene = CCScene::create();
-    if (scene != nullptr) scene->addChild(layer);
-    return scene;
-}
+CCScene* MAIN_MENU_SCENE::create_scene() { return ui_scene_with(create()); }
 
 bool MAIN_MENU_SCENE::init() {
     if (!init_with_background("black.png")) return false;

@@ -33,23 +33,9 @@ constexpr VIEW_OPTION kViewOptions[5] = {
 
 }  // namespace
 
-SETTINGS_SCENE* SETTINGS_SCENE::create() {
-    auto* layer = new SETTINGS_SCENE();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+SETTINGS_SCENE* SETTINGS_SCENE::create() { return ui_create_layer<SETTINGS_SCENE>(); }
 
-CCScene* SETTINGS_SCENE::create_scene() {
-    SETTINGS_SCENE* layer = create();
-    if (layer == nullptr) return nullptr;
-    CCScene* scene = CCScene::create();
-    if (scene != nullptr) scene->addChild(layer);
-    return scene;
-}
+CCScene* SETTINGS_SCENE::create_scene() { return ui_scene_with(create()); }
 
 bool SETTINGS_SCENE::init() {
     if (!init_with_background("bg_01.jpg")) return false;

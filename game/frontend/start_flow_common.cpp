@@ -27,23 +27,9 @@ bool is_current_view_resolution_installed() {
 
 // --- loading scene -------------------------------------------------------------------------------
 
-LOADING_SCENE* LOADING_SCENE::create() {
-    auto* layer = new LOADING_SCENE();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+LOADING_SCENE* LOADING_SCENE::create() { return ui_create_layer<LOADING_SCENE>(); }
 
-CCScene* LOADING_SCENE::create_scene() {
-    LOADING_SCENE* layer = create();
-    if (layer == nullptr) return nullptr;
-    CCScene* scene = CCScene::create();
-    if (scene != nullptr) scene->addChild(layer);
-    return scene;
-}
+CCScene* LOADING_SCENE::create_scene() { return ui_scene_with(create()); }
 
 LOADING_SCENE::~LOADING_SCENE() = default;
 

@@ -26,6 +26,14 @@ CCPoint display_size() { return CCPoint(float(get_display_width()), float(get_di
 
 }  // namespace
 
+CCScene* ui_scene_with(CCLayer* layer) {
+    if (layer == nullptr) return nullptr;
+    CCScene* scene = CCScene::create();
+    if (scene == nullptr) return nullptr;
+    scene->addChild(layer);
+    return scene;
+}
+
 // --- UI_SCENE -------------------------------------------------------------------------------
 
 UI_SCENE::UI_SCENE()

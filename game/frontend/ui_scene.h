@@ -10,6 +10,7 @@
 #include "engine/extensions/editbox/CCEditBox.h"
 #include "engine/input/CCIMEDelegate.h"
 #include "engine/nodes/CCLayer.h"
+#include "engine/nodes/CCScene.h"
 #include "engine/nodes/menus/CCMenu.h"
 #include "engine/nodes/sprites/CCSprite.h"
 #include "game/app/templates/pointers.h"
@@ -96,6 +97,28 @@ private:
     q2d::CCSize m_design_size;
     float m_ui_scale = 1.0f;
 };
+
+// Two-phase construction of a menu layer: made, initialised (by default with its init()), then
+// autoreleased. Null when init fails, and the half-made layer is deleted rather than leaked.
+template <typename LAYER, typename INIT>
+LAYER* ui_create_layer(INIT init) {
+    auto* layer = new LAYER();
+    if (!init(layer)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+template <typename LAYER>
+LAYER* ui_create_layer() {
+    return ui_create_layer<LAYER>([](LAYER* layer) { return layer->init(); });
+}
+
+// A new scene holding the layer; null when there is no layer or no scene (the autoreleased layer
+// then goes with the pool).
+q2d::CCScene* ui_scene_with(q2d::CCLayer* layer);
 
 class ACCOUNT_SCENE : public UI_SCENE {
 public:

@@ -19,23 +19,9 @@ void push(CCScene* scene) {
 
 }  // namespace
 
-WELCOME_SCENE* WELCOME_SCENE::create() {
-    auto* layer = new WELCOME_SCENE();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+WELCOME_SCENE* WELCOME_SCENE::create() { return ui_create_layer<WELCOME_SCENE>(); }
 
-CCScene* WELCOME_SCENE::create_scene() {
-    WELCOME_SCENE* layer = create();
-    if (layer == nullptr) return nullptr;
-    CCScene* scene = CCScene::create();
-    if (scene != nullptr) scene->addChild(layer);
-    return scene;
-}
+CCScene* WELCOME_SCENE::create_scene() { return ui_scene_with(create()); }
 
 bool WELCOME_SCENE::init() {
     if (!init_with_background("bg_01.jpg")) return false;

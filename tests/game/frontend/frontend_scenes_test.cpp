@@ -255,6 +255,36 @@ TEST_F(FrontendScenesTest, TheScenesTextBoxesHideWhileAPopupLives) {
     EXPECT_TRUE(gallery->box->isVisible());
 }
 
+// A layer that counts how many of it live, and whose init fails on demand.
+class COUNTED_LAYER : public q2d::CCLayer {
+public:
+    static inline int alive = 0;
+    static inline bool init_succeeds = true;
+    COUNTED_LAYER() { ++alive; }
+    ~COUNTED_LAYER() override { --alive; }
+    bool init() { return init_succeeds && q2d::CCLayer::init(); }
+};
+
+TEST_F(FrontendTest, AMenuLayerWhoseInitFailsIsFreedAndMakesNoScene) {
+    COUNTED_LAYER::alive = 0;
+    COUNTED_LAYER::init_succeeds = false;
+    EXPECT_EQ(ui_scene_with(ui_create_layer<COUNTED_LAYER>()), nullptr);
+    EXPECT_EQ(COUNTED_LAYER::alive, 0);
+    // A scene's own extra step failing after the layer's init had worked.
+    COUNTED_LAYER::init_succeeds = true;
+    EXPECT_EQ(ui_create_layer<COUNTED_LAYER>([](COUNTED_LAYER* layer) { return layer->init() && false; }), nullptr);
+    EXPECT_EQ(COUNTED_LAYER::alive, 0);
+    EXPECT_EQ(ui_scene_with(nullptr), nullptr);
+
+    q2d::CCScene* scene = ui_scene_with(ui_create_layer<COUNTED_LAYER>());
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+    EXPECT_EQ(COUNTED_LAYER::alive, 1);
+    // Both are autoreleased: nobody taking the scene, the pool frees it and its layer.
+    q2d::CCPoolManager::sharedPoolManager()->getCurrentPool()->clear();
+    EXPECT_EQ(COUNTED_LAYER::alive, 0);
+}
+
 // A text page of forty lines.
 class TEXT_PAGE : public INFO_SCENE {
 public:
