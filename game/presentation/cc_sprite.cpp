@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -19,7 +20,8 @@ CC_SPRITE::CC_SPRITE()
       brightness(1.0f),
       use_override_texture_coordinates(false),
       use_override_positions(false),
-      viewport{-1, -1, -1, -1} {}
+      viewport{0, 0, 0, 0},
+      has_viewport(false) {}
 
 CC_SPRITE::~CC_SPRITE() = default;
 
@@ -78,10 +80,12 @@ void CC_SPRITE::set_vertex_positions(const float top_left[3], const float top_ri
 
 void CC_SPRITE::set_viewport(float x, float y, float width, float height) {
     const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
-    viewport[0] = int(x * scale);
-    viewport[1] = int(y * scale);
-    viewport[2] = int(width * scale);
-    viewport[3] = int(height * scale);
+    viewport[0] = x * scale;
+    viewport[1] = y * scale;
+    viewport[2] = width * scale;
+    viewport[3] = height * scale;
+    has_viewport = true;
+    if (!saved_projection) saved_projection = std::make_unique<kmMat4>();
 }
 
 void CC_SPRITE::draw() {
@@ -92,17 +96,32 @@ void CC_SPRITE::draw() {
         kmGLMatrixMode(KM_GL_MODELVIEW);
         kmGLLoadMatrix(modelview.get());
     }
-    if (projection) {
-        kmGLGetMatrix(KM_GL_PROJECTION, saved_projection.get());
-        kmGLMatrixMode(KM_GL_PROJECTION);
-        kmGLLoadMatrix(projection.get());
-        kmGLMatrixMode(KM_GL_MODELVIEW);
-    }
     int saved_viewport[4] = {0, 0, 0, 0};
-    const bool own_viewport = viewport[0] != -1;
-    if (own_viewport) {
-        ccGLGetViewport(saved_viewport);
-        ccGLViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    const bool own_viewport = has_viewport && viewport[2] > 0.0f && viewport[3] > 0.0f;
+    if (projection || own_viewport) {
+        kmGLGetMatrix(KM_GL_PROJECTION, saved_projection.get());
+        kmMat4 used = projection ? *projection : *saved_projection;
+        if (own_viewport) {
+            // The whole pixels around the wanted rectangle, and the projection moved and scaled
+            // from the wanted rectangle's clip space into theirs: a fraction of a pixel lost to
+            // rounding would shift the drawing against the picture under it.
+            const float left = std::floor(viewport[0]), bottom = std::floor(viewport[1]);
+            const float right = std::ceil(viewport[0] + viewport[2]), top = std::ceil(viewport[1] + viewport[3]);
+            const float width = right - left, height = top - bottom;
+            kmMat4 fit, fitted;
+            kmMat4Identity(&fit);
+            fit.mat[0] = viewport[2] / width;
+            fit.mat[5] = viewport[3] / height;
+            fit.mat[12] = (2.0f * (viewport[0] - left) + viewport[2] - width) / width;
+            fit.mat[13] = (2.0f * (viewport[1] - bottom) + viewport[3] - height) / height;
+            kmMat4Multiply(&fitted, &fit, &used);
+            used = fitted;
+            ccGLGetViewport(saved_viewport);
+            ccGLViewport(int(left), int(bottom), int(width), int(height));
+        }
+        kmGLMatrixMode(KM_GL_PROJECTION);
+        kmGLLoadMatrix(&used);
+        kmGLMatrixMode(KM_GL_MODELVIEW);
     }
 
     program->use();
@@ -149,7 +168,7 @@ void CC_SPRITE::draw() {
         kmGLMatrixMode(KM_GL_MODELVIEW);
         kmGLLoadMatrix(saved_modelview.get());
     }
-    if (projection) {
+    if (projection || own_viewport) {
         kmGLMatrixMode(KM_GL_PROJECTION);
         kmGLLoadMatrix(saved_projection.get());
         kmGLMatrixMode(KM_GL_MODELVIEW);

@@ -39,7 +39,8 @@ public:
     // Corner positions in place of the quad's.
     void set_vertex_positions(const float top_left[3], const float top_right[3], const float bottom_left[3],
                               const float bottom_right[3]);
-    // In points; the draw uses it in pixels.
+    // In points; the draw uses it in pixels. GL viewports are whole pixels, so the draw takes the
+    // whole-pixel rectangle around it and moves and scales the projection to keep the place exact.
     void set_viewport(float x, float y, float width, float height);
 
     void draw() override;
@@ -52,5 +53,6 @@ private:
     bool use_override_texture_coordinates;
     bool use_override_positions;
     std::unique_ptr<kmMat4> modelview, projection, saved_modelview, saved_projection;
-    int viewport[4];
+    float viewport[4];  // pixels
+    bool has_viewport;
 };

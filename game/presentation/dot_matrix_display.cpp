@@ -27,8 +27,14 @@ constexpr int k_dots_wide = 128;
 constexpr int k_dots_high = 32;
 constexpr int k_display_layer = 4;
 
+// The mask gives the display's outline on the picture and how strongly it shows (its reflection in
+// the glass is faint). The dots are drawn here at the window's own pixels: a mask of dots drawn
+// into the picture and then scaled onto the window samples them unevenly (at 2.4 pixels a row some
+// rows lose a third of their light), so each dot's coverage of a pixel is worked out from the
+// display's 128 by 32 grid instead, with the same round dots, 0.8 of a cell across.
 const char* const k_mask_fragment = R"(
 #ifdef GL_ES
+#extension GL_OES_standard_derivatives : enable
 precision mediump float;
 #endif
 varying vec4 v_fragmentColor;
@@ -37,6 +43,7 @@ uniform sampler2D u_texture;
 uniform sampler2D u_mask;
 uniform vec4 u_mask_rectangle;
 uniform vec4 u_dot_colour;
+uniform float u_dots;
 void main()
 {
     float level = texture2D(u_texture, v_texCoord).r;
@@ -49,7 +56,11 @@ void main()
     vec3 colour = linear * u_dot_colour.rgb;
     vec2 m = (gl_FragCoord.xy - u_mask_rectangle.xy) / u_mask_rectangle.zw;
     float mask = texture2D(u_mask, vec2(m.x, 1.0 - m.y)).r;
-    gl_FragColor = v_fragmentColor * vec4(colour, mask);
+    vec2 cell = v_texCoord * vec2(128.0, 32.0);
+    vec2 across = fwidth(cell);
+    float pixel = max(max(across.x, across.y), 0.0001);
+    float coverage = clamp((0.4 - length(fract(cell) - 0.5)) / (0.5 * pixel) + 0.5, 0.0, 1.0);
+    gl_FragColor = v_fragmentColor * vec4(colour, mask * mix(1.0, coverage, u_dots));
 }
 )";
 
@@ -149,10 +160,11 @@ DOT_MATRIX_SPRITE::DOT_MATRIX_SPRITE(CCTexture2D* texture, const char* mask_file
         program->setUniformLocationWith1i(program->getUniformLocationForName("u_mask"), 1);
         mask_rectangle_location = program->getUniformLocationForName("u_mask_rectangle");
         dot_colour_location = program->getUniformLocationForName("u_dot_colour");
+        dots_location = program->getUniformLocationForName("u_dots");
         program->setUniformLocationWith4f(dot_colour_location, 1.0f, 0.75f, 0.0f, 1.0f);
     }
     if (node != nullptr) {
-        node->add_texture(1, masks[0].texture != nullptr ? masks[0].texture->getName() : 0);
+        node->add_texture(1, masks[1].texture != nullptr ? masks[1].texture->getName() : 0);
         const float top_left[3] = {-0.64f, 0.16f, 0.0f}, top_right[3] = {0.64f, 0.16f, 0.0f};
         const float bottom_left[3] = {-0.64f, -0.16f, 0.0f}, bottom_right[3] = {0.64f, -0.16f, 0.0f};
         node->set_vertex_positions(top_left, top_right, bottom_left, bottom_right);
@@ -173,9 +185,13 @@ DOT_MATRIX_SPRITE::~DOT_MATRIX_SPRITE() {
 
 void DOT_MATRIX_SPRITE::set_mask_index(int index) {
     mask_index = index == 0 ? 0 : 1;
+    // The mask without dots is the outline either way; the shader draws the dots.
     CC_SPRITE* node = sprite->get_engine_sprite()->get_node();
-    if (node != nullptr && masks[mask_index].texture != nullptr)
-        node->set_texture(1, masks[mask_index].texture->getName());
+    if (node != nullptr && masks[1].texture != nullptr) node->set_texture(1, masks[1].texture->getName());
+    if (program != nullptr) {
+        program->use();
+        program->setUniformLocationWith1f(dots_location, mask_index == 0 ? 1.0f : 0.0f);
+    }
 }
 
 void DOT_MATRIX_SPRITE::set_mask_rectangle(const CCAffineTransform& transform) {
@@ -188,7 +204,7 @@ void DOT_MATRIX_SPRITE::set_mask_rectangle(const CCAffineTransform& transform) {
     DISPLAY_INTERFACE* display = get_display();
     const float wpx = display->points_to_pixels(w), hpx = display->points_to_pixels(h);
     if (wpx <= 0.0f || hpx <= 0.0f || program == nullptr) return;
-    const MASK_TEXTURE& mask = masks[mask_index];
+    const MASK_TEXTURE& mask = masks[1];
     const float x = float(mask.x) / wpx * dx + p0.x;
     const float width = float(mask.width) / wpx * dx;
     const float y = std::trunc(hpx - float(mask.y + mask.height)) / hpx * dy + p0.y;

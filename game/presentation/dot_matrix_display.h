@@ -74,6 +74,7 @@ private:
     int mask_index = 0;
     int mask_rectangle_location = -1;
     int dot_colour_location = -1;
+    int dots_location = -1;
 };
 
 class BACKBOX_DOT_MATRIX_DISPLAY : public SPRITE_DOT_MATRIX_DISPLAY {

@@ -281,38 +281,6 @@ TEST_P(GeneratedTableTest, DrawsTheTableItsLampsAndABall) {
     EXPECT_LE(far_change, 3) << "and nowhere far from it";
 }
 
-// Each of the display's 32 rows, lit alone, shows as bright as any other: nothing covers or cuts
-// a row, in every view that draws a display over the table.
-TEST_P(GeneratedTableTest, EveryDisplayRowShowsAtFullBrightness) {
-    if (GetParam().view == GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX || GetParam().view == GAME_CONFIG::TABLE_VIEW_HIGH) {
-        GTEST_SKIP() << "the display in the backbox is a few pixels high in the tiny set";
-    }
-    GAME_CONFIG::set_graphics_dot_matrix_mode(0);  // shown at all times, not only during effects
-    build();
-    if (HasFatalFailure()) return;
-    light_display_rows(0, -1);
-    const std::vector<Pixel> dark = frame();
-    int peaks[32] = {};
-    int lowest_row = window_height_, highest_row = -1;
-    for (int row = 0; row < 32; ++row) {
-        light_display_rows(row, row);
-        const std::vector<Pixel> lit = frame();
-        for (std::size_t i = 0; i < lit.size(); ++i) {
-            const int change = brightness(lit[i]) - brightness(dark[i]);
-            peaks[row] = std::max(peaks[row], change);
-            if (change > 40) {
-                const int y = int(i) / window_width_;
-                if (row == 0) highest_row = std::max(highest_row, y);
-                if (row == 31) lowest_row = std::min(lowest_row, y);
-            }
-        }
-    }
-    const int brightest = *std::max_element(std::begin(peaks), std::end(peaks));
-    EXPECT_GT(brightest, 150) << "a lit row shows";
-    for (int row = 0; row < 32; ++row) EXPECT_GE(peaks[row], brightest * 9 / 10) << "row " << row;
-    EXPECT_LT(lowest_row, highest_row) << "the last row shows below the first";
-}
-
 const GENERATED_CASE kCases[] = {
     {"LowRgb", GAME_CONFIG::TABLE_VIEW_LOW, GAME_CONFIG::SCREEN_MODE_RGB},
     {"LowSrgb", GAME_CONFIG::TABLE_VIEW_LOW, GAME_CONFIG::SCREEN_MODE_SRGB},
@@ -334,6 +302,94 @@ const GENERATED_CASE kCases[] = {
 INSTANTIATE_TEST_SUITE_P(ViewsAndModes, GeneratedTableTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<GENERATED_CASE>& info) {
                              return std::string(info.param.name);
+                         });
+
+// The display as a player sees it: the views with the display over the table from the tiny set
+// (its dots are drawn by shader, at any size), the views with the display in the backbox from the
+// display set, drawn at 1080 pixels high, where its dots are about 2.4 pixels apart. In RGB the
+// display is drawn straight onto the window at the view's own scale. The sRGB and HDR modes draw
+// the whole table into a picture of its own size first, which is then scaled onto the window with
+// every other pixel of the table; so there the display is measured with the table at scale 1.
+struct DISPLAY_CASE {
+    GENERATED_CASE table;
+    bool in_backbox;
+};
+
+class DisplayRowsTest : public TableSetTest, public ::testing::WithParamInterface<DISPLAY_CASE> {
+protected:
+    DisplayRowsTest() {
+#ifdef QUORVEX_TABLE_ART_DISPLAY
+        if (GetParam().in_backbox) {
+            root_ = QUORVEX_TABLE_ART_DISPLAY;
+            resolution_ = QUORVEX_TABLE_ART_DISPLAY_RESOLUTION;
+            enlarge_ = 1;
+        }
+#endif
+    }
+    GENERATED_CASE table_case() const override { return GetParam().table; }
+};
+
+// Each of the display's 32 rows, lit alone, shows as bright as any other: nothing covers or cuts
+// a row, and no row falls between the dots of the mask.
+TEST_P(DisplayRowsTest, EveryDisplayRowShowsAtFullBrightness) {
+#ifndef QUORVEX_TABLE_ART_DISPLAY
+    if (GetParam().in_backbox) GTEST_SKIP() << "the build draws no display set";
+#endif
+    GAME_CONFIG::set_graphics_dot_matrix_mode(0);  // shown at all times, not only during effects
+    if (GetParam().in_backbox && GetParam().table.mode != GAME_CONFIG::SCREEN_MODE_RGB) {
+        GAME_CONFIG::set_graphics_custom_view_enabled(true);
+        GAME_CONFIG::set_graphics_custom_view_table_centre_rest_x(0.5f);
+        GAME_CONFIG::set_graphics_custom_view_table_centre_rest_y(0.5f);
+        GAME_CONFIG::set_graphics_custom_view_table_scale(1.0f);
+    }
+    build();
+    if (HasFatalFailure()) return;
+    light_display_rows(0, -1);
+    const std::vector<Pixel> dark = frame();
+    int peaks[32] = {};
+    int lowest_row = window_height_, highest_row = -1;
+    for (int row = 0; row < 32; ++row) {
+        light_display_rows(row, row);
+        const std::vector<Pixel> lit = frame();
+        for (std::size_t i = 0; i < lit.size(); ++i) {
+            const int change = brightness(lit[i]) - brightness(dark[i]);
+            peaks[row] = std::max(peaks[row], change);
+            if (change > 40) {
+                const int y = int(i) / window_width_;
+                if (row == 0) highest_row = std::max(highest_row, y);
+                if (row == 31) lowest_row = std::min(lowest_row, y);
+            }
+        }
+    }
+    const int brightest = *std::max_element(std::begin(peaks), std::end(peaks));
+    EXPECT_GT(brightest, 150) << "a lit row shows";
+    std::string all;
+    for (int row = 0; row < 32; ++row) all += " " + std::to_string(peaks[row]);
+    for (int row = 0; row < 32; ++row) EXPECT_GE(peaks[row], brightest * 9 / 10) << "row " << row << " of the peaks" << all;
+    EXPECT_LT(lowest_row, highest_row) << "the last row shows below the first";
+}
+
+const DISPLAY_CASE kDisplayCases[] = {
+    {{"LowRgb", GAME_CONFIG::TABLE_VIEW_LOW, GAME_CONFIG::SCREEN_MODE_RGB}, false},
+    {{"LowSrgb", GAME_CONFIG::TABLE_VIEW_LOW, GAME_CONFIG::SCREEN_MODE_SRGB}, false},
+    {{"LowHdr", GAME_CONFIG::TABLE_VIEW_LOW, GAME_CONFIG::SCREEN_MODE_HDR}, false},
+    {{"MediumWithBackboxRgb", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, GAME_CONFIG::SCREEN_MODE_RGB}, true},
+    {{"MediumWithBackboxSrgb", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, GAME_CONFIG::SCREEN_MODE_SRGB}, true},
+    {{"MediumWithBackboxHdr", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, GAME_CONFIG::SCREEN_MODE_HDR}, true},
+    {{"MediumRgb", GAME_CONFIG::TABLE_VIEW_MEDIUM, GAME_CONFIG::SCREEN_MODE_RGB}, false},
+    {{"MediumSrgb", GAME_CONFIG::TABLE_VIEW_MEDIUM, GAME_CONFIG::SCREEN_MODE_SRGB}, false},
+    {{"MediumHdr", GAME_CONFIG::TABLE_VIEW_MEDIUM, GAME_CONFIG::SCREEN_MODE_HDR}, false},
+    {{"HighRgb", GAME_CONFIG::TABLE_VIEW_HIGH, GAME_CONFIG::SCREEN_MODE_RGB}, true},
+    {{"HighSrgb", GAME_CONFIG::TABLE_VIEW_HIGH, GAME_CONFIG::SCREEN_MODE_SRGB}, true},
+    {{"HighHdr", GAME_CONFIG::TABLE_VIEW_HIGH, GAME_CONFIG::SCREEN_MODE_HDR}, true},
+    {{"HighNoBackboxRgb", GAME_CONFIG::TABLE_VIEW_HIGH_NO_BACKBOX, GAME_CONFIG::SCREEN_MODE_RGB}, false},
+    {{"HighNoBackboxSrgb", GAME_CONFIG::TABLE_VIEW_HIGH_NO_BACKBOX, GAME_CONFIG::SCREEN_MODE_SRGB}, false},
+    {{"HighNoBackboxHdr", GAME_CONFIG::TABLE_VIEW_HIGH_NO_BACKBOX, GAME_CONFIG::SCREEN_MODE_HDR}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(ViewsAndModes, DisplayRowsTest, ::testing::ValuesIn(kDisplayCases),
+                         [](const ::testing::TestParamInfo<DISPLAY_CASE>& info) {
+                             return std::string(info.param.table.name);
                          });
 
 #ifdef QUORVEX_TABLE_ART_GAME
