@@ -29,6 +29,7 @@ struct HIT {
     std::uint8_t material = MAT_NONE;
     std::uint8_t light = 0xFF;
     std::uint16_t tint = 0;
+    float z0 = 0, z1 = 0;  // the slab hit
     // A clear ramp crossed before the hit.
     bool ramp = false;
     double ramp_t = 0;
@@ -68,6 +69,73 @@ bool box_hit(const BOX& b, VEC3 o, VEC3 d, double t_max, double& t_out, VEC3& n_
 
 HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t_limit);
 
+}  // namespace
+
+bool slab_span(const SLAB& s, VEC3 o, VEC3 d, double ccx, double ccy, double t_in, double t_out, double& t, bool& side,
+               bool& edge) {
+    // Where the ray is on the slab's side of its outline, within the cell.
+    double lo = t_in, hi = t_out;
+    edge = false;
+    if (s.has_edge()) {
+        const double a = s.edge_at(o.x - ccx, o.y - ccy), b = (s.edge_nx * d.x + s.edge_ny * d.y) / 127.0;
+        if (std::fabs(b) < 1e-12) {
+            if (a > 0) return false;
+        } else {
+            const double cross = -a / b;
+            if (b > 0) {
+                hi = std::min(hi, cross);
+            } else if (cross > lo) {
+                lo = cross;
+                edge = true;
+            }
+        }
+        if (lo > hi) return false;
+    }
+    const double z = o.z + d.z * lo;
+    if (z >= s.z0 && z <= s.z1) {
+        t = lo;
+        side = true;
+        edge = s.has_edge();  // its outline's direction is the side's, wherever it came in
+        return true;
+    }
+    if (d.z < 0 && z > s.z1) {
+        t = (s.z1 - o.z) / d.z;
+        side = edge = false;
+        return t <= hi;
+    }
+    return false;  // from below
+}
+
+namespace {
+
+// The top of a slab: flat, but rounded across near its outline where the part is (rails,
+// rubbers, posts).
+VEC3 top_normal(const SLAB& s) {
+    if (!s.has_edge()) return {0, 0, 1};
+    double round = 0;
+    switch (s.material) {
+        case MAT_METAL:
+        case MAT_RUBBER:
+        case MAT_POST:
+        case MAT_FLIPPER_RUBBER:
+            round = 1.6;
+            break;
+        case MAT_WALL:
+        case MAT_TARGET:
+            round = 0.5;
+            break;
+        case MAT_JET_CAP:
+            round = 0.9;
+            break;
+        default:
+            return {0, 0, 1};
+    }
+    // Rounded over the outermost pixel and a half: steeper nearer the outline.
+    const double inside = std::clamp(-s.edge_distance() / 1.5, 0.0, 1.0);
+    const double tilt = round * (1.0 - inside);
+    return normalised({s.edge_nx / 127.0 * tilt, s.edge_ny / 127.0 * tilt, 1.0});
+}
+
 // The first thing a ray meets in the scene (pixel space).
 HIT trace(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t_limit = 1e30) {
     HIT best = trace_inside(scene, o, d, with_backbox, t_limit);
@@ -81,6 +149,12 @@ HIT trace(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t_limit 
         const double u = std::clamp(2.0 * ((along_y ? best.p.x : best.p.y) - lo) / (hi - lo) - 1.0, -1.0, 1.0);
         const double tilt = u * 1.1;
         best.n = normalised(along_y ? VEC3{tilt, 0, 1} : VEC3{0, tilt, 1});
+    }
+    if (best.box == nullptr && best.material == MAT_FLASHER_DOME && best.light >= 100 && best.light < 108) {
+        // A dome is round, not the cells' steps: its normal from its own shape.
+        const VEC3 c = scene.flashers[std::size_t(best.light - 100)].position;
+        const VEC3 q = best.p - VEC3{c.x, c.y, c.z - 3.0};
+        best.n = normalised({q.x / (4.5 * 4.5), q.y / (4.5 * 4.5), std::max(0.0, q.z) / (5.0 * 5.0) + 0.02});
     }
     return best;
 }
@@ -145,22 +219,15 @@ HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t
         const std::array<SLAB, SCENE::SLABS>& slabs = scene.cell(cx, cy);
         double cell_t = 1e30;
         const SLAB* cell_slab = nullptr;
-        bool side = false;
+        bool side = false, on_edge = false;
+        const double ccx = gx0 + (cx + 0.5) * cell, ccy = gy0 + (cy + 0.5) * cell;
         for (const SLAB& s : slabs) {
             if (above) break;
             if (s.material == MAT_NONE || s.z1 < z_lo || s.z0 > z_hi) continue;
             if ((s.tint & TINT_HIDDEN_BASE) != 0 && !scene.hidden_base_view) continue;
             double t;
-            bool s_side;
-            if (z_in >= s.z0 && z_in <= s.z1) {
-                t = t_in;
-                s_side = true;
-            } else if (d.z < 0 && z_in > s.z1) {
-                t = (s.z1 - o.z) / d.z;
-                s_side = false;
-            } else {
-                continue;  // from below
-            }
+            bool s_side, s_edge = false;
+            if (!slab_span(s, o, d, ccx, ccy, t_in, t_out, t, s_side, s_edge)) continue;
             if (s.material == MAT_RAMP) {
                 if (!best.ramp && t < best.t) {
                     best.ramp = true;
@@ -172,6 +239,7 @@ HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t
                 cell_t = t;
                 cell_slab = &s;
                 side = s_side;
+                on_edge = s_edge;
             }
         }
         if (cell_slab != nullptr) {
@@ -182,8 +250,12 @@ HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t
                 best.material = cell_slab->material;
                 best.light = cell_slab->light;
                 best.tint = cell_slab->tint;
+                best.z0 = cell_slab->z0, best.z1 = cell_slab->z1;
                 if (!side) {
-                    best.n = {0, 0, 1};
+                    best.n = top_normal(*cell_slab);
+                } else if (on_edge) {
+                    best.n = {cell_slab->edge_nx / 127.0, cell_slab->edge_ny / 127.0, 0.0};
+                    best.n = normalised(best.n);
                 } else {
                     const std::array<float, 2>& sn = scene.side_normals[std::size_t(cy) * SCENE::NX + cx];
                     if (sn[0] != 0.0f || sn[1] != 0.0f) {
@@ -238,6 +310,32 @@ COLOUR room(VEC3 dir, int group) {
             return {};
     }
 }
+
+// A soft-edged band: 1 between lo and hi, falling to 0 over `soft` outside.
+double band(double v, double lo, double hi, double soft) {
+    return std::clamp((v - lo) / soft + 0.5, 0.0, 1.0) * std::clamp((hi - v) / soft + 0.5, 0.0, 1.0);
+}
+
+}  // namespace
+
+double star_coverage(double r, double a, double outer, double inner, double soft) {
+    // Fold the angle into one half of a point (points up the table, at +y).
+    const double sector = 2.0 * M_PI / 5.0;
+    double phi = std::fmod(a - M_PI / 2.0 + 8.0 * M_PI + sector / 2.0, sector) - sector / 2.0;
+    phi = std::fabs(phi);
+    const double px = r * std::cos(phi), py = r * std::sin(phi);
+    // The edge from the point (outer, 0) to the notch (inner at half a sector).
+    const double bx = inner * std::cos(sector / 2.0), by = inner * std::sin(sector / 2.0);
+    const double ex = bx - outer, ey = by;
+    const double len = std::hypot(ex, ey);
+    // Signed distance from the edge's line, positive outside (away from the middle).
+    const double d = ((px - outer) * ey - py * ex) / len;
+    const double inside_sign = ((0.0 - outer) * ey - 0.0 * ex) / len;  // the middle's side
+    const double dist = inside_sign < 0 ? d : -d;
+    return std::clamp(0.5 - dist / soft, 0.0, 1.0);
+}
+
+namespace {
 
 struct SURFACE {
     COLOUR albedo;
@@ -331,26 +429,71 @@ SURFACE surface_of(const SCENE& scene, const HIT& h) {
             break;
         }
         case MAT_JET_CAP: {
-            // A chromed ring round the cap's top edge.
-            if (h.n.z < 0.5 && h.p.z > 15.5) {
-                s.albedo = COLOUR{0.5, 0.5, 0.55};
-                s.metal = 0.8;
-                s.shine = 0.9;
-                s.gloss = 90;
+            // Clear coloured plastic, lit from inside by the jet's lamp, with a printed star on
+            // its top inside a white rim.
+            const COLOUR plastic = s.albedo;
+            COLOUR ink = plastic;
+            const int d = decal_of(h.tint);
+            if (h.n.z > 0.3 && d >= 0 && std::size_t(d) < scene.decals.size()) {
+                const DECAL& star = scene.decals[std::size_t(d)];
+                const double r = std::hypot(h.p.x - star.x, h.p.y - star.y) / star.size;
+                const double a = std::atan2(h.p.y - star.y, h.p.x - star.x);
+                const double cover = star_coverage(r, a, 0.62, 0.27, 0.04);
+                const double rim = std::clamp((r - 0.80) / 0.04, 0.0, 1.0) * std::clamp((0.95 - r) / 0.04, 0.0, 1.0);
+                ink = mix(plastic, art.palette.count("yellow") ? art.palette.at("yellow") : COLOUR{1, 0.85, 0.2}, cover);
+                ink = mix(ink, COLOUR{0.9, 0.9, 0.9}, rim);
+            } else if (h.n.z <= 0.3) {
+                // The side: darker towards the bottom edge, a light bevel at the top.
+                const double v = std::clamp((h.p.z - h.z0) / std::max(0.1f, h.z1 - h.z0), 0.0, 1.0);
+                ink = plastic * (0.55 + 0.45 * v);
+                if (v > 0.85) ink = mix(ink, COLOUR{0.9, 0.9, 0.9}, 0.6);
             }
+            s.albedo = ink;
+            if (h.light != 0xFF) {
+                s.glow_light = h.light;
+                s.glow = scene.lamps[h.light].colour * ink * 1.6;
+            }
+            break;
+        }
+        case MAT_JET_BODY:
+            if ((h.tint & TINT_JET_BASE) != 0) {
+                // The base plate: black plastic.
+                s.albedo = COLOUR{0.018, 0.018, 0.02};
+                s.shine = 0.5;
+                s.gloss = 60;
+                break;
+            }
+            // The body: milky white plastic with the lamp glowing through it.
+            if (h.light != 0xFF) {
+                s.glow_light = h.light;
+                s.glow = scene.lamps[h.light].colour * 0.6;
+            }
+            break;
+        case MAT_CRYSTAL:
             if (h.light != 0xFF) {
                 s.glow_light = h.light;
                 s.glow = scene.lamps[h.light].colour;
             }
             break;
-        }
-        case MAT_JET_BODY:
-        case MAT_CRYSTAL:
-            if (h.light != 0xFF) {
-                s.glow_light = h.light;
-                s.glow = scene.lamps[h.light].colour * (material == MAT_JET_BODY ? 0.3 : 1.0);
+        case MAT_WALL: {
+            // A printed plastic wall: the vortex's purple fading to night blue up the side under a
+            // gold pinstripe, a black foot, and a cream top edge.
+            if (h.n.z > 0.5) {
+                s.albedo = COLOUR{0.72, 0.66, 0.55};
+                break;
             }
+            const double v = std::clamp((h.p.z - h.z0) / std::max(0.1f, h.z1 - h.z0), 0.0, 1.0);
+            const COLOUR low = art.palette.count("vortex") ? art.palette.at("vortex") : COLOUR{0.1, 0.02, 0.3};
+            const COLOUR high = art.palette.count("deep") ? art.palette.at("deep") : COLOUR{0.01, 0.01, 0.07};
+            COLOUR c = mix(low, high, v);
+            const COLOUR gold = art.palette.count("gold") ? art.palette.at("gold") : COLOUR{0.75, 0.45, 0.05};
+            c = mix(c, gold, band(v, 0.74, 0.82, 0.02));
+            c = mix(c, COLOUR{0.01, 0.01, 0.01}, band(v, -1.0, 0.08, 0.02));
+            s.albedo = c;
+            s.shine = 0.45;
+            s.gloss = 50;
             break;
+        }
         case MAT_FLASHER_DOME:
             if (h.light != 0xFF) {
                 s.glow_light = h.light;
@@ -1087,6 +1230,80 @@ void render_flipper_shadows(const SCENE& scene, const VIEW& view, const RENDER_O
     });
 }
 
+namespace {
+
+// The first slab of a moving part's frame along a ray between t0 and t1, cell by cell.
+bool frame_hit(const MOVING_PART_FRAME& shape, VEC3 o, VEC3 d, double t0, double t1, HIT& hit) {
+    const double k = SCENE::CELLS_PER_PIXEL, cell = 1.0 / k;
+    const double gx0 = SCENE::X0 + shape.cx0 * cell, gy0 = SCENE::Y0 + shape.cy0 * cell;
+    const double gx1 = gx0 + shape.nx * cell, gy1 = gy0 + shape.ny * cell;
+    auto clip = [&](double oa, double da, double lo, double hi) {
+        if (std::fabs(da) < 1e-12) {
+            if (oa < lo || oa > hi) t1 = -1;
+            return;
+        }
+        double ta = (lo - oa) / da, tb = (hi - oa) / da;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    };
+    clip(o.x, d.x, gx0 + 1e-9, gx1 - 1e-9);
+    clip(o.y, d.y, gy0 + 1e-9, gy1 - 1e-9);
+    if (t0 >= t1) return false;
+    const VEC3 p = o + d * t0;
+    int cx = std::clamp(int(std::floor((p.x - gx0) * k)), 0, shape.nx - 1);
+    int cy = std::clamp(int(std::floor((p.y - gy0) * k)), 0, shape.ny - 1);
+    const int step_x = d.x > 0 ? 1 : -1, step_y = d.y > 0 ? 1 : -1;
+    double t_max_x = std::fabs(d.x) < 1e-12 ? 1e30 : (gx0 + (cx + (step_x > 0 ? 1 : 0)) * cell - o.x) / d.x;
+    double t_max_y = std::fabs(d.y) < 1e-12 ? 1e30 : (gy0 + (cy + (step_y > 0 ? 1 : 0)) * cell - o.y) / d.y;
+    const double t_delta_x = std::fabs(d.x) < 1e-12 ? 1e30 : cell / std::fabs(d.x);
+    const double t_delta_y = std::fabs(d.y) < 1e-12 ? 1e30 : cell / std::fabs(d.y);
+    double t_in = t0;
+    int last_axis = -1;
+    while (t_in < t1) {
+        const double t_out = std::min({t_max_x, t_max_y, t1});
+        const auto& slabs = shape.cells[std::size_t(cy) * shape.nx + cx];
+        const double ccx = gx0 + (cx + 0.5) * cell, ccy = gy0 + (cy + 0.5) * cell;
+        double best_t = 1e30;
+        const SLAB* best = nullptr;
+        bool best_side = false, best_edge = false;
+        for (const SLAB& s : slabs) {
+            if (s.material == MAT_NONE) continue;
+            double t;
+            bool side, edge;
+            if (slab_span(s, o, d, ccx, ccy, t_in, t_out, t, side, edge) && t < best_t) {
+                best_t = t, best = &s, best_side = side, best_edge = edge;
+            }
+        }
+        if (best != nullptr) {
+            hit.hit = true;
+            hit.t = best_t;
+            hit.p = o + d * best_t;
+            hit.material = best->material;
+            hit.light = best->light;
+            hit.tint = best->tint;
+            hit.z0 = best->z0, hit.z1 = best->z1;
+            if (!best_side) hit.n = top_normal(*best);
+            else if (best_edge) hit.n = normalised({best->edge_nx / 127.0, best->edge_ny / 127.0, 0.0});
+            else if (last_axis == 0) hit.n = {double(-step_x), 0, 0};
+            else if (last_axis == 1) hit.n = {0, double(-step_y), 0};
+            else hit.n = {0, 0, 1};
+            return true;
+        }
+        if (t_out >= t1) break;
+        if (t_max_x < t_max_y) {
+            cx += step_x, t_in = t_max_x, t_max_x += t_delta_x, last_axis = 0;
+            if (cx < 0 || cx >= shape.nx) break;
+        } else {
+            cy += step_y, t_in = t_max_y, t_max_y += t_delta_y, last_axis = 1;
+            if (cy < 0 || cy >= shape.ny) break;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, const MOVING_PART& part,
                         const std::vector<LIGHT_REF>& lights, FLIPPER_FRAMES& out) {
     int w = 0, hs = 0;
@@ -1102,7 +1319,7 @@ void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIO
         if (f.nx == 0) continue;
         lo.x = std::min(lo.x, SCENE::X0 + f.cx0 / k - 1.0), lo.y = std::min(lo.y, SCENE::Y0 + f.cy0 / k - 1.0);
         hi.x = std::max(hi.x, SCENE::X0 + (f.cx0 + f.nx) / k + 1.0), hi.y = std::max(hi.y, SCENE::Y0 + (f.cy0 + f.ny) / k + 1.0);
-        for (const std::array<SLAB, 2>& cell : f.cells)
+        for (const std::array<SLAB, MOVING_PART_FRAME::SLABS>& cell : f.cells)
             for (const SLAB& s : cell)
                 if (s.material != MAT_NONE && s.light != 0xFF && std::find(glows.begin(), glows.end(), s.light) == glows.end())
                     glows.push_back(s.light);
@@ -1123,41 +1340,15 @@ void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIO
     auto hit_at = [&](int frame, VEC3 o, VEC3 d, HIT& hit) {
         const MOVING_PART_FRAME& shape = part.frames[std::size_t(frame)];
         if (shape.nx == 0) return false;
-        // Down through the part's height in small steps; the side a ray comes in by gives the
-        // side's direction.
-        const double t_top = (part.z_high - o.z) / d.z, t_bottom = (part.z_low - 0.01 - o.z) / d.z;
+        // Through the part's height, from a little above it so that its tops are met as tops.
+        const double t_top = (part.z_high + 1.0 - o.z) / d.z, t_bottom = (part.z_low - 0.01 - o.z) / d.z;
         // A ray that passes beside the frame's cells finds nothing in it.
         const double fx0 = SCENE::X0 + shape.cx0 / k, fx1 = SCENE::X0 + (shape.cx0 + shape.nx) / k;
         const double fy0 = SCENE::Y0 + shape.cy0 / k, fy1 = SCENE::Y0 + (shape.cy0 + shape.ny) / k;
         const double ax = o.x + d.x * t_top, bx = o.x + d.x * t_bottom, ay = o.y + d.y * t_top, by = o.y + d.y * t_bottom;
         if (std::max(ax, bx) < fx0 - 1.0 || std::min(ax, bx) > fx1 + 1.0 || std::max(ay, by) < fy0 - 1.0 || std::min(ay, by) > fy1 + 1.0)
             return false;
-        const double step = 0.2 / std::max(0.2, std::hypot(d.x, d.y));
-        int last_cx = -1, last_cy = -1;
-        for (double t = t_top; t <= t_bottom; t += step) {
-            const VEC3 p = o + d * t;
-            const int cx = int(std::floor((p.x - SCENE::X0) * k)), cy = int(std::floor((p.y - SCENE::Y0) * k));
-            const std::array<SLAB, 2>* cell = shape.at(cx, cy);
-            const SLAB* in = nullptr;
-            if (cell != nullptr) {
-                for (const SLAB& s : *cell)
-                    if (s.material != MAT_NONE && p.z >= s.z0 && p.z <= s.z1) in = &s;
-            }
-            if (in == nullptr) {
-                last_cx = cx, last_cy = cy;
-                continue;
-            }
-            hit.hit = true;
-            hit.t = t;
-            hit.p = p;
-            hit.material = in->material;
-            hit.light = in->light;
-            hit.tint = in->tint;
-            const bool from_above = last_cx < 0 || (last_cx == cx && last_cy == cy) || p.z > in->z1 - 0.6;
-            hit.n = from_above ? VEC3{0, 0, 1} : normalised({double(last_cx - cx), double(last_cy - cy), 0});
-            return true;
-        }
-        return false;
+        return frame_hit(shape, o, d, std::max(0.0, t_top), t_bottom, hit);
     };
     auto surface = [&](const HIT& hit) { return surface_of(scene, hit); };
     render_object_frames(scene, view, options, int(part.frames.size()), lights, active, hit_at, surface, out);

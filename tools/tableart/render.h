@@ -109,6 +109,16 @@ void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIO
 // per light group, size x size each, rows top first in the GL cube-map convention.
 void render_environment(const SCENE& scene, int size, int group, std::array<IMAGE, 6>& faces);
 
+// Where a ray (origin o, direction d, pixels) inside a grid cell (centre ccx, ccy, between t_in
+// and t_out) first meets a slab there, minding the slab's outline: t, and whether it meets a side
+// (edge: the outline's side) or the top. False when it misses.
+bool slab_span(const SLAB& s, VEC3 o, VEC3 d, double ccx, double ccy, double t_in, double t_out, double& t, bool& side,
+               bool& edge);
+
+// How much of a point (polar: r, angle a in radians) a five-pointed star covers, its points at
+// radius `outer` (one towards +y), its notches at `inner`, edges softened over `soft`.
+double star_coverage(double r, double a, double outer, double inner, double soft);
+
 // Where a world point lands on the picture (pixels from the top-left); false when behind the eye.
 bool project_to_picture(const VIEW& view, int width, int height, int screen_height, VEC3 world, double* px, double* py);
 

@@ -124,6 +124,61 @@ void bounds_of(const Shape& s, double margin, double b[4]) {
     b[3] += margin;
 }
 
+// The signed distance from a shape's outline (px, negative inside); curves thickened.
+double shape_distance(const Shape& s, double half_width, double x, double y) {
+    if (s.is_curve()) return curve_distance(s, x, y) - half_width;
+    switch (s.kind) {
+        case Shape::CIRCLE:
+            return std::hypot(x - s.points[0].x, y - s.points[0].y) - s.radius;
+        case Shape::RECT: {
+            const double cx = (s.points[0].x + s.points[1].x) * 0.5, cy = (s.points[0].y + s.points[1].y) * 0.5;
+            const double hx = std::fabs(s.points[1].x - s.points[0].x) * 0.5, hy = std::fabs(s.points[1].y - s.points[0].y) * 0.5;
+            const double qx = std::fabs(x - cx) - hx, qy = std::fabs(y - cy) - hy;
+            return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0);
+        }
+        case Shape::POLY: {
+            double best = 1e9;
+            const std::size_t n = s.points.size();
+            for (std::size_t i = 0, j = n - 1; i < n; j = i++) best = std::min(best, segment_distance(x, y, s.points[j], s.points[i]));
+            return solid_contains(s, x, y) ? -best : best;
+        }
+        default:
+            return 1e9;
+    }
+}
+
+}  // namespace
+
+// Cells whose centre lies this far outside an outline can still be crossed by it (half a cell's
+// diagonal); cells this far inside keep their outline for the shading of rounded tops.
+constexpr double EDGE_OUTSIDE = 1.0 / SCENE::CELLS_PER_PIXEL * 0.7072;
+constexpr double EDGE_INSIDE = 127.0 / SLAB::EDGE_SCALE;
+
+void set_edge(SLAB& slab, const EDGE& edge) {
+    slab.edge_nx = slab.edge_ny = slab.edge_d = 0;
+    if (edge.d <= -EDGE_INSIDE || (edge.nx == 0 && edge.ny == 0)) return;
+    int nx = int(std::lround(edge.nx * 127.0)), ny = int(std::lround(edge.ny * 127.0));
+    if (nx == 0 && ny == 0) return;
+    slab.edge_nx = std::int8_t(std::clamp(nx, -127, 127));
+    slab.edge_ny = std::int8_t(std::clamp(ny, -127, 127));
+    slab.edge_d = std::int8_t(std::clamp(int(std::lround(edge.d * SLAB::EDGE_SCALE)), -127, 127));
+}
+
+EDGE outline_edge(const Shape& s, double half_width, double x, double y) {
+    EDGE e;
+    e.d = shape_distance(s, half_width, x, y);
+    if (e.d <= -EDGE_INSIDE || e.d > EDGE_OUTSIDE) return e;
+    const double h = 0.05;
+    const double gx = shape_distance(s, half_width, x + h, y) - shape_distance(s, half_width, x - h, y);
+    const double gy = shape_distance(s, half_width, x, y + h) - shape_distance(s, half_width, x, y - h);
+    // On a ridge (a thin wall's middle line) the outline has no one direction: a whole cell.
+    const double l = std::hypot(gx, gy);
+    if (l > h) e.nx = gx / l, e.ny = gy / l;
+    return e;
+}
+
+namespace {
+
 // Visits every grid cell whose centre the item covers (solid shapes, or curves thickened).
 template <typename F>
 void for_cells(const Shape& s, double half_width, F&& visit) {
@@ -141,8 +196,40 @@ void for_cells(const Shape& s, double half_width, F&& visit) {
     }
 }
 
-void put_slab(SCENE& scene, int cx, int cy, SLAB slab) {
-    std::array<SLAB, SCENE::SLABS>& c = scene.cell(cx, cy);
+// Whether a slab fills only part of its cell.
+bool partial(const SLAB& slab) { return slab.has_edge() && slab.edge_distance() > -EDGE_OUTSIDE; }
+
+// Visits every grid cell the item's outline touches, with the outline as the cell sees it.
+template <typename F>
+void for_cells_edged(const Shape& s, double half_width, F&& visit) {
+    double b[4];
+    bounds_of(s, half_width + 1, b);
+    const double k = SCENE::CELLS_PER_PIXEL;
+    const int cx0 = std::max(0, int((b[0] - SCENE::X0) * k)), cx1 = std::min(SCENE::NX - 1, int((b[2] - SCENE::X0) * k));
+    const int cy0 = std::max(0, int((b[1] - SCENE::Y0) * k)), cy1 = std::min(SCENE::NY - 1, int((b[3] - SCENE::Y0) * k));
+    for (int cy = cy0; cy <= cy1; ++cy) {
+        for (int cx = cx0; cx <= cx1; ++cx) {
+            const double x = SCENE::X0 + (cx + 0.5) / k, y = SCENE::Y0 + (cy + 0.5) / k;
+            const EDGE e = outline_edge(s, s.is_curve() ? half_width : 0.0, x, y);
+            if (e.d <= EDGE_OUTSIDE) visit(cx, cy, x, y, e);
+        }
+    }
+}
+
+// Adds a slab to a cell's slabs.
+template <std::size_t N>
+void add_slab(std::array<SLAB, N>& c, const SLAB& slab) {
+    if (partial(slab)) {
+        // A part of a cell joins what the cell already holds (the union of the two is drawn),
+        // unless there is no room; only a part covering the cell's centre may then replace.
+        for (SLAB& s : c) {
+            if (s.material == MAT_NONE) {
+                s = slab;
+                return;
+            }
+        }
+        if (slab.edge_d > 0) return;
+    }
     // A later item replaces what it overlaps, as in the maps.
     for (SLAB& s : c) {
         if (s.material != MAT_NONE && s.z0 < slab.z1 && slab.z0 < s.z1) {
@@ -156,8 +243,10 @@ void put_slab(SCENE& scene, int cx, int cy, SLAB slab) {
             return;
         }
     }
-    c[SCENE::SLABS - 1] = slab;
+    c[N - 1] = slab;
 }
+
+void put_slab(SCENE& scene, int cx, int cy, const SLAB& slab) { add_slab(scene.cell(cx, cy), slab); }
 
 void remove_playfield(SCENE& scene, int cx, int cy) {
     for (SLAB& s : scene.cell(cx, cy)) {
@@ -179,7 +268,11 @@ bool name_has(const Item& item, const char* word) { return item.name.find(word) 
 struct PART_FRAME_BUILDER {
     std::vector<std::tuple<int, int, SLAB>> slabs;
     void add(const Shape& shape, SLAB slab, double half_width = 0) {
-        for_cells(shape, half_width, [&](int cx, int cy, double, double) { slabs.emplace_back(cx, cy, slab); });
+        for_cells_edged(shape, half_width, [&](int cx, int cy, double, double, const EDGE& e) {
+            SLAB part = slab;
+            set_edge(part, e);
+            slabs.emplace_back(cx, cy, part);
+        });
     }
     template <typename F>
     void add_fn(const Shape& shape, double half_width, F&& slab_at) {
@@ -198,13 +291,59 @@ struct PART_FRAME_BUILDER {
         f.cx0 = x0, f.cy0 = y0, f.nx = x1 - x0 + 1, f.ny = y1 - y0 + 1;
         f.cells.assign(std::size_t(f.nx) * f.ny, {});
         for (const auto& [cx, cy, slab] : slabs) {
-            std::array<SLAB, 2>& c = f.cells[std::size_t(cy - y0) * f.nx + (cx - x0)];
-            SLAB& place = c[0].material == MAT_NONE || (c[0].z0 < slab.z1 && slab.z0 < c[0].z1) ? c[0] : c[1];
-            place = slab;
+            add_slab(f.cells[std::size_t(cy - y0) * f.nx + (cx - x0)], slab);
         }
         return f;
     }
 };
+
+// A post: a chromed post in a black rubber ring, both round to the cells' parts.
+void add_post(SCENE& scene, double x, double y, double post_radius, double ring_radius, float height) {
+    Shape ring;
+    ring.kind = Shape::CIRCLE;
+    ring.points = {{x, y}};
+    ring.radius = ring_radius;
+    Shape post = ring;
+    post.radius = post_radius;
+    for_cells_edged(ring, 0, [&](int cx, int cy, double px, double py, const EDGE& e) {
+        SLAB rubber{2.0f, 7.5f, MAT_RUBBER};
+        set_edge(rubber, e);
+        put_slab(scene, cx, cy, rubber);
+        const EDGE inner = outline_edge(post, 0, px, py);
+        if (inner.d > EDGE_OUTSIDE) return;
+        SLAB metal{0.0f, height, MAT_POST};
+        set_edge(metal, inner);
+        put_slab(scene, cx, cy, metal);
+    });
+}
+
+// A jet bumper round its skirt's circle: a dark base plate, the white body that carries the
+// lamp, the chromed ring round the body (pulled down when fired) and the coloured cap over it.
+void add_jet(SCENE& scene, PART_FRAME_BUILDER& b, const Shape& skirt, std::uint8_t lamp, double fired) {
+    Shape base = skirt, body = skirt, ring = skirt, cap = skirt;
+    base.radius += 5.0;
+    body.radius -= 1.0;
+    ring.kind = Shape::ARC;
+    ring.radius -= 0.1;
+    ring.start_deg = 0.0, ring.end_deg = 360.0;
+    cap.radius += 3.0;
+    const float ring_z = float(6.5 - 4.5 * fired);
+    b.add(base, SLAB{0.0f, 1.4f, MAT_JET_BODY, 0xFF, TINT_JET_BASE});
+    b.add(body, SLAB{0.0f, 11.0f, MAT_JET_BODY, lamp});
+    b.add(ring, SLAB{ring_z - 1.6f, ring_z, MAT_METAL}, 0.9);
+    // Its cap's print: the same decal for every frame.
+    std::size_t decal = 0;
+    while (decal < scene.decals.size() && !(scene.decals[decal].kind == DECAL::STAR && scene.decals[decal].x == cap.points[0].x &&
+                                          scene.decals[decal].y == cap.points[0].y))
+        ++decal;
+    if (decal == scene.decals.size()) {
+        DECAL star;
+        star.kind = DECAL::STAR;
+        star.x = cap.points[0].x, star.y = cap.points[0].y, star.size = cap.radius;
+        scene.decals.push_back(star);
+    }
+    b.add(cap, SLAB{11.0f, 16.0f, MAT_JET_CAP, lamp, decal_tint(decal)});
+}
 
 // Patches 2, 3 and 4: the bottom, left and right jets, their object types and lamps.
 constexpr int k_jet_types[3] = {4, 2, 3};
@@ -548,15 +687,9 @@ std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene, 
         part.type = k_jet_types[jet];
         part.z_low = 0.0f;
         part.z_high = 17.0f;
-        Shape cap = skirt.shape;
-        cap.radius += 3.0;
-        for (float drop : {0.0f, 3.0f}) {
+        for (double fired : {0.0, 1.0}) {
             PART_FRAME_BUILDER b;
-            Shape ring = skirt.shape;
-            ring.radius += 5.0;
-            b.add(ring, SLAB{0.0f, 1.2f, MAT_SLING_PLASTIC});
-            b.add(skirt.shape, SLAB{0.0f, 11.0f - drop, MAT_JET_BODY, k_jet_lamps[jet]});
-            b.add(cap, SLAB{11.0f - drop, 17.0f - drop, MAT_JET_CAP, k_jet_lamps[jet]});
+            add_jet(scene, b, skirt.shape, k_jet_lamps[jet], fired);
             part.frames.push_back(b.finish());
         }
         scene.moving_parts.push_back(std::move(part));
@@ -688,6 +821,7 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
     // drawn on their own (shown in the table too, a dropped target would still stand there).
     scene.moving_parts.clear();
     scene.own_picture_items.clear();
+    scene.decals.clear();
     std::vector<int> hidden_base_patches;
     const std::vector<int> own_pictures = build_moving_parts(layout, scene, hidden_base_patches);
     std::vector<Item> items = layout.items;
@@ -756,15 +890,12 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
                 cap.radius += 3.0;
                 Shape ring = item.shape;
                 ring.radius += 5.0;
-                for_cells(ring, 0, [&](int cx, int cy, double, double) {
-                    put_slab(scene, cx, cy, SLAB{0.0f, 1.2f, MAT_SLING_PLASTIC, 0xFF, tint});
-                });
-                for_cells(item.shape, 0, [&](int cx, int cy, double, double) {
-                    put_slab(scene, cx, cy, SLAB{0.0f, 11.0f, MAT_JET_BODY, lamp, tint});
-                });
-                for_cells(cap, 0, [&](int cx, int cy, double, double) {
-                    put_slab(scene, cx, cy, SLAB{11.0f, 17.0f, MAT_JET_CAP, lamp, tint});
-                });
+                PART_FRAME_BUILDER b;
+                add_jet(scene, b, item.shape, lamp, 0.0);
+                for (auto [cx, cy, slab] : b.slabs) {
+                    slab.tint |= tint;
+                    put_slab(scene, cx, cy, slab);
+                }
                 continue;
             }
             if (!patch_item && (name_has(item, "sling-body") || name_has(item, "sling-top")) &&
@@ -782,7 +913,14 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
                 std::vector<const Item*> kicked;
                 for (const Item& other : layout.items)
                     if ((other.name == "left-sling" || other.name == "right-sling") && other.shape.is_curve()) kicked.push_back(&other);
-                for_cells(item.shape, 0, [&](int cx, int cy, double x, double y) {
+                for_cells_edged(item.shape, 0, [&](int cx, int cy, double x, double y, const EDGE& outer) {
+                    SLAB plastic{11.0f, 13.0f, MAT_SLING_PLASTIC, 0xFF, std::uint16_t(outer.d > -2.2 ? 1 : 0)};
+                    set_edge(plastic, outer);
+                    if (partial(plastic)) {
+                        // Where the outline crosses the cell, only the plastic's rim shows from above.
+                        put_slab(scene, cx, cy, plastic);
+                        return;
+                    }
                     bool by_kicker = false;
                     for (const Item* k : kicked) by_kicker = by_kicker || curve_distance(k->shape, x, y) < std::max(k->width, 1.6) * 0.5 + 1.5;
                     const double edge = round ? item.shape.radius - std::hypot(x - item.shape.points[0].x, y - item.shape.points[0].y)
@@ -796,16 +934,13 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
                     if (corner < 1.6) put_slab(scene, cx, cy, SLAB{0.0f, 10.9f, MAT_POST});
                     else if (edge < 1.5 && !by_kicker) put_slab(scene, cx, cy, SLAB{0.5f, 8.5f, MAT_RUBBER});
                     else put_slab(scene, cx, cy, SLAB{0.0f, 1.5f, MAT_HOLE});
-                    put_slab(scene, cx, cy, SLAB{11.0f, 13.0f, MAT_SLING_PLASTIC, 0xFF, std::uint16_t(edge < 2.2 ? 1 : 0)});
+                    put_slab(scene, cx, cy, plastic);
                 });
                 continue;
             }
             if (!patch_item && item.wall == tablec::WallKind::RUBBER && item.shape.kind == Shape::CIRCLE) {
                 // A post: a chromed post in a black rubber ring.
-                for_cells(item.shape, 0, [&](int cx, int cy, double x, double y) {
-                    const double d = std::hypot(x - item.shape.points[0].x, y - item.shape.points[0].y);
-                    put_slab(scene, cx, cy, d < item.shape.radius - 1.3 ? SLAB{0.0f, 11.0f, MAT_POST} : SLAB{2.0f, 7.5f, MAT_RUBBER});
-                });
+                add_post(scene, item.shape.points[0].x, item.shape.points[0].y, item.shape.radius - 1.3, item.shape.radius, 11.0f);
                 continue;
             }
             if (patch == 12) {
@@ -813,8 +948,10 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
                 const double floor = 27.0;
                 slab = {float(floor - 1), float(floor + 14), MAT_CRYSTAL, 79};
             }
-            for_cells(item.shape, item.shape.is_curve() ? half_width : 0, [&](int cx, int cy, double, double) {
-                put_slab(scene, cx, cy, slab);
+            for_cells_edged(item.shape, half_width, [&](int cx, int cy, double, double, const EDGE& e) {
+                SLAB part = slab;
+                set_edge(part, e);
+                put_slab(scene, cx, cy, part);
             });
             continue;
         }
@@ -822,7 +959,7 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
         const std::vector<float>& heights = level_height[item.level];
         const bool metal = item.wall == tablec::WallKind::METAL;
         half_width = std::max(half_width, 1.0);
-        for_cells(item.shape, item.shape.is_curve() ? half_width : 0, [&](int cx, int cy, double, double) {
+        for_cells_edged(item.shape, half_width, [&](int cx, int cy, double, double, const EDGE& e) {
             float h = -1.0f;
             const int reach = 4 * SCENE::CELLS_PER_PIXEL;
             for (int dy = -reach; dy <= reach && h < 0; dy += 2) {
@@ -833,28 +970,23 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
                 }
             }
             if (h < 0) h = 0;
+            auto put = [&](SLAB slab) {
+                set_edge(slab, e);
+                put_slab(scene, cx, cy, slab);
+            };
             if (metal) {
                 // A ramp's side: clear plastic under a chromed wire rail along its top.
-                put_slab(scene, cx, cy, SLAB{h - 1.5f, h + 5.8f, MAT_RAMP});
-                put_slab(scene, cx, cy, SLAB{h + 5.8f, h + 7.2f, MAT_METAL});
+                put(SLAB{h - 1.5f, h + 5.8f, MAT_RAMP});
+                put(SLAB{h + 5.8f, h + 7.2f, MAT_METAL});
             } else {
-                put_slab(scene, cx, cy, SLAB{h - 1.5f, h + 9.0f, MAT_WALL});
+                put(SLAB{h - 1.5f, h + 9.0f, MAT_WALL});
             }
         });
     }
 
     // The machine's posts by the flippers: a metal post in a rubber ring.
     static const double posts[4][3] = {{153.0, 68.4, 2.6}, {210.9, 150.9, 4.2}, {95.1, 150.9, 4.2}, {21.1, 163.0, 5.2}};
-    for (const auto& post : posts) {
-        Shape ring;
-        ring.kind = Shape::CIRCLE;
-        ring.points = {{post[0], post[1]}};
-        ring.radius = post[2] + 1.5;
-        for_cells(ring, 0, [&](int cx, int cy, double x, double y) {
-            const double d = std::hypot(x - post[0], y - post[1]);
-            put_slab(scene, cx, cy, d < post[2] - 0.5 ? SLAB{0.0f, 13.0f, MAT_POST} : SLAB{2.0f, 7.5f, MAT_RUBBER});
-        });
-    }
+    for (const auto& post : posts) add_post(scene, post[0], post[1], post[2] - 0.5, post[2] + 1.5, 13.0f);
 
     // Flasher domes.
     for (const FLASHER_DESC& f : art.flashers) {
@@ -862,10 +994,12 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
         dome.kind = Shape::CIRCLE;
         dome.points = {{f.x, f.y}};
         dome.radius = 4.5;
-        for_cells(dome, 0, [&](int cx, int cy, double x, double y) {
-            const double d = std::hypot(x - f.x, y - f.y) / dome.radius;
+        for_cells_edged(dome, 0, [&](int cx, int cy, double x, double y, const EDGE& e) {
+            const double d = std::min(1.0, std::hypot(x - f.x, y - f.y) / dome.radius);
             const double top = f.z + 5.0 * std::sqrt(std::max(0.0, 1.0 - d * d));
-            put_slab(scene, cx, cy, SLAB{float(f.z - 4), float(top), MAT_FLASHER_DOME, std::uint8_t(100 + f.index)});
+            SLAB slab{float(f.z - 4), float(top), MAT_FLASHER_DOME, std::uint8_t(100 + f.index)};
+            set_edge(slab, e);
+            put_slab(scene, cx, cy, slab);
         });
         scene.flashers[std::size_t(f.index)] = POINT_LIGHT{{f.x, f.y, f.z + 3.0}, f.colour, 150.0};
     }

@@ -65,10 +65,46 @@ struct SLAB {
     std::uint8_t material = MAT_NONE;
     std::uint8_t light = 0xFF;  // the lamp (0..84) or flasher (100 + n) glowing in it, else 0xFF
     std::uint16_t tint = 0;     // index into the artwork's colours (targets, caps, domes)
+    // Near its part's outline a slab knows the outline: its distance from the cell's centre
+    // (1/EDGE_SCALE px, negative inside) and outward direction (/127). The part fills the side
+    // of that line where edge_d + n.(p - centre) <= 0, so outlines are straight and smooth
+    // across cells instead of following the cells' steps. No direction: the whole cell.
+    std::int8_t edge_nx = 0, edge_ny = 0, edge_d = 0;
+    std::uint8_t spare = 0;
+    static constexpr double EDGE_SCALE = 64.0;
+    bool has_edge() const { return edge_nx != 0 || edge_ny != 0; }
+    double edge_distance() const { return edge_d / EDGE_SCALE; }
+    // The signed distance (px) from the outline at a point, against the cell's centre.
+    double edge_at(double dx, double dy) const { return edge_distance() + (edge_nx * dx + edge_ny * dy) / 127.0; }
 };
+// An outline seen from one cell: signed distance at its centre (px, negative inside) and the
+// outward unit direction.
+struct EDGE {
+    double d = -1e9, nx = 0, ny = 0;
+};
+// Gives a slab its edge (nothing when the cell lies deep inside).
+void set_edge(SLAB& slab, const EDGE& edge);
+// A layout shape's outline seen from a point (curves thickened to half_width): no direction far
+// inside, where the cell needs none.
+EDGE outline_edge(const tablec::Shape& shape, double half_width, double x, double y);
 // A tint bit: the slab stands in the table only in the views where the game hides its part's own
 // picture (SCENE::hidden_base_views).
 constexpr std::uint16_t TINT_HIDDEN_BASE = 0x8000;
+// The tint of a jet body slab that is the jet's base plate.
+constexpr std::uint16_t TINT_JET_BASE = 1;
+
+// Printed art on a part: a star on a jet's cap, a letter or a bullseye on a target's face.
+struct DECAL {
+    enum KIND : std::uint8_t { STAR, LETTER, BULLSEYE } kind = STAR;
+    double x = 0, y = 0;    // the print's centre on the playfield (px)
+    double nx = 0, ny = 0;  // a face's outward direction; none for a print on a top
+    double size = 1;        // a top's radius, or half a face's width
+    double z = 0;           // the middle of a face's print
+    char letter = 0;
+};
+// Tint bits 8..14 name a slab's decal (index + 1).
+inline std::uint16_t decal_tint(std::size_t index) { return std::uint16_t((index + 1) << 8); }
+inline int decal_of(std::uint16_t tint) { return ((tint >> 8) & 0x7F) - 1; }
 
 struct BOX {
     VEC3 lo, hi;  // pixels
@@ -82,11 +118,12 @@ struct POINT_LIGHT {
 };
 
 // A moving part drawn from frames of its own instead of into the table: per frame, what it stands
-// in over a window of the slab grid (two slabs a cell: a jet's cap overhangs its body).
+// in over a window of the slab grid (a few slabs a cell: a jet's cap overhangs its ring and body).
 struct MOVING_PART_FRAME {
+    static constexpr int SLABS = 4;
     int cx0 = 0, cy0 = 0, nx = 0, ny = 0;
-    std::vector<std::array<SLAB, 2>> cells;
-    const std::array<SLAB, 2>* at(int cx, int cy) const {
+    std::vector<std::array<SLAB, SLABS>> cells;
+    const std::array<SLAB, SLABS>* at(int cx, int cy) const {
         if (cx < cx0 || cy < cy0 || cx >= cx0 + nx || cy >= cy0 + ny) return nullptr;
         return &cells[std::size_t(cy - cy0) * nx + (cx - cx0)];
     }
@@ -113,6 +150,7 @@ struct SCENE {
     std::array<POINT_LIGHT, 8> flashers{};
     // Lamps: the insert's centre (z 0) and colour; lamps without an insert have reach 0.
     std::array<POINT_LIGHT, 85> lamps{};
+    std::vector<DECAL> decals;
     // The parts with pictures of their own (left out of the grid).
     std::vector<MOVING_PART> moving_parts;
     std::vector<std::string> own_picture_items;  // the layout's named items among them

@@ -2,6 +2,7 @@
 // camera the game uses, and output that depends only on its inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -11,6 +12,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/tableart/names.h"
 #include "tools/tableart/pack.h"
+#include "tools/tableart/render.h"
 
 namespace {
 
@@ -301,6 +303,81 @@ TEST(TableArtSource, MistakesNameTheirLine) {
         EXPECT_FALSE(tableart::parse_artwork(c.text, "art", art, error)) << c.what;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Walls drawn from the slab grid follow their true outline inside each cell (a diagonal guide
+// is a straight edge, not the cells' steps): a ray straight down meets a wall exactly where the
+// point lies inside the thickened line, to the outline's stored precision, and meets its side
+// with the outline's own direction.
+TEST(TableArtEdges, WallsFollowTheirOutlineInsideACell) {
+    tablec::Shape line;
+    line.kind = tablec::Shape::LINE;
+    line.points = {{10.0, 10.0}, {40.0, 27.0}};  // a shallow diagonal: the worst steps
+    const double half_width = 1.5;
+    const double k = tableart::SCENE::CELLS_PER_PIXEL, cell = 1.0 / k;
+    auto truth = [&](double x, double y) {
+        const double dx = 30.0, dy = 17.0, len2 = dx * dx + dy * dy;
+        const double t = std::clamp(((x - 10.0) * dx + (y - 10.0) * dy) / len2, 0.0, 1.0);
+        return std::hypot(10.0 + t * dx - x, 10.0 + t * dy - y) - half_width;
+    };
+    int checked = 0, partial_cells = 0;
+    for (int cy = int(14 * k); cy < int(22 * k); ++cy) {
+        for (int cx = int(20 * k); cx < int(28 * k); ++cx) {
+            const double ccx = (cx + 0.5) * cell, ccy = (cy + 0.5) * cell;
+            const tableart::EDGE e = tableart::outline_edge(line, half_width, ccx, ccy);
+            if (e.d > cell * 0.7072) continue;  // the outline cannot reach this cell
+            tableart::SLAB slab{0.0f, 6.0f, tableart::MAT_METAL};
+            tableart::set_edge(slab, e);
+            if (std::fabs(e.d) < cell * 0.7072) ++partial_cells;
+            for (int sy = 0; sy < 8; ++sy) {
+                for (int sx = 0; sx < 8; ++sx) {
+                    const double x = cx * cell + (sx + 0.5) * cell / 8, y = cy * cell + (sy + 0.5) * cell / 8;
+                    const double d = truth(x, y);
+                    if (std::fabs(d) < 1.0 / 32.0) continue;  // on the outline: either answer
+                    double t = 0;
+                    bool side = false, edge = false;
+                    const bool hit = tableart::slab_span(slab, {x, y, 20.0}, {0, 0, -1}, ccx, ccy, 0.0, 100.0, t, side, edge);
+                    EXPECT_EQ(hit, d < 0) << "at " << x << "," << y << " (" << d << " px from the outline)";
+                    if (hit) EXPECT_NEAR(t, 14.0, 1e-9) << "the top, at its height";
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(partial_cells, 20);
+    EXPECT_GT(checked, 1000);
+
+    // A level ray towards the wall's face meets the face where the line is, facing back at it.
+    const double mx = 25.0, my = 18.5;  // on the centre line
+    const double nx = -17.0 / std::hypot(30.0, 17.0), ny = 30.0 / std::hypot(30.0, 17.0);  // the face's normal (+y side)
+    const double fx = mx + nx * half_width, fy = my + ny * half_width;  // a point on the face
+    const tableart::VEC3 o{fx + nx * 0.2, fy + ny * 0.2, 3.0}, d{-nx, -ny, 0.0};
+    const double ccx = (std::floor(fx * k) + 0.5) * cell, ccy = (std::floor(fy * k) + 0.5) * cell;
+    tableart::SLAB slab{0.0f, 6.0f, tableart::MAT_METAL};
+    tableart::set_edge(slab, tableart::outline_edge(line, half_width, ccx, ccy));
+    double t = 0;
+    bool side = false, edge = false;
+    ASSERT_TRUE(tableart::slab_span(slab, o, d, ccx, ccy, 0.0, 0.5, t, side, edge));
+    EXPECT_TRUE(side && edge);
+    EXPECT_NEAR(t, 0.2, 1.0 / 32.0);
+    EXPECT_NEAR(slab.edge_nx / 127.0, nx, 0.02);
+    EXPECT_NEAR(slab.edge_ny / 127.0, ny, 0.02);
+}
+
+// A jet cap's printed star: its five points (one up the table) are covered, the notches between
+// them and the rim are not.
+TEST(TableArtDecals, StarHasFivePoints) {
+    for (int point = 0; point < 5; ++point) {
+        const double up = M_PI / 2 + point * 2 * M_PI / 5;
+        EXPECT_EQ(tableart::star_coverage(0.55, up, 0.62, 0.27, 0.01), 1.0) << "point " << point;
+        EXPECT_EQ(tableart::star_coverage(0.45, up + M_PI / 5, 0.62, 0.27, 0.01), 0.0) << "notch " << point;
+        EXPECT_EQ(tableart::star_coverage(0.70, up, 0.62, 0.27, 0.01), 0.0) << "past point " << point;
+    }
+    EXPECT_EQ(tableart::star_coverage(0.0, 0.0, 0.62, 0.27, 0.01), 1.0);
 }
 
 }  // namespace
