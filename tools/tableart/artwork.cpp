@@ -516,6 +516,36 @@ bool paint_artwork(ARTWORK& art, int threads, std::string& error) {
             if (!paint_text(art, c, face, error)) break;
         }
     }
+    // The capitals for printed parts.
+    art.letters.assign(26, {});
+    if (error.empty() && face == nullptr && !art.font.empty()) {
+        const std::string path = art.font[0] == '/' ? art.font : art.folder + "/" + art.font;
+        if (FT_Init_FreeType(&library) || FT_New_Face(library, path.c_str(), 0, &face)) {
+            error = "the font " + path + " cannot be read";
+            if (library) FT_Done_FreeType(library);
+            return false;
+        }
+    }
+    if (error.empty() && face != nullptr) {
+        const int size = ARTWORK::LETTER_SIZE;
+        FT_Set_Transform(face, nullptr, nullptr);
+        if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(size * 0.85)) == 0) {
+            for (int i = 0; i < 26; ++i) {
+                if (FT_Load_Char(face, FT_ULong('A' + i), FT_LOAD_RENDER)) continue;
+                const FT_Bitmap& bm = face->glyph->bitmap;
+                std::vector<float> square(std::size_t(size) * size, 0.0f);
+                const int left = (size - int(bm.width)) / 2, top = (size - int(bm.rows)) / 2;
+                for (unsigned row = 0; row < bm.rows; ++row) {
+                    for (unsigned col = 0; col < bm.width; ++col) {
+                        const int x = left + int(col), y = top + int(row);
+                        if (x < 0 || y < 0 || x >= size || y >= size) continue;
+                        square[std::size_t(y) * size + x] = bm.buffer[row * unsigned(bm.pitch) + col] / 255.0f;
+                    }
+                }
+                art.letters[std::size_t(i)] = std::move(square);
+            }
+        }
+    }
     if (face) FT_Done_Face(face);
     if (library) FT_Done_FreeType(library);
     if (!error.empty()) return false;
@@ -561,6 +591,20 @@ COLOUR ARTWORK::sample(double x, double y) const {
     const COLOUR* row0 = &texels[std::size_t(iy) * width + ix];
     const COLOUR* row1 = row0 + width;
     return mix(mix(row0[0], row0[1], ax), mix(row1[0], row1[1], ax), ay);
+}
+
+double ARTWORK::letter_coverage(char letter, double u, double v) const {
+    if (letter < 'A' || letter > 'Z' || letters.size() != 26) return 0.0;
+    const std::vector<float>& square = letters[std::size_t(letter - 'A')];
+    if (square.empty() || u < -1.0 || u > 1.0 || v < -1.0 || v > 1.0) return 0.0;
+    const int size = LETTER_SIZE;
+    const double fx = std::clamp((u + 1.0) * 0.5 * size - 0.5, 0.0, size - 1.001);
+    const double fy = std::clamp((1.0 - v) * 0.5 * size - 0.5, 0.0, size - 1.001);
+    const int ix = int(fx), iy = int(fy);
+    const double ax = fx - ix, ay = fy - iy;
+    const float* r0 = &square[std::size_t(iy) * size + ix];
+    const float* r1 = r0 + size;
+    return (r0[0] * (1 - ax) + r0[1] * ax) * (1 - ay) + (r1[0] * (1 - ax) + r1[1] * ax) * ay;
 }
 
 int ARTWORK::insert_at(double x, double y) const {

@@ -78,6 +78,13 @@ struct ARTWORK {
     std::vector<std::uint8_t> insert_lamp;  // per texel: the lamp whose insert it is, or 0xFF
     COLOUR sample(double x, double y) const;
     int insert_at(double x, double y) const;
+    // The capitals for printed parts (the targets' faces), drawn with the artwork's font: each a
+    // square of coverage, LETTER_SIZE a side, rows top first, the glyph in its middle. Empty
+    // without a font.
+    static constexpr int LETTER_SIZE = 48;
+    std::vector<std::vector<float>> letters;
+    // A capital's coverage at (u, v), -1..1 across its square (v up); 0 outside it.
+    double letter_coverage(char letter, double u, double v) const;
 };
 
 // Reads the art file; false with "file:line: message" on failure.

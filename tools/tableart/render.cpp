@@ -337,6 +337,30 @@ double star_coverage(double r, double a, double outer, double inner, double soft
 
 namespace {
 
+// A target's sticker at a point of its face: the bank's colour in a black frame, a white disc
+// with the letter in black (or a bullseye), a black band along the top.
+COLOUR target_face(const ARTWORK& art, const DECAL& face, COLOUR plastic, VEC3 p) {
+    const double u = ((p.x - face.x) * -face.ny + (p.y - face.y) * face.nx) / std::max(0.5, face.size);
+    const double v = (p.z - face.z) / std::max(0.5, face.size);
+    const COLOUR black{0.015, 0.015, 0.015}, white{0.85, 0.85, 0.82};
+    COLOUR c = plastic;
+    // The sticker's frame, and the top band above it.
+    const double frame = std::max(std::fabs(u), std::fabs(v * 0.9));
+    c = mix(c, black, std::clamp((frame - 0.90) / 0.04, 0.0, 1.0));
+    const double r = std::hypot(u, v);
+    if (face.kind == DECAL::BULLSEYE) {
+        const double rings = std::fmod(r / 0.22, 2.0);
+        if (r < 0.66) c = rings < 1.0 ? white : mix(plastic, black, 0.35);
+        return c;
+    }
+    const double disc = std::clamp((0.68 - r) / 0.05, 0.0, 1.0);
+    c = mix(c, white, disc);
+    // The letter inside the disc.
+    double ink = art.letter_coverage(face.letter, u / 0.56, v / 0.56);
+    if (art.letters.empty() || art.letters[0].empty()) ink = std::clamp((0.22 - r) / 0.05, 0.0, 1.0);  // no font: a dot
+    return mix(c, black, ink * disc);
+}
+
 struct SURFACE {
     COLOUR albedo;
     double shine = 0.1, gloss = 20, metal = 0;
@@ -383,13 +407,15 @@ SURFACE surface_of(const SCENE& scene, const HIT& h) {
             break;
         }
         case MAT_TARGET: {
-            const int tint = h.tint & ~TINT_HIDDEN_BASE;
+            // Coloured plastic by bank; the face towards the switch carries a printed sticker.
+            const int tint = h.tint & 0x0F;
             const auto found = art.palette.find(tint == 0 ? "target_left" : tint == 1 ? "target_right" : "target_hit");
-            if (found != art.palette.end()) s.albedo = found->second;
-            // The printed face: a white band across the middle under a black top edge.
-            if (h.n.z < 0.5) {
-                if (h.p.z > 5.5 && h.p.z < 7.5) s.albedo = COLOUR{0.85, 0.85, 0.85};
-                else if (h.p.z > 11.0) s.albedo = COLOUR{0.02, 0.02, 0.02};
+            const COLOUR plastic = found != art.palette.end() ? found->second : s.albedo;
+            s.albedo = plastic * (h.n.z > 0.5 ? 0.7 : 0.85);
+            const int d = decal_of(h.tint);
+            if (h.n.z < 0.5 && d >= 0 && std::size_t(d) < scene.decals.size()) {
+                const DECAL& face = scene.decals[std::size_t(d)];
+                if (h.n.x * face.nx + h.n.y * face.ny > 0.6) s.albedo = target_face(art, face, plastic, h.p);
             }
             break;
         }

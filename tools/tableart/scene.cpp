@@ -3,6 +3,7 @@
 #include "game/presentation/tables/table_objects.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <tuple>
 
@@ -124,9 +125,16 @@ void bounds_of(const Shape& s, double margin, double b[4]) {
     b[3] += margin;
 }
 
-// The signed distance from a shape's outline (px, negative inside); curves thickened.
+double solid_distance(const Shape& s, double x, double y);
+
+// The signed distance from a shape's outline (px, negative inside); curves thickened by
+// half_width, solids grown by -half_width.
 double shape_distance(const Shape& s, double half_width, double x, double y) {
     if (s.is_curve()) return curve_distance(s, x, y) - half_width;
+    return solid_distance(s, x, y) + half_width;  // a solid grown by -half_width
+}
+
+double solid_distance(const Shape& s, double x, double y) {
     switch (s.kind) {
         case Shape::CIRCLE:
             return std::hypot(x - s.points[0].x, y - s.points[0].y) - s.radius;
@@ -201,16 +209,16 @@ bool partial(const SLAB& slab) { return slab.has_edge() && slab.edge_distance() 
 
 // Visits every grid cell the item's outline touches, with the outline as the cell sees it.
 template <typename F>
-void for_cells_edged(const Shape& s, double half_width, F&& visit) {
+void for_cells_edged(const Shape& s, double half_width, F&& visit, double grow = 0.0) {
     double b[4];
-    bounds_of(s, half_width + 1, b);
+    bounds_of(s, half_width + grow + 1, b);
     const double k = SCENE::CELLS_PER_PIXEL;
     const int cx0 = std::max(0, int((b[0] - SCENE::X0) * k)), cx1 = std::min(SCENE::NX - 1, int((b[2] - SCENE::X0) * k));
     const int cy0 = std::max(0, int((b[1] - SCENE::Y0) * k)), cy1 = std::min(SCENE::NY - 1, int((b[3] - SCENE::Y0) * k));
     for (int cy = cy0; cy <= cy1; ++cy) {
         for (int cx = cx0; cx <= cx1; ++cx) {
             const double x = SCENE::X0 + (cx + 0.5) / k, y = SCENE::Y0 + (cy + 0.5) / k;
-            const EDGE e = outline_edge(s, s.is_curve() ? half_width : 0.0, x, y);
+            const EDGE e = outline_edge(s, s.is_curve() ? half_width : -grow, x, y);
             if (e.d <= EDGE_OUTSIDE) visit(cx, cy, x, y, e);
         }
     }
@@ -267,12 +275,15 @@ bool name_has(const Item& item, const char* word) { return item.name.find(word) 
 // Gathers slabs per cell into one frame of a moving part.
 struct PART_FRAME_BUILDER {
     std::vector<std::tuple<int, int, SLAB>> slabs;
-    void add(const Shape& shape, SLAB slab, double half_width = 0) {
-        for_cells_edged(shape, half_width, [&](int cx, int cy, double, double, const EDGE& e) {
-            SLAB part = slab;
-            set_edge(part, e);
-            slabs.emplace_back(cx, cy, part);
-        });
+    void add(const Shape& shape, SLAB slab, double half_width = 0, double grow = 0) {
+        for_cells_edged(
+            shape, half_width,
+            [&](int cx, int cy, double, double, const EDGE& e) {
+                SLAB part = slab;
+                set_edge(part, e);
+                slabs.emplace_back(cx, cy, part);
+            },
+            grow);
     }
     template <typename F>
     void add_fn(const Shape& shape, double half_width, F&& slab_at) {
@@ -481,9 +492,14 @@ void add_more_parts(const tablec::Layout& layout, SCENE& scene, std::vector<int>
             const tablec::Point c = nearest_zone(layout, at.x, at.y, 60.0, &zone);
             const double front = c.y + 3.5;  // the zone lies in front of the face
             part.z_low = 0.0f, part.z_high = 12.0f;
+            DECAL bullseye;
+            bullseye.kind = DECAL::BULLSEYE;
+            bullseye.x = c.x, bullseye.y = front, bullseye.nx = 0, bullseye.ny = -1, bullseye.size = 5.5, bullseye.z = 6.5;
+            scene.decals.push_back(bullseye);
+            const std::uint16_t look = std::uint16_t(2 | decal_tint(scene.decals.size() - 1));
             for (double back : {0.0, 1.2}) {
                 PART_FRAME_BUILDER b;
-                b.add(rect_shape(c.x - 5.5, front + back, c.x + 5.5, front + back + 1.5), SLAB{1.0f, 12.0f, MAT_TARGET, 0xFF, 2});
+                b.add(rect_shape(c.x - 5.5, front + back, c.x + 5.5, front + back + 1.5), SLAB{1.0f, 12.0f, MAT_TARGET, 0xFF, look});
                 b.add(rect_shape(c.x - 1.0, front + back + 1.5, c.x + 1.0, front + 3.5), SLAB{0.0f, 6.0f, MAT_METAL});
                 part.frames.push_back(b.finish());
             }
@@ -634,6 +650,41 @@ void add_more_parts(const tablec::Layout& layout, SCENE& scene, std::vector<int>
     }
 }
 
+// A target's printed face: on the side of its outline that looks at its switch's zone.
+std::size_t add_face_decal(const tablec::Layout& layout, SCENE& scene, const Shape& shape, DECAL::KIND kind, char letter) {
+    std::vector<tablec::Point> corners = shape.points;
+    if (shape.kind == Shape::RECT && corners.size() == 2)
+        corners = {corners[0], {corners[1].x, corners[0].y}, corners[1], {corners[0].x, corners[1].y}};
+    double b[4];
+    bounds_of(shape, 0, b);
+    const double cx = (b[0] + b[2]) * 0.5, cy = (b[1] + b[3]) * 0.5;
+    const tablec::Point zone = nearest_zone(layout, cx, cy, 30.0, nullptr);
+    double zx = zone.x - cx, zy = zone.y - cy;
+    const double zl = std::hypot(zx, zy);
+    if (zl > 1e-9) zx /= zl, zy /= zl;
+    else zx = 0, zy = -1;  // no switch near: the face looks at the player
+    DECAL decal;
+    decal.kind = kind;
+    decal.letter = letter;
+    decal.z = 7.0;
+    double best = -2.0;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const tablec::Point p = corners[i], q = corners[(i + 1) % corners.size()];
+        const double len = std::hypot(q.x - p.x, q.y - p.y);
+        if (len < 1e-9) continue;
+        double nx = (q.y - p.y) / len, ny = -(q.x - p.x) / len;
+        const double mx = (p.x + q.x) * 0.5, my = (p.y + q.y) * 0.5;
+        if ((mx - cx) * nx + (my - cy) * ny < 0) nx = -nx, ny = -ny;
+        const double facing = nx * zx + ny * zy;
+        if (facing > best) {
+            best = facing;
+            decal.x = mx, decal.y = my, decal.nx = nx, decal.ny = ny, decal.size = len * 0.5;
+        }
+    }
+    scene.decals.push_back(decal);
+    return scene.decals.size() - 1;
+}
+
 // The drop targets and the jets get frames of their own, so that the game can show them drop and
 // fire. A patch that does not have the expected frames stays drawn into the table. Returns the
 // patches taken out of the table.
@@ -666,9 +717,13 @@ std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene, 
             part.z_low = 0.0f;
             part.z_high = 13.0f;
             PART_FRAME_BUILDER up, down;
-            up.add(target->shape, SLAB{0.0f, 13.0f, MAT_TARGET, 0xFF, std::uint16_t(bank)});
+            const char letter = target->name.empty() ? 0 : char(std::toupper(static_cast<unsigned char>(target->name.back())));
+            const std::uint16_t look = std::uint16_t(bank | decal_tint(add_face_decal(layout, scene, target->shape, DECAL::LETTER, letter)));
+            // The slot in the playfield it drops into, a little larger than the target.
+            for (PART_FRAME_BUILDER* b : {&up, &down}) b->add(target->shape, SLAB{0.0f, 0.05f, MAT_HOLE}, 0, 0.6);
+            up.add(target->shape, SLAB{0.0f, 13.0f, MAT_TARGET, 0xFF, look});
             // Down, only its top shows, nearly flush with the playfield.
-            down.add(target->shape, SLAB{0.0f, 0.4f, MAT_TARGET, 0xFF, std::uint16_t(bank)});
+            down.add(target->shape, SLAB{0.0f, 0.4f, MAT_TARGET, 0xFF, look});
             part.frames = {up.finish(), down.finish()};
             parts.push_back(std::move(part));
         }

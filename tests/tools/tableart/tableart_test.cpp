@@ -381,3 +381,43 @@ TEST(TableArtDecals, StarHasFivePoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each drop target's sticker is on the face that looks at its switch (the side the ball hits)
+// and carries its own letter; a face printed on a side or the back would never be seen in play.
+TEST(TableArtDecals, DropTargetLettersFaceTheirSwitches) {
+    const tableart::SCENE& scene = table_scene();
+    struct CASE {
+        char letter;
+        double zone_x, zone_y;  // the switch zone's middle
+    };
+    const CASE cases[] = {{'M', 113, 358}, {'A', 113, 373.5}, {'G', 113, 388.5},
+                          {'N', 158.5, 405.5}, {'E', 168, 393.5}, {'T', 178, 382.5}};
+    for (const CASE& c : cases) {
+        const tableart::DECAL* found = nullptr;
+        for (const tableart::DECAL& d : scene.decals)
+            if (d.kind == tableart::DECAL::LETTER && d.letter == c.letter) {
+                EXPECT_EQ(found, nullptr) << c.letter << " twice";
+                found = &d;
+            }
+        ASSERT_NE(found, nullptr) << c.letter;
+        const double zx = c.zone_x - found->x, zy = c.zone_y - found->y, zl = std::hypot(zx, zy);
+        EXPECT_GT((found->nx * zx + found->ny * zy) / zl, 0.7) << c.letter << " faces away from its switch";
+        EXPECT_LT(zl, 10.0) << c.letter << " is not beside its switch";
+        EXPECT_GT(found->size, 2.5) << c.letter;
+    }
+    // A slab of each standing target names its decal.
+    int named = 0;
+    for (const tableart::MOVING_PART& p : scene.moving_parts) {
+        if (p.type < 5 || p.type > 10) continue;
+        bool has = false;
+        for (const auto& cell : p.frames[0].cells)
+            for (const tableart::SLAB& s : cell)
+                has = has || (s.material == tableart::MAT_TARGET && tableart::decal_of(s.tint) >= 0);
+        named += has;
+    }
+    EXPECT_EQ(named, 6);
+}
+
+}  // namespace
