@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -224,6 +225,8 @@ bool PLAYFIELD_LIGHTS_TEXTURE::init(unsigned ambient_levels, unsigned gi_levels)
         manager->add_sprite_node(node, k_copier_layer);
     }
     pending.reserve(1 + GROUP_COUNT + LAMP_COUNT + FLASHER_COUNT);
+    drawn.reserve(pending.capacity());
+    collect_lights();
     draw_lights();
     return true;
 }
@@ -241,16 +244,20 @@ int PLAYFIELD_LIGHTS_TEXTURE::choose_combination() const {
                                       gi_level_count));
 }
 
-void PLAYFIELD_LIGHTS_TEXTURE::update() {
-    if (ambient_gi_only && !combination_images.empty() && choose_combination() == current_combination) return;
-    draw_lights();
+void PLAYFIELD_LIGHTS_TEXTURE::update(bool wanted) {
+    collect_lights();
+    if (!wanted || copy_mode) return;
+    const bool same = drawn_valid && drawn.size() == pending.size() &&
+                      std::equal(drawn.begin(), drawn.end(), pending.begin(), [](const WEIGHTED& a, const WEIGHTED& b) {
+                          return a.name == b.name && a.intensity == b.intensity;
+                      });
+    if (!same) draw_lights();
 }
 
-void PLAYFIELD_LIGHTS_TEXTURE::draw_lights() {
+void PLAYFIELD_LIGHTS_TEXTURE::collect_lights() {
     if (!combination_images.empty()) current_combination = choose_combination();
-    if (copy_mode || composer.get() == nullptr) return;
-
     pending.clear();
+    if (copy_mode || composer.get() == nullptr) return;
     if (!combination_images.empty()) {
         CCTexture2D* image = combination_images[std::size_t(current_combination)];
         if (image != nullptr) pending.push_back({image->getName(), 1.0f});
@@ -269,6 +276,12 @@ void PLAYFIELD_LIGHTS_TEXTURE::draw_lights() {
         const float intensity = flasher_intensity(n);
         if (intensity > 0.0f) pending.push_back({flasher_images[n]->getName(), intensity});
     }
+}
+
+void PLAYFIELD_LIGHTS_TEXTURE::draw_lights() {
+    if (copy_mode || composer.get() == nullptr) return;
+    drawn.assign(pending.begin(), pending.end());
+    drawn_valid = true;
 
     CCRenderTexture* target = lights_texture.get();
     target->beginWithClear(0, 0, 0, 0);
@@ -300,6 +313,7 @@ void PLAYFIELD_LIGHTS_TEXTURE::draw_lights() {
                                           intensities[3]);
         ccGL().DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
         ++g_uNumberOfDraws;
+        ++draw_count;
     }
     target->end();
 }

@@ -38,7 +38,12 @@ public:
     PLAYFIELD_LIGHTS_TEXTURE(const PLAYFIELD_LIGHTS_TEXTURE&) = delete;
     PLAYFIELD_LIGHTS_TEXTURE& operator=(const PLAYFIELD_LIGHTS_TEXTURE&) = delete;
 
-    void update();
+    // Composes the texture again when what it shows changed and something samples it: while no
+    // ball is drawn (`wanted` false) nothing reads it, and a renderer on the CPU would pay for
+    // every pass of it.
+    void update(bool wanted = true);
+    // Composing passes drawn since the texture was made (for tests).
+    int get_draw_count() const { return draw_count; }
     unsigned int get_texture_name() const;
     float get_aspect() const;
     unsigned int get_ambient_texture_name() const;
@@ -51,6 +56,7 @@ public:
 private:
     PLAYFIELD_LIGHTS_TEXTURE() = default;
     bool init(unsigned ambient_levels, unsigned gi_levels);
+    void collect_lights();
     void draw_lights();
     int choose_combination() const;
 
@@ -63,7 +69,10 @@ private:
         unsigned int name;
         float intensity;
     };
-    std::vector<WEIGHTED> pending;  // reserved once; filled every draw
+    std::vector<WEIGHTED> pending;  // reserved once; filled every update
+    std::vector<WEIGHTED> drawn;    // what the texture holds
+    bool drawn_valid = false;
+    int draw_count = 0;
     ENGINE_AUTO_POINTER<RENDER_TEXTURE_COPIER> copier;
     q2d::CCTexture2D* lamp_images[LAMP_COUNT] = {};
     q2d::CCTexture2D* flasher_images[FLASHER_COUNT] = {};

@@ -621,7 +621,13 @@ void TABLE_RENDERER::update(float dt) {
     for (auto* sprite : flipper_batch_sprites_a) sprite->update_indices();
     for (auto* sprite : flipper_batch_sprites_b) sprite->update_indices();
     update_dot_matrix_display();
-    if (playfield_lights_texture.get() != nullptr) playfield_lights_texture.get()->update();
+    if (playfield_lights_texture.get() != nullptr) {
+        // Only the balls sample it.
+        BALL_SPRITES* balls = ball_sprites.get();
+        const bool wanted = balls != nullptr && (balls->get_display_a()->get_ball_count() != 0 ||
+                                                 balls->get_display_b()->get_ball_count() != 0);
+        playfield_lights_texture.get()->update(wanted);
+    }
     if (slave_timer != nullptr) {
         slave_timer->update(dt);
         if (slave_timer->has_expired()) {

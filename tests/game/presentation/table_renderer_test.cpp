@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/files/CCFileUtils.h"
@@ -563,6 +564,56 @@ TEST_P(TablePartsTest, LightsTextureChoosesTheCombinationOfTheLevels) {
     EXPECT_EQ(lights->get_current_combination(), 10 * 2);
     EXPECT_NE(lights->get_ambient_texture_name(), 0u);
     EXPECT_FLOAT_EQ(lights->get_aspect(), 1.0f) << "the medium view's square texture";
+}
+
+// A render target of any pixel format read back as RGBA bytes, bottom row first.
+std::vector<Pixel> target_pixels(q2d::CCRenderTexture* target) {
+    const int w = int(target->getTexture()->getPixelsWide()), h = int(target->getTexture()->getPixelsHigh());
+    std::vector<unsigned char> bytes(std::size_t(w) * std::size_t(h) * 4);
+    target->begin();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    target->end();
+    std::vector<Pixel> out(std::size_t(w) * std::size_t(h));
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = {bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]};
+    return out;
+}
+
+TEST_P(TablePartsTest, LightsTextureIsComposedAgainOnlyWhileABallSamplesItAndItsLightsChanged) {
+    build_full();
+    PLAYFIELD_LIGHTS_TEXTURE* lights = renderer_->get_playfield_lights_texture();
+    ASSERT_NE(lights, nullptr);
+    const Pixel unlit = target_pixels(lights->get_render_texture())[0];
+    const int made = lights->get_draw_count();
+    // No ball: the lamps blink and nothing reads the texture.
+    for (int f = 0; f < 4; ++f) {
+        lamp_intensities[0] = f % 2 ? 256 : 0;
+        renderer_->update(1.0f / 60.0f);
+    }
+    EXPECT_EQ(lights->get_draw_count(), made);
+
+    put_ball(0, kBallX, kBallY);
+    renderer_->update(1.0f / 60.0f);
+    const int first = lights->get_draw_count();
+    EXPECT_GT(first, made) << "a ball appears: the lights as they are now";
+    renderer_->update(1.0f / 60.0f);
+    EXPECT_EQ(lights->get_draw_count(), first) << "nothing changed";
+
+    // The same picture as a texture composed afresh from the same lights.
+    std::unique_ptr<PLAYFIELD_LIGHTS_TEXTURE> fresh(
+        PLAYFIELD_LIGHTS_TEXTURE::create(renderer_->get_ambient_level_count(), renderer_->get_gi_level_count()));
+    ASSERT_NE(fresh, nullptr);
+    const std::vector<Pixel> kept = target_pixels(lights->get_render_texture());
+    const std::vector<Pixel> composed = target_pixels(fresh->get_render_texture());
+    ASSERT_EQ(kept.size(), composed.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_EQ(kept[i], composed[i]) << "pixel " << i << ": " << describe(kept[i]) << " vs " << describe(composed[i]);
+    }
+    EXPECT_NE(kept[0], unlit) << "lamp 0 is in it";
+
+    lamp_intensities[5] = 128;
+    renderer_->update(1.0f / 60.0f);
+    EXPECT_GT(lights->get_draw_count(), first) << "a lamp changed";
 }
 
 TEST_P(TablePartsTest, ScrambledCubeFacesLoadLikePlainOnes) {
