@@ -20,7 +20,7 @@ using q2d::extension::SEL_HttpResponse;
 #define QUORVEX_WEB_SITE_DEFAULT "https://www.quorvex.invalid"
 #endif
 
-SAFE_POINTER<HTTP_RESPONSE_FORWARDER> g_http_response_forwarder;
+ENGINE_AUTO_POINTER<HTTP_RESPONSE_FORWARDER> g_http_response_forwarder;
 
 namespace {
 

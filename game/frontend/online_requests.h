@@ -64,5 +64,6 @@ private:
     MAP<q2d::extension::CCHttpRequest*, RESPONSE_RECEIVER> receivers;
 };
 
-// Made by the first request; lives until the program ends.
-extern SAFE_POINTER<HTTP_RESPONSE_FORWARDER> g_http_response_forwarder;
+// Made by the first request; its reference is given back when the program ends (a request still
+// on its way keeps it until the HTTP client lets the request go).
+extern ENGINE_AUTO_POINTER<HTTP_RESPONSE_FORWARDER> g_http_response_forwarder;
