@@ -85,6 +85,7 @@ public:
         CCMenuItemFont::setFontName(name);
         CCMenuItemFont::setFontSize(unsigned(size > 0 ? size : 1));
     }
+    void end_run() override { VIEW_MANAGER::destroy_instance(); }
 };
 
 FRONTEND_STARTUP_HOOKS g_frontend_hooks;

@@ -78,6 +78,7 @@ int application_main() {
 
     const int result = q2d::CCApplication::sharedApplication()->run();
 
+    hooks.frontend->end_run();
     hooks.services->input_devices_shutdown();
     return result;
 }

@@ -65,6 +65,8 @@ public:
     // The menu items' font: its default size, and setting name and size.
     virtual int menu_font_default_size() { return 32; }
     virtual void set_menu_font(const char* name, int size) {}
+    // The main loop has ended: what the front end keeps for the whole run is given back.
+    virtual void end_run() {}
 };
 
 // The settings the start-up reads and writes (the settings store's keys).

@@ -30,6 +30,12 @@ public:
     }
 
 protected:
+    void TearDown() override {
+        SettingsScenesTest::TearDown();
+        // The resolution row made the view manager; it ends with the test as it ends with a run.
+        VIEW_MANAGER::destroy_instance();
+    }
+
     void store_preset(int preset) {
         graphics_apply_detail_preset(preset);
         ASSERT_TRUE(graphics_is_detail_preset_active(preset));
