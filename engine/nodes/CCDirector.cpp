@@ -843,8 +843,14 @@ void CCDirector::purgeDirector() {
         m_pRunningScene->onExitTransitionDidStart();
         m_pRunningScene->onExit();
         m_pRunningScene->cleanup();
-        m_pRunningScene->release();
     }
+    // The scenes waiting below heard their exit when they were covered; their actions still hold
+    // them (and the action manager), so they are cleaned up too or they would never be freed.
+    for (unsigned int i = 0; i < m_pobScenesStack->count(); ++i) {
+        auto* scene = static_cast<CCScene*>(m_pobScenesStack->objectAtIndex(i));
+        if (scene != m_pRunningScene) scene->cleanup();
+    }
+    if (m_pRunningScene != nullptr) m_pRunningScene->release();
     m_pRunningScene = nullptr;
     m_pNextScene = nullptr;
     m_pobScenesStack->removeAllObjects();

@@ -304,6 +304,28 @@ TEST_F(DirectorTest, TheActionManagerRunsFirstEachFrameAndStopsAtThePurge) {
     manager->release();
 }
 
+TEST_F(DirectorTest, ThePurgeCleansUpTheScenesWaitingBelowSoTheirActionsLetThemGo) {
+    struct Forever : CCAction {
+        bool isDone() override { return false; }
+    };
+    Scene* below = Scene::create("below", &log);
+    below->retain();
+    director->runWithScene(below);
+    director->runFrame(-1.0f);
+    auto* action = new Forever();
+    below->runAction(action);
+    action->release();
+    director->pushScene(Scene::create("top", &log));
+    director->runFrame(-1.0f);
+
+    log.clear();
+    q2d_test::destroyDirector();
+    EXPECT_EQ(log, (std::vector<std::string>{"top.exit", "top.cleanup", "below.cleanup"}));
+    // Held only by the test: the action and the stack have let it go.
+    EXPECT_EQ(below->retainCount(), 1u);
+    below->release();
+}
+
 TEST_F(DirectorTest, StatisticsLabelsAreMadeThroughTheSeamAndFailuresLogged) {
     q2d_test::installFakeView(480, 640);
     ccEngineSeams().graphics.createStatsLabels = [](CCNode*[3]) { return false; };
