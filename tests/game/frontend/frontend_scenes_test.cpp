@@ -102,6 +102,7 @@ protected:
     void TearDown() override {
         if (scene != nullptr) {
             scene->onExit();
+            scene->cleanup();
             scene->release();
         }
         FrontendTest::TearDown();
@@ -345,6 +346,7 @@ TEST_F(FrontendTest, TheTextPageWaitsScrollsWrapsAndResumesTenSecondsAfterADrag)
     EXPECT_FLOAT_EQ(page->get_scroll_offset(), -1080.0f);
 
     holder->onExit();
+    holder->cleanup();
     holder->release();
 }
 

@@ -300,6 +300,7 @@ protected:
         CCHttpClient::destroyInstance();
         if (scene != nullptr) {
             scene->onExit();
+            scene->cleanup();
             scene->release();
         }
         ::unsetenv("QUORVEX_DOWNLOAD_SERVER");

@@ -69,7 +69,9 @@ protected:
 
     void close_scene() {
         if (scene == nullptr) return;
+        // As the director replaces a scene: its exit, then the cleanup that stops its actions.
         scene->onExit();
+        scene->cleanup();
         scene->release();
         scene = nullptr;
         frames(1.0f / 60.0f);

@@ -134,7 +134,9 @@ protected:
     }
     void leave_scene() {
         if (scene == nullptr) return;
+        // As the director replaces a scene: its exit, then the cleanup that stops its actions.
         scene->onExit();
+        scene->cleanup();
         scene->release();
         scene = nullptr;
         ui = nullptr;

@@ -66,6 +66,7 @@ protected:
     void TearDown() override {
         if (scene != nullptr) {
             scene->onExit();
+            scene->cleanup();
             scene->release();
         }
         simulation_ingame_ui_set_hooks(nullptr);
@@ -175,6 +176,7 @@ TEST_F(SimulationSceneTest, HostsAPopupAboveTheTableThatTakesEveryTouch) {
     EXPECT_EQ(popup->get_layer() == nullptr || popup->get_layer()->getParent() == nullptr, true);
     popup.reset();
     scene->onExit();
+    scene->cleanup();
     scene->release();
     scene = nullptr;
     quorvex_test::destroyDirector();
