@@ -21,6 +21,7 @@
 #include "game/app/maths/table_camera.h"
 #include "game/app/settings/game_config.h"
 #include "game/machine/ball_physics.h"
+#include "game/machine/coils_mechanisms.h"
 #include "game/machine/lamps.h"
 #include "game/machine/machine_services.h"
 #include "game/machine/render_export.h"
@@ -28,6 +29,7 @@
 #include "game/presentation/sprite.h"
 #include "game/presentation/table_assets.h"
 #include "game/presentation/table_renderer.h"
+#include "game/presentation/table_view_rules.h"
 #include "game/rules/dmd_display.h"
 #include "tests/engine/nodes/engine_fixture.h"
 #include "tests/engine/nodes/render_fixture.h"
@@ -456,6 +458,68 @@ TEST_F(DefaultTableTest, ABallBehindAWallLeavesTheWallUnchanged) {
     EXPECT_GT(changed_near, 30) << "the ball shows above the guide";
     EXPECT_GT(wall_pixels, 100) << "the guide stands in front of the ball";
     EXPECT_EQ(changed_wall, 0) << "of " << wall_pixels << " pixels of the guide";
+}
+
+// Whatever the machine moves moves on screen: each coil, mechanism, the crystal and the arm, moved
+// alone, changes the picture of every object whose position it drives (found through the render
+// export, as the renderer reads it). In this view the right jet's own picture stands in the table
+// (its picture over the table would cover the clear ramp in front of it) and only its lamp's
+// picture follows it, so it is left out.
+TEST_F(DefaultTableTest, EveryMovingPartMovesOnScreen) {
+    build();
+    if (HasFatalFailure()) return;
+    const std::vector<Pixel> rest = frame();
+    float at_rest[MOVING_OBJECT_COUNT];
+    for (int n = 0; n < MOVING_OBJECT_COUNT; ++n) at_rest[n] = mech_display_position(moving_objects[n].type);
+    struct SOURCE {
+        int32_t* position;
+        const char* what;
+    };
+    std::vector<SOURCE> sources;
+    for (int c = 0; c < COIL_COUNT; ++c) sources.push_back({&coils[c].position, coil_names[c]});
+    for (MECHANISM_DEVICE& device : mechanisms.devices) sources.push_back({&device.position, "a mechanism"});
+    sources.push_back({&crystal_angle, "the crystal"});
+    sources.push_back({&arm_position, "the arm"});
+    bool checked[MOVING_OBJECT_COUNT] = {};
+    for (const SOURCE& source : sources) {
+        // Full travel; the crystal and the arm a part of their turn; a spinner a quarter turn.
+        int32_t moved = source.position == &crystal_angle ? 0x8000 : source.position == &arm_position ? 0x4000 : 0x10000;
+        *source.position = moved;
+        renderer_->update(1.0f / 60.0f);
+        float most = 0.0f;
+        for (int n = 0; n < MOVING_OBJECT_COUNT; ++n)
+            most = std::max(most, std::fabs(mech_display_position(moving_objects[n].type) - at_rest[n]));
+        if (most > 0.0f && most < 0.1f) {
+            moved = int32_t(float(moved) * 0.25f / most);
+            *source.position = moved;
+            renderer_->update(1.0f / 60.0f);
+        }
+        std::vector<int> driven;
+        for (int n = 0; n < MOVING_OBJECT_COUNT; ++n) {
+            if (std::fabs(mech_display_position(moving_objects[n].type) - at_rest[n]) < 0.1f) continue;
+            if (!is_object_shown(moving_objects[n].type, GAME_CONFIG::TABLE_VIEW_LOW, false)) continue;
+            if (moving_objects[n].type == 3) continue;
+            driven.push_back(n);
+        }
+        if (!driven.empty()) {
+            const std::vector<Pixel> now = frame();
+            int changed = 0;
+            for (std::size_t i = 0; i < now.size(); ++i) changed += std::abs(brightness(now[i]) - brightness(rest[i])) > 12;
+            for (int n : driven) {
+                checked[n] = true;
+                EXPECT_GE(changed, 10) << moving_objects[n].lights.prefix << " stays still while " << source.what << " moves it";
+            }
+        }
+        *source.position = 0;
+    }
+    renderer_->update(1.0f / 60.0f);
+    // Every shown object was driven, but the spirit level (the nudges move it) and the jets' second
+    // switch (no mechanism of the machine moves it).
+    for (int n = 0; n < MOVING_OBJECT_COUNT; ++n) {
+        const int type = moving_objects[n].type;
+        if (!is_object_shown(type, GAME_CONFIG::TABLE_VIEW_LOW, false) || type == 3 || type == 59 || type == 63) continue;
+        EXPECT_TRUE(checked[n]) << moving_objects[n].lights.prefix << " is moved by nothing";
+    }
 }
 #endif
 
