@@ -1,7 +1,8 @@
 #pragma once
 // The sound back end: one SDL audio output per device, played through our voice mixer. Samples
-// are WAV files decoded once into memory; music streams are read when they start playing, and the
-// track they replace is freed, so only one track is held at a time.
+// are WAV files decoded once into memory, on a worker thread after they are registered (one played
+// before the worker reached it is decoded then); music streams are read when they start playing,
+// and the track they replace is freed, so only one track is held at a time.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "game/app/sound/hardware_sound_device.h"
+#include "game/app/sound/sample_decoder.h"
 #include "game/app/sound/voice_mixer.h"
 
 class SDL_SOUND_DEVICE;
@@ -126,6 +128,7 @@ private:
         uint32_t channels = 0;
         uint32_t rate = 0;
         bool stream = false;  // read when it starts playing
+        std::shared_ptr<SAMPLE_DECODER::JOB> decoding;  // until it is first wanted
     };
     struct RETIRED {
         std::unique_ptr<LOADED_SAMPLE> sample;
@@ -153,4 +156,5 @@ private:
     // A track let go while its last part still plays, before the next one queued behind it.
     std::vector<std::unique_ptr<LOADED_SAMPLE>> m_playing_out;
     SDL_SOUND_DEVICE* m_sample_source;
+    std::unique_ptr<SAMPLE_DECODER> m_decoder;
 };
