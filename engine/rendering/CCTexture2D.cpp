@@ -368,6 +368,20 @@ bool CCTexture2D::initWithPVRFile(const char* file) {
         pvr->release();
         return false;
     }
+    return adoptPVR(pvr);
+}
+
+bool CCTexture2D::initWithPVRData(const unsigned char* data, long length) {
+    CCTexturePVR* pvr = new CCTexturePVR();
+    if (data == nullptr || !pvr->initWithData(data, length, GL_TEXTURE_2D) || pvr->getName() == 0) {
+        CCLog("q2d: Couldn't load PVR image from %ld bytes", length);
+        pvr->release();
+        return false;
+    }
+    return adoptPVR(pvr);
+}
+
+bool CCTexture2D::adoptPVR(CCTexturePVR* pvr) {
     releaseName();
     pvr->setRetainName(true);
     m_uName = pvr->getName();

@@ -10,6 +10,7 @@ namespace q2d {
 
 class CCGLProgram;
 class CCImage;
+class CCTexturePVR;
 
 // The stored values are part of the engine's interface (configuration, render textures).
 enum CCTexture2DPixelFormat {
@@ -104,6 +105,8 @@ public:
     bool initWithString(const char* text, const char* fontName, float fontSize, const CCSize& dimensions,
                         CCTextAlignment hAlignment, CCVerticalTextAlignment vAlignment);
     bool initWithPVRFile(const char* file);
+    // The same from the bytes of a PVR file already in memory (read by another thread, say).
+    bool initWithPVRData(const unsigned char* data, long length);
     // There is no ETC loader on this platform: always false.
     bool initWithETCFile(const char* file);
 
@@ -150,6 +153,8 @@ public:
     static bool mipMapGenerationEnabled();
 
 private:
+    // Takes the uploaded name and size of a loaded PVR and releases it.
+    bool adoptPVR(CCTexturePVR* pvr);
     bool initPremultipliedATextureWithImage(CCImage* image, unsigned int pixelsWide, unsigned int pixelsHigh);
     void releaseName();
     void drawQuad(const float* vertices);

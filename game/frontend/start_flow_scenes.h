@@ -154,6 +154,7 @@ private:
     AUTO_POINTER<TIMER> m_timer;
     SAFE_POINTER<q2d::CCLabelTTF> m_label;
     bool m_replaced = false;
+    bool m_preparing = false;
 };
 
 // Installs the start-up's front-end hooks: the first scenes, the menu font.

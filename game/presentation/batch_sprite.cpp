@@ -251,6 +251,7 @@ BATCH_SPRITE_BASE::BATCH_SPRITE_BASE(int sprite_number, const std::string& suffi
 }
 
 BATCH_SPRITE_BASE::~BATCH_SPRITE_BASE() {
+    sheet_loader_forget(this);
     for (CCTexture2D* texture : textures) {
         if (texture != nullptr) texture->release();
     }
@@ -269,8 +270,9 @@ void BATCH_SPRITE_BASE::load_textures(SPRITE& sprite, const std::string& suffix)
             CCLog("Batch sprites: sheet %u has no name", unsigned(sheet));
         } else {
             const std::string name = std::string(base) + suffix + ".pvr";
-            texture = CCTextureCache::sharedTextureCache()->addImage(name.c_str());
-            if (texture == nullptr) CCLog("Batch sprites: the sheet \"%s\" could not be loaded", name.c_str());
+            texture = sheet_loader_sheet(name, this, int(textures.size()));
+            if (texture == nullptr && !sheet_loader_deferring())
+                CCLog("Batch sprites: the sheet \"%s\" could not be loaded", name.c_str());
         }
         if (texture != nullptr) {
             texture->retain();
@@ -278,6 +280,14 @@ void BATCH_SPRITE_BASE::load_textures(SPRITE& sprite, const std::string& suffix)
         }
         textures.push_back(texture);
     }
+}
+
+void BATCH_SPRITE_BASE::sheet_arrived(int slot, CCTexture2D* texture) {
+    if (slot < 0 || slot >= int(textures.size()) || textures[std::size_t(slot)] != nullptr) return;
+    if (texture == nullptr) return;  // logged by the loader
+    texture->retain();
+    texture->setAntiAliasTexParameters();
+    textures[std::size_t(slot)] = texture;
 }
 
 void BATCH_SPRITE_BASE::build_buffers(const std::vector<PENDING>& pending) {

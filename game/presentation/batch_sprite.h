@@ -3,8 +3,8 @@
 // and one index buffer when they are built, and draw only the current frame's index range.
 // Vertices are 12 bytes: i16 x, y in half pixels; u16 u, v normalised; u16 sprite number. Each
 // kind shares one shader program among its nodes. Every sheet keeps its slot in the texture list
-// (null when it failed to load) so a frame's sheet position always names its own texture; a frame
-// without a texture is not drawn.
+// (null when it failed to load, or while the sheet loader still holds it back) so a frame's sheet
+// position always names its own texture; a frame without a texture is not drawn.
 #include <GL/glew.h>
 
 #include <climits>
@@ -14,9 +14,10 @@
 #include "engine/nodes/CCNode.h"
 #include "engine/rendering/CCGLProgram.h"
 #include "engine/rendering/CCTexture2D.h"
+#include "game/presentation/sheet_loader.h"
 #include "game/presentation/sprite_database.h"
 
-class BATCH_SPRITE_BASE : public q2d::CCNode {
+class BATCH_SPRITE_BASE : public q2d::CCNode, public SHEET_WAITER {
 public:
     static constexpr int DEFAULT_LAYER = 6;
     // Indices are 16-bit: a node never holds more vertices than they can address.
@@ -76,6 +77,8 @@ public:
     int get_current_index_count() const { return current_index_count; }
     unsigned get_vertex_count() const { return vertex_total; }
     q2d::CCTexture2D* texture_for(int sprite, std::uint32_t sheet) const;
+
+    void sheet_arrived(int slot, q2d::CCTexture2D* texture) override;
 
 protected:
     // A node of the database sprite (none for -1) with that texture-name suffix.

@@ -283,7 +283,8 @@ void OBJECT_DISPLAY::update() {
             for (std::size_t i = 1; i < light_order.size(); ++i) {
                 LIGHT_SPRITE_BASE* light = light_order[i].light;
                 if (int(i) < max_lights) {
-                    if (light->is_any_visible()) {
+                    // A light whose sheet has not arrived yet has nothing to fold in.
+                    if (light->is_any_visible() && light->get_lit_texture_name() != 0) {
                         base->add_texture(light->get_lit_texture_name(), light->get_lit_intensity());
                         light->hide_lit();
                     }

@@ -15,6 +15,7 @@
 #include "game/app/settings/game_config.h"
 #include "game/machine/render_export.h"
 #include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/sheet_loader.h"
 #include "game/presentation/table_view_rules.h"
 
 using namespace q2d;
@@ -90,7 +91,8 @@ CCGLProgram* build_composer() {
 // A picture retained with linear filtering, or null (logged by the cache) when it cannot be loaded.
 CCTexture2D* load_image(const std::string& name) {
     const STRING file = GAME_CONFIG::texture_file_name(name.c_str());
-    CCTexture2D* texture = CCTextureCache::sharedTextureCache()->addImage(file.c_str());
+    // Through the sheet loader: a picture read ahead is not read again.
+    CCTexture2D* texture = sheet_loader_sheet(file.c_str(), nullptr, 0);
     if (texture == nullptr) {
         CCLog("Playfield lights: \"%s\" could not be loaded; its light is left out", file.c_str());
         return nullptr;
@@ -103,6 +105,36 @@ CCTexture2D* load_image(const std::string& name) {
 CCTexture2D* load_numbered(const char* base) {
     if (base == nullptr) return nullptr;
     return load_image(std::string(base) + "000000");
+}
+
+// The pictures init loads, by name, in its order (copy mode and the ambient-and-GI-only setting
+// leave the lamps' out).
+template <typename VISIT>
+void for_each_picture(unsigned ambient_levels, unsigned gi_levels, bool lamps_too, VISIT visit) {
+    const auto numbered = [&](const char* base) {
+        if (base != nullptr) visit(std::string(base) + "000000");
+    };
+    if (lamps_too) {
+        for (int n = 0; n < PLAYFIELD_LIGHTS_TEXTURE::LAMP_COUNT; ++n)
+            numbered(playfield_light_base_name(LIGHT_KIND_LAMP, n));
+        for (int n = 0; n < PLAYFIELD_LIGHTS_TEXTURE::FLASHER_COUNT; ++n)
+            numbered(playfield_light_base_name(LIGHT_KIND_FLASHER, n));
+    }
+    if (ambient_levels == 0) {
+        numbered(playfield_light_base_name(LIGHT_KIND_MISC, 0));
+        numbered(playfield_light_base_name(LIGHT_KIND_MISC, 1));
+    }
+    if (lamps_too) {
+        numbered(playfield_light_base_name(LIGHT_KIND_MISC, 2));
+        numbered(playfield_light_base_name(LIGHT_KIND_MISC, 3));
+    }
+    for (unsigned a = 0; a < ambient_levels; ++a) {
+        for (unsigned g = 0; g < gi_levels; ++g) {
+            char name[64];
+            std::snprintf(name, sizeof name, "playfield/ambient_gi_%u-%06u", a, g);
+            visit(std::string(name));
+        }
+    }
 }
 
 void release_image(CCTexture2D*& texture) {
@@ -141,6 +173,19 @@ void PLAYFIELD_LIGHTS_TEXTURE::RENDER_TEXTURE_COPIER::draw() {
 
 // --- PLAYFIELD_LIGHTS_TEXTURE -------------------------------------------------------------------
 
+void PLAYFIELD_LIGHTS_TEXTURE::prefetch(unsigned ambient_levels, unsigned gi_levels) {
+    if (gi_levels == 0) ambient_levels = 0;
+    if (ambient_levels == 0) gi_levels = 0;
+    // Copy mode needs a render target, which only the sRGB and HDR modes make.
+    const bool copy_mode =
+        GAME_CONFIG::get_graphics_playfield_texture_resolution() == GAME_CONFIG::PLAYFIELD_TEXTURE_RESOLUTION_HIGH &&
+        screen_mode_renders_to_texture(int(GAME_CONFIG::get_graphics_screen_mode()));
+    const bool lamps_too = !GAME_CONFIG::get_graphics_ball_only_reflect_ambient_and_gi() && !copy_mode;
+    for_each_picture(ambient_levels, gi_levels, lamps_too, [](const std::string& name) {
+        sheet_loader_prefetch(GAME_CONFIG::texture_file_name(name.c_str()).c_str());
+    });
+}
+
 PLAYFIELD_LIGHTS_TEXTURE* PLAYFIELD_LIGHTS_TEXTURE::create(unsigned ambient_levels, unsigned gi_levels) {
     auto* lights = new PLAYFIELD_LIGHTS_TEXTURE();
     if (!lights->init(ambient_levels, gi_levels)) {
@@ -165,6 +210,7 @@ bool PLAYFIELD_LIGHTS_TEXTURE::init(unsigned ambient_levels, unsigned gi_levels)
         copy_mode = false;
     }
 
+    // for_each_picture names these pictures, in this order, for the prefetch: keep the two alike.
     if (!ambient_gi_only && !copy_mode) {
         for (int n = 0; n < LAMP_COUNT; ++n)
             lamp_images[n] = load_numbered(playfield_light_base_name(LIGHT_KIND_LAMP, n));

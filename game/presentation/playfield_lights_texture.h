@@ -34,6 +34,8 @@ public:
     // Null (logged) when no lights texture can be made. A GI level count of 0 means no
     // combination pictures (the ambient level count is then ignored).
     static PLAYFIELD_LIGHTS_TEXTURE* create(unsigned ambient_levels, unsigned gi_levels);
+    // Queues the pictures create loads for reading and upload ahead (the sheet loader).
+    static void prefetch(unsigned ambient_levels, unsigned gi_levels);
     ~PLAYFIELD_LIGHTS_TEXTURE();
     PLAYFIELD_LIGHTS_TEXTURE(const PLAYFIELD_LIGHTS_TEXTURE&) = delete;
     PLAYFIELD_LIGHTS_TEXTURE& operator=(const PLAYFIELD_LIGHTS_TEXTURE&) = delete;

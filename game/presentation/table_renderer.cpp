@@ -19,6 +19,8 @@
 #include "game/presentation/graphics_detail_presets.h"
 #include "game/presentation/presentation_frame_settings.h"
 #include "game/presentation/reprojection_sprite.h"
+#include "game/presentation/sheet_loader.h"
+#include "game/presentation/slider_controls.h"
 #include "game/presentation/sprite_database.h"
 
 using namespace q2d;
@@ -27,6 +29,9 @@ namespace {
 
 constexpr float k_degrees_per_radian = 57.295776f;
 constexpr int k_flipper_layer = 7;
+// Upload time a frame spends on held-back sheets (one sheet at least): frames stay well under the
+// frame-time cap while they arrive.
+constexpr double k_sheet_upload_seconds_per_frame = 0.008;
 
 std::string ambient_gi_sprite_name(int level) {
     return "vorlaskin_screen_lightgroup_ambient_gi_" + std::to_string(level) + "_0";
@@ -80,6 +85,16 @@ const BALL_FACE_NAMES k_ball_faces[6] = {
      0xC9},
 };
 
+void prefetch_sprite_sheets(const std::string& name) {
+    const int index = sprite_database_find_sprite(name.c_str());
+    SPRITE_INFO* info = index == -1 ? nullptr : sprite_database_get_sprite_info(index);
+    if (info == nullptr) return;
+    for (int s = 0; s < info->get_sheet_count(); ++s) {
+        if (const char* base = sprite_database_get_spritesheet_filename(info->get_sheet(s)))
+            sheet_loader_prefetch(std::string(base) + ".pvr");
+    }
+}
+
 CUBE_MAP* retained(CUBE_MAP* cube) {
     if (cube != nullptr) cube->retain();
     return cube;
@@ -101,6 +116,35 @@ void rotate_node_for_screen(CCNode* node, int rotation) {
     if (rotation == 1) node->setPosition(CCPoint(0, float(get_display_height())));
     if (rotation == 2) node->setPosition(CCPoint(float(get_display_width()), 0));
     node->setRotation(GAME_CONFIG::screen_rotation_degrees(rotation));
+}
+
+void table_renderer_prefetch_first_frame() {
+    // In the order the renderer asks for them.
+    unsigned ambient_levels = 0, gi_levels = 0;
+    if (GAME_CONFIG::is_ldr_screen_mode()) {
+        const std::string first = ambient_gi_sprite_name(0);
+        SPRITE_INFO* info = sprite_database_get_sprite_info(sprite_database_find_sprite(first.c_str()));
+        ambient_levels = TABLE_RENDERER::AMBIENT_GI_LEVELS;
+        gi_levels = info != nullptr ? unsigned(info->get_frame_count()) : 0u;
+        // The level the sliders' ambient weight gives, as update_ambient_gi_sprites chooses it.
+        const float ambient = slider_controls_ambient_intensity();
+        prefetch_sprite_sheets(
+            ambient_gi_sprite_name(int(light_level_index(ambient, TABLE_RENDERER::AMBIENT_GI_LEVELS, true))));
+    } else {
+        prefetch_sprite_sheets("vorlaskin_screen_lightgroup_ambient_0");
+        prefetch_sprite_sheets("vorlaskin_screen_lightgroup_gi_0");
+    }
+    if (GAME_CONFIG::is_misc_light_enabled(2)) prefetch_sprite_sheets("vorlaskin_screen_lightgroup_dmd_0");
+    if (GAME_CONFIG::is_misc_light_enabled(3)) prefetch_sprite_sheets("vorlaskin_screen_lightgroup_backbox_0");
+    PLAYFIELD_LIGHTS_TEXTURE::prefetch(ambient_levels, gi_levels);
+    const int view = table_view_with_camera(int(GAME_CONFIG::get_graphics_table_view()));
+    const bool minimum = GAME_CONFIG::get_graphics_use_minimum_moving_objects();
+    for (const MOVING_OBJECT& object : moving_objects) {
+        if (is_object_shown(object.type, view, minimum))
+            prefetch_sprite_sheets(std::string(object.lights.prefix) + "_lightgroup_ambient_0");
+    }
+    for (const FLIPPER_OBJECT& flipper : flipper_objects)
+        prefetch_sprite_sheets(std::string(flipper.lights.prefix) + "_lightgroup_ambient_0");
 }
 
 TABLE_RENDERER* TABLE_RENDERER::create(CCNode* table, CCNode* overlay, TABLE_RENDERER_SLAVES* slave_processes) {
@@ -165,18 +209,24 @@ bool TABLE_RENDERER::init(CCNode* table, CCNode* overlay, TABLE_RENDERER_SLAVES*
     create_moving_object_displays();
     create_flipper_displays();
     create_ball_sprites();
-    for (MULTI_SPRITE_BATCH_SPRITE* sprite : flipper_batch_sprites_a) sprite->build();
-    for (MULTI_SPRITE_BATCH_SPRITE* sprite : flipper_batch_sprites_b) sprite->build();
+    {
+        // The lights' shadows on the moving objects come after the first frame.
+        SHEET_LOADER_DEFER_SCOPE later;
+        for (MULTI_SPRITE_BATCH_SPRITE* sprite : flipper_batch_sprites_a) sprite->build();
+        for (MULTI_SPRITE_BATCH_SPRITE* sprite : flipper_batch_sprites_b) sprite->build();
+    }
     if (slaves != nullptr && slaves->monitor_count() > 1 &&
         (slaves->has_backbox_slave() || slaves->has_feedback_slave())) {
         slave_timer = std::make_unique<TIMER>();
         slave_timer->start(1.0f / 60.0f);
     }
     update(0.0f);
+    updates_run = 0;
     return true;
 }
 
 TABLE_RENDERER::~TABLE_RENDERER() {
+    sheet_loader_stop();
     if (lamp_batch_sprite != nullptr) ENGINE_SPRITE_MANAGER::remove_node(lamp_batch_sprite);
     for (auto& entry : object_batch_sprites) {
         for (auto* sprite : entry.second) ENGINE_SPRITE_MANAGER::remove_node(sprite);
@@ -320,6 +370,8 @@ void TABLE_RENDERER::create_light_groups() {
     if (GAME_CONFIG::is_misc_light_enabled(3)) {
         light_group_sprites[3] = light_group_wrapper("vorlaskin_screen_lightgroup_backbox_0", 1.0f, 13);
     }
+    // The lamps' sheets come after the first frame (a lamp shows once its sheet is in).
+    SHEET_LOADER_DEFER_SCOPE later;
     const bool full_size = GAME_CONFIG::get_graphics_light_size() != GAME_CONFIG::LIGHT_SIZE_SMALL;
     std::string prefix = "vorlaskin_screen";
     int excluded = -1;
@@ -373,6 +425,7 @@ void TABLE_RENDERER::create_light_groups() {
 }
 
 void TABLE_RENDERER::create_flasher_light_groups() {
+    SHEET_LOADER_DEFER_SCOPE later;
     const bool full_size = GAME_CONFIG::get_graphics_light_size() != GAME_CONFIG::LIGHT_SIZE_SMALL;
     const std::string prefix = full_size ? "vorlaskin_screen_lightgroup_" : "vorlaskin_screen_low_spec_lightgroup_";
     for (int flasher = 0; flasher < FLASHER_COUNT; ++flasher) {
@@ -428,6 +481,9 @@ MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE* TABLE_RENDERER::batch_sprite_for_object
 
 void TABLE_RENDERER::add_object_light_sprites(OBJECT_DISPLAY* display, const OBJECT_LIGHT_LIST& list, int layer,
                                               bool shadows) {
+    // The object's own picture (its ambient light) is drawn by the first frame; the lights on it
+    // come after.
+    SHEET_LOADER_DEFER_SCOPE later;
     const bool hdr = GAME_CONFIG::get_graphics_screen_mode() == GAME_CONFIG::SCREEN_MODE_HDR;
     for (int i = 0; i < list.count; ++i) {
         const OBJECT_LIGHT& light = list.lights[i];
@@ -596,6 +652,8 @@ void TABLE_RENDERER::update_lights() {
 }
 
 void TABLE_RENDERER::update(float dt) {
+    // A few held-back sheets a frame, from the second frame on.
+    if (++updates_run > 1) sheet_loader_step(k_sheet_upload_seconds_per_frame);
     const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
     if (!(scale == content_scale)) {
         content_scale = scale;

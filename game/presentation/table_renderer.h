@@ -130,6 +130,8 @@ private:
     // The RGB back picture last shown, to tell the sprite manager when it changes.
     int shown_ambient_level = -1;
     int shown_gi_frame = -1;
+    // Updates since init: the first frame uploads no held-back sheet.
+    int updates_run = 0;
     TABLE_RENDERER_SLAVES* slaves = nullptr;
     // Light levels and cabinet outputs go to the slaves at most 60 times a second.
     std::unique_ptr<TIMER> slave_timer;
@@ -137,3 +139,9 @@ private:
 
 // Positions and turns a full-screen node for a screen rotation (0, +90 or -90 degrees).
 void rotate_node_for_screen(q2d::CCNode* node, int rotation);
+
+// Queues for reading and upload ahead (the sheet loader) the pictures the renderer's first frame
+// shows and those it loads while it is made: the ambient and GI pictures of the first level, the
+// moving objects' and flippers' own pictures, the glow layers, the playfield light pictures. The
+// table's assets must be loaded.
+void table_renderer_prefetch_first_frame();

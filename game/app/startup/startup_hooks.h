@@ -44,6 +44,9 @@ public:
     virtual q2d::CCScene* create_slave_scene();
     // The game scene, which the front end's loading scene moves on to.
     virtual q2d::CCScene* create_game_scene();
+    // While the loading scene shows, once a frame: the pictures the game scene's first frame
+    // shows are read and uploaded ahead, a few at a time (`first` on its first frame).
+    virtual void prepare_game_scene(bool first) {}
     // Whether the node (the running scene's child with tag 1) is the game scene, and pausing it.
     virtual bool is_simulation_scene(q2d::CCNode* node) { return false; }
     virtual void pause_simulation(q2d::CCNode* node) {}

@@ -33,7 +33,17 @@
 #include "game/presentation/scene/simulation_scene.h"
 #include "game/presentation/scene/slave_scene.h"
 #include "game/presentation/slaves/slave_manager.h"
+#include "game/presentation/sheet_loader.h"
 #include "game/presentation/table_assets.h"
+#include "game/presentation/table_renderer.h"
+
+namespace {
+
+// Upload time a loading-scene frame gives to the game scene's pictures: the loading scene shows
+// one still line, so its frames may run longer than the table's.
+constexpr double k_loading_upload_seconds_per_frame = 0.025;
+
+}  // namespace
 
 namespace {
 
@@ -218,6 +228,7 @@ public:
     }
     q2d::CCScene* create_slave_scene() override { return SLAVE_SCENE::create_scene(); }
     q2d::CCScene* create_game_scene() override;
+    void prepare_game_scene(bool first) override;
     void end_all_slaves() override { SLAVE_MANAGER::instance()->end_all_slaves(); }
     bool is_simulation_scene(q2d::CCNode* node) override { return dynamic_cast<SIMULATION_SCENE*>(node) != nullptr; }
     void pause_simulation(q2d::CCNode* node) override {
@@ -266,6 +277,16 @@ void choose_installed_resolution() {
     }
     q2d::CCLog("Game scene: showing the table at the installed resolution %s", best.c_str());
     GAME_CONFIG::set_current_view_resolution_name(STRING(best.c_str()));
+}
+
+void SIMULATION_PRESENTATION_HOOKS::prepare_game_scene(bool first) {
+    if (first) {
+        // What create_game_scene decides first, so that the pictures are those of the table to come.
+        graphics_apply_first_run_detail_preset();
+        choose_installed_resolution();
+        if (table_assets_load()) table_renderer_prefetch_first_frame();
+    }
+    sheet_loader_step(k_loading_upload_seconds_per_frame);
 }
 
 q2d::CCScene* SIMULATION_PRESENTATION_HOOKS::create_game_scene() {

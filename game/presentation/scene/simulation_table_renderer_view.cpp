@@ -21,12 +21,16 @@ public:
 
 class TABLE_RENDERER_VIEW final : public SIMULATION_TABLE_VIEW {
 public:
-    explicit TABLE_RENDERER_VIEW(TABLE_RENDERER* renderer) : m_renderer(renderer) {
+    // The sliders' weights are in place before the renderer is made: it loads the pictures of
+    // the light levels they give.
+    TABLE_RENDERER_VIEW(q2d::CCNode* table_node, q2d::CCNode* overlay_node) {
         MACHINE_SERVICES services = machine_services_installed();
         m_previous = services.presentation;
         services.presentation = &m_presentation;
         machine_services_install(services);
+        m_renderer.replace(TABLE_RENDERER::create(table_node, overlay_node, SLAVE_MANAGER::instance()));
     }
+    bool has_renderer() const { return m_renderer.get() != nullptr; }
     // The sliders go first, then the renderer (the member, after this body).
     ~TABLE_RENDERER_VIEW() override {
         MACHINE_SERVICES services = machine_services_installed();
@@ -46,10 +50,10 @@ private:
 
 SIMULATION_TABLE_VIEW* simulation_table_renderer_view_create(q2d::CCNode* table_node, q2d::CCNode* overlay_node) {
     slider_controls_create(overlay_node);
-    TABLE_RENDERER* renderer = TABLE_RENDERER::create(table_node, overlay_node, SLAVE_MANAGER::instance());
-    if (renderer == nullptr) {
-        slider_controls_release();
+    auto* view = new TABLE_RENDERER_VIEW(table_node, overlay_node);
+    if (!view->has_renderer()) {
+        delete view;  // puts the presentation back and lets the sliders go
         return nullptr;
     }
-    return new TABLE_RENDERER_VIEW(renderer);
+    return view;
 }

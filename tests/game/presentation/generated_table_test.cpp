@@ -26,6 +26,7 @@
 #include "game/machine/machine_services.h"
 #include "game/machine/render_export.h"
 #include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/sheet_loader.h"
 #include "game/presentation/sprite.h"
 #include "game/presentation/table_assets.h"
 #include "game/presentation/table_renderer.h"
@@ -159,6 +160,8 @@ protected:
             engine_sprite_manager_create(table_node_, 15);
             sprite_manager_create();
             renderer_.reset(TABLE_RENDERER::create(table_node_, overlay_node_));
+            // The whole table: the sheets held back for after the first frame too.
+            sheet_loader_finish();
             if (renderer_ != nullptr) frame();
         });
         ASSERT_TRUE(loaded) << log;

@@ -28,6 +28,7 @@
 #include "game/machine/machine_services.h"
 #include "game/machine/render_export.h"
 #include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/sheet_loader.h"
 #include "game/presentation/slider_controls.h"
 #include "game/presentation/sprite.h"
 #include "game/presentation/sprite_database.h"
@@ -136,6 +137,8 @@ protected:
         sprite_manager_create();
         renderer_.reset(TABLE_RENDERER::create(table_node_, overlay_node_));
         ASSERT_NE(renderer_, nullptr);
+        // The sheets held back for after the first frame, unless a test watches them arrive.
+        if (finish_loading_) sheet_loader_finish();
     }
 
     void unload() {
@@ -181,6 +184,7 @@ protected:
     q2d::CCNode* table_node_ = nullptr;
     q2d::CCNode* overlay_node_ = nullptr;
     std::unique_ptr<TABLE_RENDERER> renderer_;
+    bool finish_loading_ = true;
 };
 
 // Where the test ball rests: on the playfield in the middle of the medium view.
@@ -202,6 +206,79 @@ TEST_P(TableRendererTest, LampAtFullIntensityBrightensItsRectangleAndAtZeroDoesN
 
     lamp_intensities[0] = 0;
     EXPECT_NEAR(brightness(pixel(frame(), x, y)), brightness(off), 3) << "at 0 the lamp adds nothing";
+}
+
+TEST_P(TableRendererTest, ALampWhoseSheetIsStillComingDrawsNothingAndShowsOnceItArrives) {
+    finish_loading_ = false;
+    build();
+    const int x = int(options.lamp_left + options.lamp_size / 2);
+    const int y = int(options.height - (options.lamp_top + options.lamp_size / 2));
+    lamp_intensities[0] = 256;
+    // The first frame uploads nothing held back: the lit lamp is not drawn yet.
+    const Pixel waiting = pixel(frame(), x, y);
+    EXPECT_GT(sheet_loader_pending(), 0) << "the lamps' sheet waits";
+
+    sheet_loader_finish();
+    EXPECT_EQ(sheet_loader_pending(), 0);
+    const Pixel lit = pixel(frame(), x, y);
+    EXPECT_GT(brightness(lit), brightness(waiting) + 60) << describe(lit) << " vs " << describe(waiting);
+    lamp_intensities[0] = 0;
+    const Pixel off = pixel(frame(), x, y);
+    EXPECT_NEAR(brightness(waiting), brightness(off), 3) << "nothing of the lamp, nor anything else, was drawn";
+}
+
+// What waits for a sheet, as a batch sprite does.
+class RECORDING_WAITER final : public SHEET_WAITER {
+public:
+    void sheet_arrived(int slot, q2d::CCTexture2D* texture) override { arrived.emplace_back(slot, texture); }
+    std::vector<std::pair<int, q2d::CCTexture2D*>> arrived;
+};
+
+TEST_P(TableRendererTest, HeldBackSheetsArriveOnceEachInOrderAndNotForAWaiterThatWent) {
+    build();
+    SPRITE_INFO* lamp = sprite_database_get_sprite_info(sprite_database_find_sprite("vorlaskin_screen_lightgroup_01_0"));
+    ASSERT_NE(lamp, nullptr);
+    const std::string lamps = std::string(sprite_database_get_spritesheet_filename(lamp->get_sheet(0))) + ".pvr";
+    q2d::CCTextureCache* cache = q2d::CCTextureCache::sharedTextureCache();
+    q2d::CCTexture2D* loaded = cache->textureForKey(lamps.c_str());
+    ASSERT_NE(loaded, nullptr) << "the renderer has the lamps' sheet";
+    RECORDING_WAITER first, second, gone;
+    {
+        SHEET_LOADER_DEFER_SCOPE later;
+        // Loaded already: given at once, nothing waits.
+        EXPECT_EQ(sheet_loader_sheet(lamps, &first, 0), loaded);
+        EXPECT_EQ(sheet_loader_pending(), 0);
+        cache->removeTextureForKey(lamps.c_str());
+        EXPECT_EQ(sheet_loader_sheet(lamps, &first, 3), nullptr);
+        EXPECT_EQ(sheet_loader_sheet(lamps, &second, 1), nullptr);
+        EXPECT_EQ(sheet_loader_sheet(lamps, &gone, 2), nullptr);
+        EXPECT_EQ(sheet_loader_sheet("no_such_sheet.pvr", &first, 4), nullptr);
+    }
+    EXPECT_EQ(sheet_loader_pending(), 2) << "each sheet once, whoever waits for it";
+    sheet_loader_forget(&gone);
+    while (sheet_loader_pending() > 0) sheet_loader_step(1.0);
+    q2d::CCTexture2D* arrived = cache->textureForKey(lamps.c_str());
+    ASSERT_NE(arrived, nullptr);
+    EXPECT_NE(arrived->getName(), 0u);
+    // The missing sheet is told too, with no texture.
+    ASSERT_EQ(first.arrived.size(), 2u);
+    EXPECT_EQ(first.arrived[0], std::make_pair(3, arrived));
+    EXPECT_EQ(first.arrived[1], std::make_pair(4, static_cast<q2d::CCTexture2D*>(nullptr)));
+    ASSERT_EQ(second.arrived.size(), 1u);
+    EXPECT_EQ(second.arrived[0], std::make_pair(1, arrived));
+    EXPECT_TRUE(gone.arrived.empty());
+    // Wanted at once while it waits: taken from the queue, given to the waiters too.
+    cache->removeTextureForKey(lamps.c_str());
+    RECORDING_WAITER third;
+    {
+        SHEET_LOADER_DEFER_SCOPE later;
+        EXPECT_EQ(sheet_loader_sheet(lamps, &third, 0), nullptr);
+    }
+    q2d::CCTexture2D* now = sheet_loader_sheet(lamps, nullptr, 0);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(sheet_loader_pending(), 0);
+    ASSERT_EQ(third.arrived.size(), 1u);
+    EXPECT_EQ(third.arrived[0].second, now);
 }
 
 TEST_P(TableRendererTest, BallShadesThePixelItProjectsTo) {
