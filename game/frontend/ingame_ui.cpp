@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/actions/CCActionProperties.h"
 #include "engine/base/CCArray.h"
@@ -12,6 +13,7 @@
 #include "engine/nodes/labels/CCLabelTTF.h"
 #include "engine/platform/window/CCEGLView.h"
 #include "engine/rendering/CCTexture2D.h"
+#include "engine/rendering/CCTextureCache.h"
 #include "game/app/input/controls.h"
 #include "game/app/input/force_feedback.h"
 #include "game/app/input/input_codes.h"
@@ -536,6 +538,19 @@ void INGAME_UI::send_backglass_settings() {
 }
 
 // --- free functions --------------------------------------------------------------------------
+
+void ingame_ui_preload_images() {
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    const std::vector<std::string>& paths = files->getSearchPaths();
+    if (std::find(paths.begin(), paths.end(), kUiSearchPath) == paths.end()) files->addSearchPath(kUiSearchPath);
+    CCTextureCache* cache = CCTextureCache::sharedTextureCache();
+    CCTexture2D::setMipMapGenerationEnabled(true);
+    for (const BUTTON_ROW& row : kRows) {
+        cache->addImage(row.image);
+        if (row.icon != nullptr) cache->addImage(row.icon);
+    }
+    CCTexture2D::setMipMapGenerationEnabled(false);
+}
 
 void ingame_ui_create(UI_POPUP::PARENT& parent) {
     if (g_instance.get() != nullptr) return;

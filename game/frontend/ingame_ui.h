@@ -298,6 +298,9 @@ private:
 
 // The game scene's interface to it.
 void ingame_ui_create(UI_POPUP::PARENT& parent);
+// Loads the buttons' images and icons into the texture cache, mipmapped as the buttons want them,
+// so that making the interface later finds them there (the loading scene's time).
+void ingame_ui_preload_images();
 // 4 once the player has chosen to leave the game scene, else 13 (also with no interface).
 int ingame_ui_update(float dt);
 bool ingame_ui_is_menu_open();

@@ -234,6 +234,9 @@ public:
     void pause_simulation(q2d::CCNode* node) override {
         if (auto* scene = dynamic_cast<SIMULATION_SCENE*>(node)) scene->pause();
     }
+
+private:
+    int m_prepare_calls = 0;
 };
 
 bool resolution_installed(const std::filesystem::path& folder) {
@@ -280,11 +283,16 @@ void choose_installed_resolution() {
 }
 
 void SIMULATION_PRESENTATION_HOOKS::prepare_game_scene(bool first) {
+    m_prepare_calls = first ? 0 : m_prepare_calls + 1;
     if (first) {
         // What create_game_scene decides first, so that the pictures are those of the table to come.
         graphics_apply_first_run_detail_preset();
         choose_installed_resolution();
         if (table_assets_load()) table_renderer_prefetch_first_frame();
+    } else if (m_prepare_calls == 1) {
+        // A frame of its own: the first mipmapped images cost the GL driver a shader compile.
+        ingame_ui_preload_images();
+        return;
     }
     sheet_loader_step(k_loading_upload_seconds_per_frame);
 }
