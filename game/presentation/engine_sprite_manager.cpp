@@ -216,7 +216,13 @@ bool ENGINE_SPRITE_MANAGER::visit_cached_back_layer() {
         release_back_layer_cache();
         ccGL().GenTextures(1, &back_layer_texture);
         ccGLBindTexture2D(back_layer_texture);
-        ccGL().TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        // In the window's byte order (unsized, so the driver keeps the order it is given), so that
+        // the copy below can be a plain copy of memory.
+        if (CCConfiguration::sharedConfiguration()->supportsBGRA8888()) {
+            ccGL().TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        } else {
+            ccGL().TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        }
         ccGL().GenFramebuffers(1, &back_layer_framebuffer);
         ccGL().BindFramebuffer(GL_FRAMEBUFFER, back_layer_framebuffer);
         ccGL().FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back_layer_texture, 0);
@@ -233,18 +239,31 @@ bool ENGINE_SPRITE_MANAGER::visit_cached_back_layer() {
                        !std::equal(std::begin(view), std::end(view), std::begin(back_layer_view));
     if (back_layer_dirty || moved) {
         // Drawn over the window's clear colour, as it would be on the screen.
+        // Upside down: a window's rows run the other way from a texture's in Mesa, and a copy
+        // that flips on our side and not on its side is a copy of rows it does without drawing.
         ccGL().BindFramebuffer(GL_FRAMEBUFFER, back_layer_framebuffer);
         ccGL().Clear(GL_COLOR_BUFFER_BIT);
+        kmGLMatrixMode(KM_GL_PROJECTION);
+        kmGLPushMatrix();
+        kmMat4 flip;
+        kmMat4Scaling(&flip, 1.0f, -1.0f, 1.0f);
+        kmGLGetMatrix(KM_GL_PROJECTION, &matrix);
+        kmMat4Multiply(&matrix, &flip, &matrix);
+        kmGLLoadMatrix(&matrix);
+        kmGLMatrixMode(KM_GL_MODELVIEW);
         const int back = get_layer_count() - 1;
         sprite_layers[std::size_t(back)]->visit();
         batch_layers[std::size_t(back)]->visit();
+        kmGLMatrixMode(KM_GL_PROJECTION);
+        kmGLPopMatrix();
+        kmGLMatrixMode(KM_GL_MODELVIEW);
         ccGL().BindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(screen));
         std::copy(std::begin(place), std::end(place), back_layer_place);
         std::copy(std::begin(view), std::end(view), back_layer_view);
         back_layer_dirty = false;
     }
     ccGL().BindFramebuffer(GL_READ_FRAMEBUFFER, back_layer_framebuffer);
-    ccGL().BlitFramebuffer(view[0], view[1], view[0] + view[2], view[1] + view[3], view[0], view[1],
+    ccGL().BlitFramebuffer(view[0], view[1] + view[3], view[0] + view[2], view[1], view[0], view[1],
                            view[0] + view[2], view[1] + view[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
     ccGL().BindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(screen));
     return true;

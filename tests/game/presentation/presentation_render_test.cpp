@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -110,6 +111,7 @@ protected:
         quad("lamp_1", 24, 16, WHITE);
         quad("lamp_2", 48, 16, WHITE);
         quad("nowhere", 0, 64, NOWHERE);
+        db.sprites.push_back(table_art::quad_sprite("blue_top", 0, 0, 64, 24, BLUE));
         table_art::SPRITE_DESCRIPTION empty = table_art::quad_sprite("empty", 0, 64, 64, 64, WHITE);
         empty.frames[0].indices.clear();
         db.sprites.push_back(empty);
@@ -434,6 +436,24 @@ TEST_F(PresentationRenderTest, ACachedBackLayerIsTheDrawnPictureUntilItOrItsPlac
     manager->set_back_layer_cached(false);
     EXPECT_FALSE(manager->is_back_layer_cached());
     EXPECT_EQ(pixel(draw(), 8, 32), (Pixel{0, 0, 255, 255}));
+}
+
+// The texture holds the layer upside down and the copy turns it back: the picture keeps its top
+// and bottom wherever the layer stands.
+TEST_F(PresentationRenderTest, ACachedBackLayerKeepsItsTopAndBottom) {
+    q2d::ccGLClearColor(0, 0, 0, 0);
+    opaque_batch("blue_top", 14);
+    for (float y : {0.0f, -8.0f, 8.0f}) {
+        SCOPED_TRACE(y);
+        manager->setPosition(q2d::CCPoint(0, y));
+        manager->set_back_layer_cached(false);
+        const std::vector<Pixel> drawn = pixels(draw());
+        EXPECT_NE(std::size_t(std::count(drawn.begin(), drawn.end(), drawn.front())), drawn.size())
+            << "a picture with a top and a bottom";
+        manager->set_back_layer_cached(true);
+        EXPECT_EQ(pixels(draw()), drawn) << "drawn into the texture and copied";
+        EXPECT_EQ(pixels(draw()), drawn) << "copied";
+    }
 }
 
 TEST_F(PresentationRenderTest, BatchLayersAreInPixels) {
