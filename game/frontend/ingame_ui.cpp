@@ -304,6 +304,11 @@ void INGAME_BUTTON::setOpacity(uint8_t opacity) {
     node_set_opacity_recursive(this, opacity);
 }
 
+void INGAME_BUTTON::visit() {
+    if (getOpacity() == 0) return;
+    CCSprite::visit();
+}
+
 // --- INGAME_UI -------------------------------------------------------------------------------
 
 INGAME_UI::INGAME_UI(UI_POPUP::PARENT& parent) {

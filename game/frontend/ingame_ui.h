@@ -111,6 +111,8 @@ public:
     q2d::CCSprite* get_icon() const { return m_icon; }
     // The icon and label fade with the button.
     void setOpacity(uint8_t opacity) override;
+    // A faded-out button draws nothing: its blended passes would change no pixel.
+    void visit() override;
 
 private:
     INGAME_BUTTON() = default;

@@ -14,6 +14,7 @@
 #include "engine/extensions/CCControlSlider.h"
 #include "engine/files/CCFileUtilsLinux.h"
 #include "engine/files/CCUserDefault.h"
+#include "engine/nodes/CCDirector.h"
 #include "engine/nodes/labels/CCLabelTTF.h"
 #include "game/app/gamedata/game_data_file.h"
 #include "game/app/input/controls.h"
@@ -518,6 +519,22 @@ TEST_F(IngameUiTest, OnlyThePauseButtonAndTheGlassBarShowAndTouchesReachOnlyThem
     touch.start_location = ui->get_fire_button()->getPosition();
     ingame_ui_touch_began(touch);
     EXPECT_EQ(ingame_ui_input_code_at_touch(touch), INPUT_CODE_NONE);
+}
+
+// A hidden button stays in the scene faded out: drawing it would blend nothing into every pixel
+// it covers, so it is not drawn at all until it fades in.
+TEST_F(IngameUiTest, AFadedOutButtonIsNotDrawn) {
+    enter_scene();
+    frames(0.5f);
+    INGAME_BUTTON* fire = ui->get_fire_button();
+    ASSERT_FALSE(fire->is_shown());
+    ASSERT_EQ(fire->getOpacity(), 0);
+    const unsigned before = q2d::g_uNumberOfDraws;
+    fire->visit();
+    EXPECT_EQ(q2d::g_uNumberOfDraws, before);
+    fire->setOpacity(1);
+    fire->visit();
+    EXPECT_GT(q2d::g_uNumberOfDraws, before) << "the least opacity draws it, with its label";
 }
 
 // A game scene is made for every game: its buttons, labels and icons must go with it.
