@@ -46,8 +46,16 @@ protected:
         ::setenv("QUORVEX_NO_MESSAGE_BOX", "1", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         ::setenv("QUORVEX_TEST_RECORDER_OUT", data_.file("recorded").c_str(), 1);
+#ifdef QUORVEX_LSAN_SUPPRESSIONS
+        // The game started as a slave reads the same list of what system libraries (SDL's D-Bus)
+        // keep for the life of the process as this program.
+        ::setenv("LSAN_OPTIONS", "suppressions=" QUORVEX_LSAN_SUPPRESSIONS, 1);
+#endif
     }
     void TearDown() override {
+#ifdef QUORVEX_LSAN_SUPPRESSIONS
+        ::unsetenv("LSAN_OPTIONS");
+#endif
         ::unsetenv(SLAVE_QUEUE_PREFIX_VARIABLE);
         ::unsetenv("QUORVEX_TEST_RECORDER_MODE");
         SLAVE::set_program_folder("");
