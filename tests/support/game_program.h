@@ -2,10 +2,8 @@
 // The game program run as it ships, by a test: started with its arguments in a private writable
 // and temporary folder, its standard output and error kept in files, its log read back, and ended
 // with the test. The test program defines QUORVEX_PROGRAM (the built program's path).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/child_process.h"
 
 extern char** environ;
 
@@ -52,7 +51,7 @@ public:
     // Starts the program. The environment is this process's, less what would point the program
     // elsewhere, with the writable and temporary folders in `folder()`, no message box, SDL's dummy
     // audio driver and, for the leak checker of a sanitizer build, what SDL's D-Bus use keeps; then
-    // `environment` ("NAME=value"), which replaces what it names. Fails the test when it cannot fork.
+    // `environment` ("NAME=value"), which replaces what it names. Fails the test when it cannot start.
     void start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
         kill();
         std::ofstream(data.file("leaks.supp")) << "leak:libdbus-1.so\n";
@@ -80,26 +79,10 @@ public:
         std::string program = QUORVEX_PROGRAM;
         std::vector<std::string> words = {program};
         words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-
-        const std::string out_path = data.file("stdout.txt");
-        const std::string err_path = data.file("stderr.txt");
-        const pid_t parent = ::getpid();
-        process = ::fork();
-        if (process == 0) {
-            // The program never outlives its test, even when the test process dies first: a
-            // leftover would keep ctest's output pipe open and hang the whole run.
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent) ::_exit(126);
-            const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        if (process < 0) ADD_FAILURE() << "fork failed";
+        // The program never outlives its test, even when the test process dies first: a leftover
+        // would keep ctest's output pipe open and hang the whole run.
+        process = start_child(words, {"", data.file("stdout.txt"), data.file("stderr.txt")}, envp.data());
+        if (process < 0) ADD_FAILURE() << "cannot start " << program;
     }
 
     // Writes an input script and gives the environment entry that hands it to the program.

@@ -1,9 +1,7 @@
 #pragma once
 // The HTTP client's tests: python3 servers on 127.0.0.1 that the tests start and stop, frames
 // run as the director runs them, and a recorder of the responses handed back.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +22,7 @@
 #include "engine/nodes/CCDirector.h"
 #include "engine/nodes/CCScheduler.h"
 #include "tests/support/TempDir.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace network_test {
 
@@ -77,41 +74,16 @@ inline std::string pattern(size_t size) {
 inline void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 inline bool waitUntil(const std::function<bool()>& done, double seconds = kDeadlineSeconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        sleepMs(5);
-    }
-    return true;
+    return quorvex_test::wait_until(done, seconds);
 }
 
 // Starts a program with its output in files; -1 when it cannot start.
 inline pid_t spawnProgram(const std::vector<std::string>& args, const std::string& outputBase) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (outputBase + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (outputBase + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
+    return quorvex_test::start_child(args, {"/dev/null", outputBase + ".out", outputBase + ".err"});
 }
 
 // Waits for the program's end until the deadline, then kills it; its exit status, -1 otherwise.
-inline int waitForExit(pid_t pid, double seconds) {
-    int status = 0;
-    bool ended = waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, seconds);
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+inline int waitForExit(pid_t pid, double seconds) { return quorvex_test::wait_for_exit(pid, seconds); }
 
 // Makes the test certificate authority, server certificates and an unrelated authority.
 inline bool makeAuthority(const std::string& directory) {
@@ -136,30 +108,13 @@ public:
             args.insert(args.end(), {"--tls-cert", certificate, "--tls-key", key});
         }
         args.insert(args.end(), extra.begin(), extra.end());
-        pid_ = spawnProgram(args, base_);
-        if (pid_ <= 0) return false;
-        bool listening = waitUntil([&] {
-            std::string text = readFile(base_ + ".port");
-            if (!text.empty()) {
-                port_ = std::atoi(text.c_str());
-                return true;
-            }
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
-            return pid_ <= 0;
-        });
-        return listening && pid_ > 0 && port_ > 0;
+        return process_.start(args, base_, base_ + ".port", kDeadlineSeconds);
     }
 
-    void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        waitForExit(pid_, 5.0);
-        pid_ = -1;
-    }
+    void stop() { process_.stop(); }
 
     std::string url(const std::string& path) const {
-        return std::string(https_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
+        return std::string(https_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(process_.port()) + path;
     }
 
     // One line per request handled ("METHOD PATH" and the Range header), and TLS failures.
@@ -189,8 +144,7 @@ public:
 private:
     std::string base_;
     bool https_ = false;
-    pid_t pid_ = -1;
-    int port_ = 0;
+    quorvex_test::ServerProcess process_;
 };
 
 // What the callback received, copied: the response is released after the dispatch.

@@ -26,7 +26,6 @@ using network_test::readFile;
 using network_test::scriptDirectory;
 using network_test::spawnProgram;
 using network_test::waitForExit;
-using network_test::waitUntil;
 
 inline std::string appServerScript() { return scriptDirectory() + "/app_test_server.py"; }
 
@@ -60,34 +59,15 @@ public:
             if (maker <= 0 || waitForExit(maker, network_test::kDeadlineSeconds) != 0) return false;
         }
         std::filesystem::create_directories(control());
-        std::error_code ec;
-        std::filesystem::remove(dir_ + "/" + name_ + ".port", ec);
-        pid_ = spawnProgram({pythonProgram(), appServerScript(), "--port-file", dir_ + "/" + name_ + ".port", "--log",
-                             dir_ + "/" + name_ + ".log", "--control", control(), "--tls-cert",
-                             dir_ + "/" + certificate + ".pem", "--tls-key", dir_ + "/" + certificate + ".key"},
-                            dir_ + "/" + name_);
-        if (pid_ <= 0) return false;
-        bool listening = waitUntil([&] {
-            std::string text = readFile(dir_ + "/" + name_ + ".port");
-            if (!text.empty()) {
-                port_ = std::atoi(text.c_str());
-                return true;
-            }
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
-            return pid_ <= 0;
-        });
-        return listening && pid_ > 0 && port_ > 0;
+        return process_.start({pythonProgram(), appServerScript(), "--port-file", dir_ + "/" + name_ + ".port", "--log",
+                               dir_ + "/" + name_ + ".log", "--control", control(), "--tls-cert",
+                               dir_ + "/" + certificate + ".pem", "--tls-key", dir_ + "/" + certificate + ".key"},
+                              dir_ + "/" + name_, dir_ + "/" + name_ + ".port", network_test::kDeadlineSeconds);
     }
 
-    void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        waitForExit(pid_, 5.0);
-        pid_ = -1;
-    }
+    void stop() { process_.stop(); }
 
-    std::string base() const { return "https://127.0.0.1:" + std::to_string(port_) + "/server/"; }
+    std::string base() const { return "https://127.0.0.1:" + std::to_string(process_.port()) + "/server/"; }
     std::string authority() const { return dir_ + "/ca.pem"; }
     std::string otherAuthority() const { return dir_ + "/other-ca.pem"; }
     std::string control() const { return dir_ + "/control"; }
@@ -132,8 +112,7 @@ public:
 private:
     std::string dir_;
     std::string name_;
-    pid_t pid_ = -1;
-    int port_ = 0;
+    quorvex_test::ServerProcess process_;
 };
 
 // Sets an environment variable for the life of the object.

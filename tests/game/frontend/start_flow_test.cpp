@@ -1,12 +1,7 @@
 // The way from launch into the game, on screen with stepped frames and injected touches: the
 // first scene, the welcome scene's guest popup, the main menu's doors, the settings hub's view
 // pictures, the info pages and the loading scene.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -39,8 +34,7 @@
 #include "tests/game/frontend/app_server_fixture.h"
 #include "tests/game/frontend/frontend_fixture.h"
 #include "tests/support/TempDir.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -58,19 +52,6 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-pid_t spawn(std::vector<std::string> args, const std::string& error_file) {
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
-}
-
 // The project's download server over a small set of packs, one for the whole suite: the low
 // view's pack holds one file; the medium view lists a pack the server does not have.
 class PACK_SERVER {
@@ -84,37 +65,24 @@ public:
                  << kPack << "\"}]}, {\"name\": \"medium\", \"resolutions\": [{\"name\": \"" << kMissingPack
                  << "\"}]}]}\n";
         }
-        const pid_t zip = spawn({"python3", "-c",
-                                 "import sys, zipfile\n"
-                                 "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr('table.txt', 'the table')\n",
-                                 packs + "/low/" + kPack + ".zip"},
-                                folder.file("zip.err"));
-        int status = -1;
-        if (zip <= 0 || ::waitpid(zip, &status, 0) != zip || status != 0) return false;
-        pid = spawn({"python3", QUORVEX_PACK_SERVER, "--packs", packs, "--port-file", folder.file("port")},
-                    folder.file("server.err"));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (pid > 0 && std::chrono::steady_clock::now() < deadline) {
-            const std::string port = read_file(folder.file("port"));
-            if (!port.empty() && port.back() == '\n') {
-                url = "http://127.0.0.1:" + port.substr(0, port.size() - 1);
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    ~PACK_SERVER() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
+        const pid_t zip = quorvex_test::start_child(
+            {"python3", "-c",
+             "import sys, zipfile\n"
+             "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr('table.txt', 'the table')\n",
+             packs + "/low/" + kPack + ".zip"},
+            {"", "", folder.file("zip.err")});
+        if (zip <= 0 || quorvex_test::wait_for_exit(zip, 60.0) != 0) return false;
+        if (!process.start({"python3", QUORVEX_PACK_SERVER, "--packs", packs, "--port-file", folder.file("port")},
+                           folder.file("server"), folder.file("port"), 60.0))
+            return false;
+        url = "http://127.0.0.1:" + std::to_string(process.port());
+        return true;
     }
     // What the server was asked for.
     std::string requests() const { return read_file(folder.file("server.err")); }
 
     quorvex_test::TempDir folder;
-    pid_t pid = -1;
+    quorvex_test::ServerProcess process;
     std::string url;
 };
 

@@ -2,24 +2,16 @@
 // folder on 127.0.0.1 and asked as the game asks: the view list with its own address filled in,
 // a whole pack, a resumed pack, the end of a pack, and names that lead nowhere.
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/TempDir.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -80,50 +72,24 @@ protected:
         write_file(packs() + "/low/1080_1080_4096.zip", pack_bytes(200000));
         write_file(data.file("secret.zip"), "not a pack");
     }
-    void TearDown() override {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-
     std::string packs() const { return data.path() + "/packs"; }
 
-    pid_t spawn(const std::vector<std::string>& extra) {
+    std::vector<std::string> command(const std::vector<std::string>& extra) const {
         std::vector<std::string> args = {"python3", QUORVEX_PACK_SERVER, "--quiet"};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string err = data.file("server.err");
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t child = -1;
-        const int error = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        return error == 0 ? child : -1;
+        return args;
     }
 
     // The server's address once it listens; empty when it never does.
     std::string start() {
-        pid = spawn({"--packs", packs(), "--port-file", data.file("port")});
-        if (pid <= 0) return {};
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::string port = read_file(data.file("port"));
-            if (!port.empty() && port.back() == '\n') return "http://127.0.0.1:" + port.substr(0, port.size() - 1);
-            if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-                pid = -1;
-                return {};
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return {};
+        if (!server_process.start(command({"--packs", packs(), "--port-file", data.file("port")}), data.file("server"),
+                          data.file("port"), 60.0))
+            return {};
+        return "http://127.0.0.1:" + std::to_string(server_process.port());
     }
 
     quorvex_test::TempDir data;
-    pid_t pid = -1;
+    quorvex_test::ServerProcess server_process;
 };
 
 TEST_F(PackServerTest, TheViewListNamesTheServerAndThePacksComeWholeOrResumed) {
@@ -167,13 +133,10 @@ TEST_F(PackServerTest, NamesOutsideThePacksLeadNowhere) {
 
 TEST_F(PackServerTest, AFolderWithoutAViewListIsRefusedAtStart) {
     fs::remove(packs() + "/resolution_data3.json");
-    pid = spawn({"--packs", packs(), "--port-file", data.file("port")});
+    const pid_t pid = quorvex_test::start_child(command({"--packs", packs(), "--port-file", data.file("port")}),
+                                                {"", "", data.file("server.err")});
     ASSERT_GT(pid, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    pid = -1;
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(quorvex_test::wait_for_exit(pid, 60.0), 2);
     EXPECT_NE(read_file(data.file("server.err")).find("table_art_packs"), std::string::npos);
     EXPECT_FALSE(fs::exists(data.file("port")));
 }
