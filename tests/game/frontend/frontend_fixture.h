@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/CCArray.h"
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/base/CCSet.h"
 #include "engine/files/CCFileUtils.h"
@@ -16,6 +17,7 @@
 #include "engine/nodes/CCDirector.h"
 #include "engine/nodes/CCEngineSeams.h"
 #include "engine/nodes/CCScheduler.h"
+#include "engine/nodes/labels/CCLabelTTF.h"
 #include "engine/nodes/rendertexture/CCRenderTexture.h"
 #include "engine/platform/kazmath/kazmath.h"
 #include "engine/platform/window/CCEGLView.h"
@@ -28,6 +30,25 @@
 #include "tests/support/gl_context.h"
 
 namespace frontend_test {
+
+// A shown label with exactly this text anywhere below the node, or null.
+inline q2d::CCLabelTTF* find_shown_label(q2d::CCNode* node, const std::string& text) {
+    if (node == nullptr || !node->isVisible()) return nullptr;
+    if (auto* label = dynamic_cast<q2d::CCLabelTTF*>(node); label != nullptr && text == label->getString()) return label;
+    if (q2d::CCArray* children = node->getChildren()) {
+        for (unsigned i = 0; i < children->count(); ++i) {
+            if (auto* found = find_shown_label(static_cast<q2d::CCNode*>(children->objectAtIndex(i)), text)) return found;
+        }
+    }
+    return nullptr;
+}
+
+// A node's centre in world (GL) coordinates.
+inline q2d::CCPoint world_centre(q2d::CCNode* node) {
+    const q2d::CCRect box = node->boundingBox();
+    const q2d::CCPoint centre(box.getMidX(), box.getMidY());
+    return node->getParent() != nullptr ? node->getParent()->convertToWorldSpace(centre) : centre;
+}
 
 class FrontendTest : public quorvex_test::GLContextTest {
 protected:

@@ -149,30 +149,14 @@ protected:
         EXPECT_EQ(std::string(box->getText()), text);
     }
 
-    static q2d::CCPoint world_centre(q2d::CCNode* node) {
-        const q2d::CCRect box = node->boundingBox();
-        const q2d::CCPoint centre(box.getMidX(), box.getMidY());
-        return node->getParent() != nullptr ? node->getParent()->convertToWorldSpace(centre) : centre;
-    }
     void tap_node(q2d::CCNode* node) {
         ASSERT_NE(node, nullptr);
-        const q2d::CCPoint at = world_centre(node);
+        const q2d::CCPoint at = frontend_test::world_centre(node);
         tap(at.x, at.y);
     }
 
     // A shown label with exactly this text anywhere in the running scene, or null.
-    static q2d::CCLabelTTF* find_label(q2d::CCNode* node, const std::string& text) {
-        if (node == nullptr || !node->isVisible()) return nullptr;
-        if (auto* label = dynamic_cast<q2d::CCLabelTTF*>(node); label != nullptr && text == label->getString())
-            return label;
-        if (q2d::CCArray* children = node->getChildren()) {
-            for (unsigned i = 0; i < children->count(); ++i) {
-                if (auto* found = find_label(static_cast<q2d::CCNode*>(children->objectAtIndex(i)), text)) return found;
-            }
-        }
-        return nullptr;
-    }
-    q2d::CCLabelTTF* shown(const std::string& text) { return find_label(director->getRunningScene(), text); }
+    q2d::CCLabelTTF* shown(const std::string& text) { return frontend_test::find_shown_label(director->getRunningScene(), text); }
     // Presses a popup button by its text, after its pop-in.
     void press_popup(const std::string& text) {
         frames(0.5f);

@@ -23,12 +23,14 @@
 #include "game/app/settings/game_config.h"
 #include "game/app/startup/app_delegate.h"
 #include "game/app/startup/startup_hooks.h"
+#include "game/frontend/account_scenes.h"
 #include "game/frontend/audio_settings_scene.h"
 #include "game/frontend/ball_settings_scene.h"
 #include "game/frontend/controls_settings_scene.h"
 #include "game/frontend/graphics_settings_scene.h"
 #include "game/frontend/graphics_views.h"
 #include "game/frontend/info_pages.h"
+#include "game/frontend/leaderboard_scene.h"
 #include "game/frontend/start_flow_scenes.h"
 #include "game/frontend/texts/ui_texts.h"
 #include "tests/game/frontend/app_server_fixture.h"
@@ -212,6 +214,43 @@ protected:
         ASSERT_NE(button, nullptr) << title;
         const q2d::CCPoint centre = button->getParent()->convertToWorldSpace(button->getPosition());
         tap(centre.x, centre.y);
+    }
+
+    // A shown button with this text anywhere in the running scene (a popup's), pressed after its
+    // pop-in.
+    void press_shown(const std::string& text) {
+        step(0.5f);
+        q2d::CCLabelTTF* label = frontend_test::find_shown_label(director->getRunningScene(), text);
+        ASSERT_NE(label, nullptr) << "no button " << text;
+        const q2d::CCPoint at = frontend_test::world_centre(label);
+        tap(at.x, at.y);
+    }
+
+    // A way out of a scene: how the player opens it and the scene it leads to.
+    struct DOOR {
+        std::string name;
+        std::function<void()> open;
+        std::function<bool()> arrived;
+    };
+    // Opens each door from the running scene, waits for the scene it leads to, and comes back by
+    // that scene's back button.
+    void walk_doors(const std::vector<DOOR>& doors) {
+        auto* from = running<UI_SCENE>();
+        ASSERT_NE(from, nullptr);
+        for (const DOOR& door : doors) {
+            SCOPED_TRACE(door.name);
+            door.open();
+            ASSERT_TRUE(step_until(door.arrived));
+            auto* scene = running<UI_SCENE>();
+            ASSERT_NE(scene, nullptr);
+            step(0.1f);
+            press(*scene, scene->get_back_button());
+            ASSERT_TRUE(step_until([&] { return running<UI_SCENE>() == from; }));
+        }
+    }
+    template <typename LAYER>
+    std::function<bool()> arrives_at() {
+        return [this] { return running<LAYER>() != nullptr; };
     }
 
     // The popup button of the view manager's message, pressed.
@@ -525,27 +564,70 @@ TEST_F(StartFlowTest, TheSettingsHubsDoorsLeadToTheSettingsScenesAndBack) {
     step(0.1f);
     SETTINGS_SCENE* hub = running<SETTINGS_SCENE>();
     ASSERT_NE(hub, nullptr);
-    struct DOOR {
-        UI_BUTTON* button;
-        std::function<bool()> arrived;
+    auto door = [&](UI_BUTTON* button, std::function<bool()> arrived) {
+        return DOOR{button->get_label()->getString(), [this, hub, button] { press(*hub, button); }, arrived};
     };
-    const DOOR doors[] = {
-        {hub->get_audio_button(), [&] { return running<AUDIO_SETTINGS_SCENE>() != nullptr; }},
-        {hub->get_ball_button(), [&] { return running<BALL_SETTINGS_SCENE>() != nullptr; }},
-        {hub->get_controls_button(), [&] { return running<CONTROL_SETTINGS_SCENE>() != nullptr; }},
+    walk_doors({
+        door(hub->get_audio_button(), arrives_at<AUDIO_SETTINGS_SCENE>()),
+        door(hub->get_ball_button(), arrives_at<BALL_SETTINGS_SCENE>()),
+        door(hub->get_controls_button(), arrives_at<CONTROL_SETTINGS_SCENE>()),
         // The list of packs is fetched first.
-        {hub->get_graphics_button(), [&] { return running<GRAPHICS_SETTINGS_SCENE>() != nullptr; }},
-    };
-    for (const DOOR& door : doors) {
-        press(*hub, door.button);
-        ASSERT_TRUE(step_until(door.arrived)) << door.button->get_label()->getString();
-        auto* scene = running<UI_SCENE>();
-        ASSERT_NE(scene, nullptr);
-        step(0.1f);
-        press(*scene, scene->get_back_button());
-        ASSERT_TRUE(step_until([&] { return running<SETTINGS_SCENE>() == hub; }));
-    }
+        door(hub->get_graphics_button(), arrives_at<GRAPHICS_SETTINGS_SCENE>()),
+    });
     EXPECT_TRUE(VIEW_MANAGER::instance()->is_view_list_loaded());
+}
+
+TEST_F(StartFlowTest, TheWelcomeScenesDoorsOpenAccountCreationAndSignIn) {
+    install_pack();
+    director->runWithScene(WELCOME_SCENE::create_scene());
+    step(0.1f);
+    WELCOME_SCENE* welcome = running<WELCOME_SCENE>();
+    ASSERT_NE(welcome, nullptr);
+    walk_doors({
+        {"create account", [&] { press(*welcome, welcome->get_create_account_button()); },
+         arrives_at<CREATE_ACCOUNT_SCENE>()},
+        {"sign in", [&] { press(*welcome, welcome->get_sign_in_button()); },
+         [&] {
+             SIGN_IN_SCENE* sign_in = running<SIGN_IN_SCENE>();
+             return sign_in != nullptr && std::string(sign_in->id_box()->getText()).empty() &&
+                    std::string(sign_in->password_box()->getText()).empty();
+         }},
+        // The guest's explanation offers an account too.
+        {"the guest popup's create account",
+         [&] {
+             press(*welcome, welcome->get_guest_button());
+             ASSERT_NE(welcome->get_popup(), nullptr);
+             step(0.6f);
+             press_popup(*welcome->get_popup(), ui_text_upper(65));
+         },
+         arrives_at<CREATE_ACCOUNT_SCENE>()},
+    });
+
+    // Account creation shows the terms page that the start-up hooks make, and back returns to it.
+    press(*welcome, welcome->get_create_account_button());
+    ASSERT_TRUE(step_until(arrives_at<CREATE_ACCOUNT_SCENE>()));
+    CREATE_ACCOUNT_SCENE* create = running<CREATE_ACCOUNT_SCENE>();
+    step(0.1f);
+    press(*create, create->create_button());
+    press_shown(ui_text_upper(68));
+    ASSERT_TRUE(step_until(arrives_at<TERMS_SCENE>()));
+    screenshot(director->getRunningScene(), "welcome-create-account-terms.png");
+    TERMS_SCENE* terms = running<TERMS_SCENE>();
+    step(0.1f);
+    press(*terms, terms->get_back_button());
+    ASSERT_TRUE(step_until([&] { return running<CREATE_ACCOUNT_SCENE>() == create; }));
+}
+
+TEST_F(StartFlowTest, AGuestsMainMenuOpensAccountCreationAndSignIn) {
+    install_pack();
+    director->runWithScene(MAIN_MENU_SCENE::create_scene());
+    step(0.1f);
+    MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
+    ASSERT_NE(menu, nullptr);
+    walk_doors({
+        {"account", [&] { press(*menu, menu->get_account_button()); }, arrives_at<CREATE_ACCOUNT_SCENE>()},
+        {"leaderboards", [&] { press(*menu, menu->get_leaderboards_button()); }, arrives_at<SIGN_IN_SCENE>()},
+    });
 }
 
 TEST_F(StartFlowTest, HelpAndCreditsSwapPlacesAndBackLeavesToTheMainMenu) {
@@ -688,6 +770,17 @@ protected:
 
 quorvex_test::TempDir* StartFlowOnlineTest::app_dir = nullptr;
 online_test::AppServer* StartFlowOnlineTest::app = nullptr;
+
+TEST_F(StartFlowOnlineTest, ASignedInMainMenuOpensTheAccountPageAndTheLeaderboard) {
+    director->runWithScene(MAIN_MENU_SCENE::create_scene());
+    step(0.1f);
+    MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
+    ASSERT_NE(menu, nullptr);
+    walk_doors({
+        {"account", [&] { press(*menu, menu->get_account_button()); }, arrives_at<MY_ACCOUNT_SCENE>()},
+        {"leaderboards", [&] { press(*menu, menu->get_leaderboards_button()); }, arrives_at<LEADERBOARD_SCENE>()},
+    });
+}
 
 TEST_F(StartFlowOnlineTest, ARefusedSubmissionAsksOnceToSignOutAndInAgain) {
     app->override("storedata.php", "{\"json\": {\"result\": 1}}");
