@@ -12,6 +12,7 @@
 #include "engine/base/CCAutoreleasePool.h"
 #include "engine/base/CCSet.h"
 #include "engine/files/CCFileUtils.h"
+#include "engine/files/CCUserDefault.h"
 #include "engine/input/CCTouch.h"
 #include "engine/input/CCTouchDispatcher.h"
 #include "engine/nodes/CCDirector.h"
@@ -27,6 +28,7 @@
 #include "engine/rendering/CCTextureCache.h"
 #include "engine/rendering/ccGLStateCache.h"
 #include "tests/support/Director.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/gl_context.h"
 
 namespace frontend_test {
@@ -74,6 +76,8 @@ protected:
     }
 
     void TearDown() override {
+        // The store keeps its file's path; the next test's settings belong in that test's folder.
+        q2d::CCUserDefault::purgeSharedUserDefault();
         if (context_ == nullptr) return;
         q2d::CCPoolManager::purgePoolManager();
         quorvex_test::destroyDirector();
@@ -137,9 +141,16 @@ protected:
         EXPECT_TRUE(target->saveToFile((std::string(folder) + "/" + name).c_str()));
     }
 
+    // Whatever a scene writes (settings, downloads) goes here, never to the player's own folder.
+    const std::string& private_folder() const { return private_folder_.path(); }
+
     q2d::CCEGLView* view = nullptr;
     q2d::CCDirector* director = nullptr;
     q2d::CCTouch* current = nullptr;
+
+private:
+    quorvex_test::TempDir private_folder_;
+    quorvex_test::ScopedDataHome private_home_{private_folder_.path()};
 };
 
 }  // namespace frontend_test

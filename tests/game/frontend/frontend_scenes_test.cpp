@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/CCUserDefault.h"
 #include "engine/nodes/CCScene.h"
 #include "game/frontend/texts/ui_texts.h"
 #include "game/frontend/ui_popup.h"
@@ -284,6 +285,12 @@ TEST_F(FrontendTest, AMenuLayerWhoseInitFailsIsFreedAndMakesNoScene) {
     // Both are autoreleased: nobody taking the scene, the pool frees it and its layer.
     q2d::CCPoolManager::sharedPoolManager()->getCurrentPool()->clear();
     EXPECT_EQ(COUNTED_LAYER::alive, 0);
+}
+
+TEST_F(FrontendTest, TheSettingsASceneWritesStayInTheTestsOwnFolder) {
+    q2d::CCUserDefault::sharedUserDefault()->setIntegerForKey("frontend_test_probe", 1);
+    const std::string path = q2d::CCUserDefault::sharedUserDefault()->getXMLFilePath();
+    EXPECT_EQ(path.rfind(private_folder() + "/", 0), 0u) << path;
 }
 
 // A text page of forty lines.
