@@ -31,6 +31,7 @@
 #include "game/frontend/graphics_views.h"
 #include "game/frontend/info_pages.h"
 #include "game/frontend/leaderboard_scene.h"
+#include "game/frontend/online_client.h"
 #include "game/frontend/start_flow_scenes.h"
 #include "game/frontend/texts/ui_texts.h"
 #include "tests/game/frontend/app_server_fixture.h"
@@ -742,6 +743,8 @@ protected:
         q2d::CCFileUtils::sharedFileUtils()->addSearchPath(data.path() + "/certs/");
         app->clearOverrides();
         app->clearLog();
+        // A submission the last test left unanswered would hold back this test's.
+        ONLINE_LEADERBOARDS::instance()->state = ONLINE_LEADERBOARDS::IDLE;
         install_pack();
         // The test server's own account.
         GAME_CONFIG::set_licence_email(STRING("tester@example.com"));
