@@ -30,9 +30,14 @@ struct HIT {
     std::uint8_t light = 0xFF;
     std::uint16_t tint = 0;
     float z0 = 0, z1 = 0;  // the slab hit
-    // A clear ramp crossed before the hit.
+    std::uint8_t spare = 255;
+    // A clear ramp crossed before the hit: where, its direction and its slab.
     bool ramp = false;
     double ramp_t = 0;
+    VEC3 ramp_n{0, 0, 1};
+    std::uint16_t ramp_tint = 0;
+    std::uint8_t ramp_spare = 255;
+    float ramp_z0 = 0, ramp_z1 = 0;
     const BOX* box = nullptr;  // the box hit, if a box
 };
 
@@ -232,6 +237,14 @@ HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t
                 if (!best.ramp && t < best.t) {
                     best.ramp = true;
                     best.ramp_t = t;
+                    best.ramp_tint = s.tint;
+                    best.ramp_spare = s.spare;
+                    best.ramp_z0 = s.z0, best.ramp_z1 = s.z1;
+                    // A floor is a slope drawn in steps: whatever side of a step a ray meets,
+                    // it meets the floor.
+                    if (!s_side || (s.tint & TINT_RAIL) == 0) best.ramp_n = {0, 0, 1};
+                    else if (s_edge) best.ramp_n = normalised({s.edge_nx / 127.0, s.edge_ny / 127.0, 0.0});
+                    else best.ramp_n = normalised({-d.x, -d.y, 0.0});
                 }
                 continue;
             }
@@ -361,14 +374,64 @@ COLOUR target_face(const ARTWORK& art, const DECAL& face, COLOUR plastic, VEC3 p
     return mix(c, black, ink * disc);
 }
 
+struct SURFACE;
+void ramp_surface(const SCENE& scene, const HIT& h, SURFACE& s);
+
 struct SURFACE {
     COLOUR albedo;
     double shine = 0.1, gloss = 20, metal = 0;
     int glow_light = -1;  // lamp 0..84, or 100 + flasher: the surface lights up with it
     COLOUR glow;           // its colour when lit
+    double opacity = 1.0;  // clear plastic lets the rest through
 };
 
 const MATERIAL_DESC& material_of(const SCENE& scene, const char* name) { return scene.art.materials.at(name); }
+
+// The theme's print colours for ramps, by a ramp's print number.
+COLOUR print_colour(const ARTWORK& art, int print) {
+    static const char* const names[4] = {"orange", "magenta", "cyan", "green"};
+    const auto found = art.palette.find(names[print & 3]);
+    return found != art.palette.end() ? found->second : COLOUR{0.9, 0.4, 0.05};
+}
+
+// Clear plastic, more of a mirror where it is seen edge on; printed where its decals are: a band
+// along the rails, arrows up the rising way, a coloured band along the top of its side walls.
+void ramp_surface(const SCENE& scene, const HIT& h, SURFACE& s) {
+    const int index = decal_of(h.tint);
+    const RAMP* ramp = index >= 0 && std::size_t(index) < scene.ramps.size() ? &scene.ramps[std::size_t(index)] : nullptr;
+    s.opacity = 0.16;
+    double print = 0;
+    COLOUR ink = print_colour(scene.art, ramp != nullptr ? ramp->print : 0);
+    if (h.n.z > 0.5) {
+        const double from_rail = h.spare / 4.0;
+        if (h.spare < 255) print = band(from_rail, 1.6, 2.6, 0.25);
+        if (ramp != nullptr && ramp->gradient) {
+            const double ax = ramp->x1 - ramp->x0, ay = ramp->y1 - ramp->y0, al = std::hypot(ax, ay);
+            if (al > 0) {
+                const double along = ((h.p.x - ramp->x0) * ax + (h.p.y - ramp->y0) * ay) / al;
+                const double across = ((h.p.x - ramp->x0) * -ay + (h.p.y - ramp->y0) * ax) / al;
+                const double rise = along / al;
+                if (rise > 0.04 && rise < 0.96 && std::fabs(across) < 6.0 && from_rail > 3.0) {
+                    // Chevrons pointing up the ramp.
+                    const double phase = std::fmod(along - std::fabs(across) * 0.8 + 1000.0, 18.0);
+                    const double chevron = band(phase, 0.0, 3.0, 0.3);
+                    if (chevron > print) {
+                        print = chevron;
+                        ink = scene.art.palette.count("yellow") ? scene.art.palette.at("yellow") : COLOUR{1, 0.85, 0.2};
+                    }
+                }
+            }
+        }
+    } else {
+        // A side wall: its printed band along the top edge.
+        const double v = (h.p.z - h.z0) / std::max(0.1f, h.z1 - h.z0);
+        print = band(v, 0.78, 0.95, 0.03);
+        // Seen edge on, clear plastic shows more of its own shine.
+        s.opacity = 0.3;
+    }
+    s.albedo = mix(s.albedo, ink, print);
+    s.opacity = s.opacity + (0.9 - s.opacity) * print;
+}
 
 SURFACE surface_of(const SCENE& scene, const HIT& h) {
     static const char* const names[MAT_COUNT] = {
@@ -420,14 +483,18 @@ SURFACE surface_of(const SCENE& scene, const HIT& h) {
             break;
         }
         case MAT_RAMP: {
-            // Printed decals on a ramp's floor: a stripe every so often across the way up.
-            if (h.n.z > 0.5) {
-                const double stripe = std::fmod(h.p.x * 0.3 + h.p.y, 36.0);
-                if (stripe < 3.0) s.albedo = COLOUR{0.9, 0.35, 0.05};
-                else if (stripe < 4.0) s.albedo = COLOUR{0.95, 0.9, 0.8};
-            }
+            ramp_surface(scene, h, s);
             break;
         }
+        case MAT_METAL:
+            if ((h.tint & TINT_FLAP) != 0) {
+                // A ramp's entrance flap: brushed sheet steel, streaked along the way in.
+                const double streak = std::sin(h.p.x * 7.3 + std::sin(h.p.x * 1.9) * 1.5);
+                s.albedo = s.albedo * (0.55 + 0.08 * streak);
+                s.metal = 0.35;
+                s.gloss = 30;
+            }
+            break;
         case MAT_SLING_PLASTIC: {
             // A printed plastic: a light border round a purple field of the vortex's colours.
             if (h.n.z > 0.5) {
@@ -914,14 +981,18 @@ void render_view(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& opt
                     // A clear ramp in front: part of its own colour and shine, the rest seen through it.
                     HIT ramp_hit;
                     SURFACE ramp_surface;
-                    const double clear = 0.7;
+                    double clear = 0.0;
                     if (hit.ramp) {
                         ramp_hit.hit = true;
                         ramp_hit.t = hit.ramp_t;
                         ramp_hit.p = o + d * hit.ramp_t;
-                        ramp_hit.n = {0, 0, 1};
+                        ramp_hit.n = hit.ramp_n;
                         ramp_hit.material = MAT_RAMP;
+                        ramp_hit.tint = hit.ramp_tint;
+                        ramp_hit.spare = hit.ramp_spare;
+                        ramp_hit.z0 = hit.ramp_z0, ramp_hit.z1 = hit.ramp_z1;
                         ramp_surface = surface_of(scene, ramp_hit);
+                        clear = 1.0 - ramp_surface.opacity;
                         nearest = std::min(nearest, float(hit.ramp_t * METRES_PER_PIXEL));
                     }
                     auto through = [&](COLOUR behind, COLOUR on_ramp) {

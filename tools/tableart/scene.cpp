@@ -272,6 +272,76 @@ double surface_height(const Item& item, double x, double y) {
 
 bool name_has(const Item& item, const char* word) { return item.name.find(word) != std::string::npos; }
 
+// How far along a curve (px from its start) its point nearest (x, y) lies.
+double curve_position(const Shape& s, double x, double y) {
+    if (s.kind == Shape::ARC) {
+        double a = std::atan2(y - s.points[0].y, x - s.points[0].x) * 180.0 / M_PI - s.start_deg;
+        while (a < 0) a += 360.0;
+        return std::min(a, arc_sweep(s)) * M_PI / 180.0 * s.radius;
+    }
+    double best = 1e18, at = 0, run = 0;
+    for (std::size_t i = 0; i + 1 < s.points.size(); ++i) {
+        const tablec::Point a = s.points[i], b = s.points[i + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        const double t = len > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (len * len), 0.0, 1.0) : 0.0;
+        const double d = std::hypot(a.x + t * dx - x, a.y + t * dy - y);
+        if (d < best) best = d, at = run + t * len;
+        run += len;
+    }
+    return at;
+}
+
+// Lays the ramps' floors under their rails: clear plastic that keeps its distance from the
+// nearest rail for its prints, or, for a wire form, its bottom wires and hoops. A floor never
+// replaces a rail; it replaces what else it overlaps, as the ramps' floors did in the maps.
+template <typename FLOOR>
+void lay_ramp_floors(SCENE& scene, const std::vector<FLOOR>& floors) {
+    const std::size_t n = scene.cells.size();
+    // Distance from the nearest rail, in cells (a two-pass chamfer: 1 across, 1.4 diagonally).
+    std::vector<float> dist(n, 1e9f);
+    for (std::size_t i = 0; i < n; ++i)
+        for (const SLAB& s : scene.cells[i])
+            if (s.material != MAT_NONE && (s.tint & TINT_RAIL) != 0) dist[i] = 0.0f;
+    auto relax = [&](int cx, int cy, int dx, int dy, float w) {
+        const int x = cx + dx, y = cy + dy;
+        if (x < 0 || y < 0 || x >= SCENE::NX || y >= SCENE::NY) return;
+        float& here = dist[std::size_t(cy) * SCENE::NX + cx];
+        here = std::min(here, dist[std::size_t(y) * SCENE::NX + x] + w);
+    };
+    for (int cy = 0; cy < SCENE::NY; ++cy)
+        for (int cx = 0; cx < SCENE::NX; ++cx) {
+            relax(cx, cy, -1, 0, 1.0f), relax(cx, cy, 0, -1, 1.0f);
+            relax(cx, cy, -1, -1, 1.4142f), relax(cx, cy, 1, -1, 1.4142f);
+        }
+    for (int cy = SCENE::NY - 1; cy >= 0; --cy)
+        for (int cx = SCENE::NX - 1; cx >= 0; --cx) {
+            relax(cx, cy, 1, 0, 1.0f), relax(cx, cy, 0, 1, 1.0f);
+            relax(cx, cy, 1, 1, 1.4142f), relax(cx, cy, -1, 1, 1.4142f);
+        }
+    for (const FLOOR& f : floors) {
+        const RAMP& ramp = scene.ramps[std::size_t(f.ramp)];
+        const double from_rail = dist[f.cell] / SCENE::CELLS_PER_PIXEL;
+        SLAB slab{f.h - 1.4f, f.h, MAT_RAMP, 0xFF, decal_tint(std::size_t(f.ramp))};
+        slab.spare = std::uint8_t(std::min(255.0, std::floor(from_rail * 4.0)));
+        if (ramp.wire) {
+            // Two bottom wires along the way, and a hoop across it every so often.
+            const double cx = SCENE::X0 + (double(f.cell % SCENE::NX) + 0.5) / SCENE::CELLS_PER_PIXEL;
+            const double cy = SCENE::Y0 + (double(f.cell / SCENE::NX) + 0.5) / SCENE::CELLS_PER_PIXEL;
+            const double ax = ramp.x1 - ramp.x0, ay = ramp.y1 - ramp.y0, al = std::hypot(ax, ay);
+            const double along = al > 0 ? ((cx - ramp.x0) * ax + (cy - ramp.y0) * ay) / al : 0.0;
+            const bool hoop = ramp.gradient && std::fmod(along + 1000.0, 24.0) < 0.8;
+            const bool bottom = from_rail > 4.6 && from_rail < 5.8;
+            if (!hoop && !bottom) continue;
+            slab = SLAB{f.h - 1.2f, f.h, MAT_METAL, 0xFF, TINT_RAIL};
+        }
+        bool on_rail = false;
+        for (const SLAB& s : scene.cells[f.cell])
+            on_rail = on_rail || (s.material != MAT_NONE && (s.tint & TINT_RAIL) != 0 && s.z0 < slab.z1 && slab.z0 < s.z1);
+        if (on_rail) continue;
+        add_slab(scene.cells[f.cell], slab);
+    }
+}
+
 // Gathers slabs per cell into one frame of a moving part.
 struct PART_FRAME_BUILDER {
     std::vector<std::tuple<int, int, SLAB>> slabs;
@@ -877,6 +947,7 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
     scene.moving_parts.clear();
     scene.own_picture_items.clear();
     scene.decals.clear();
+    scene.ramps.clear();
     std::vector<int> hidden_base_patches;
     const std::vector<int> own_pictures = build_moving_parts(layout, scene, hidden_base_patches);
     std::vector<Item> items = layout.items;
@@ -892,6 +963,13 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
     // Surface heights per level for the ramps' rails.
     std::vector<float> level_height[tablec::LEVELS];
     for (auto& h : level_height) h.assign(scene.cells.size(), -1.0f);
+    // The ramps' floors, laid once their rails stand (their prints follow the rails).
+    struct FLOOR {
+        std::size_t cell;
+        float h;
+        int ramp;
+    };
+    std::vector<FLOOR> floors;
 
     for (const Item& item : items) {
         if (std::find(scene.own_picture_items.begin(), scene.own_picture_items.end(), item.name) != scene.own_picture_items.end())
@@ -906,12 +984,24 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
                 continue;
             }
             if (item.level == 0) continue;
+            RAMP ramp;
+            ramp.gradient = item.gradient && item.h1 > item.h0;
+            ramp.x0 = item.axis0.x, ramp.y0 = item.axis0.y, ramp.x1 = item.axis1.x, ramp.y1 = item.axis1.y;
+            ramp.h0 = item.h0, ramp.h1 = item.h1;
+            ramp.wire = item.name.rfind("wireform", 0) == 0;
+            ramp.print = int(scene.ramps.size() % 4);
+            const int ramp_index = int(scene.ramps.size());
+            scene.ramps.push_back(ramp);
             for_cells(item.shape, 0, [&](int cx, int cy, double x, double y) {
                 const double h = surface_height(item, x, y);
                 float& known = level_height[item.level][std::size_t(cy) * SCENE::NX + cx];
                 known = std::max(known, float(h));
-                if (h < 1.0) return;  // a ramp's foot lies on the playfield
-                put_slab(scene, cx, cy, SLAB{float(h - 1.4), float(h), MAT_RAMP});
+                if (h < 1.0) {
+                    // A ramp's foot lies on the playfield under a metal entrance flap.
+                    if (ramp.gradient && !ramp.wire) put_slab(scene, cx, cy, SLAB{0.0f, float(std::max(0.3, h)), MAT_METAL, 0xFF, TINT_FLAP});
+                    return;
+                }
+                floors.push_back({std::size_t(cy) * SCENE::NX + cx, float(h), ramp_index});
             });
             continue;
         }
@@ -1013,8 +1103,9 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
         // Walls on the ramps' levels: rails standing on the ramp's surface.
         const std::vector<float>& heights = level_height[item.level];
         const bool metal = item.wall == tablec::WallKind::METAL;
+        const bool wire = item.name.rfind("wireform", 0) == 0;
         half_width = std::max(half_width, 1.0);
-        for_cells_edged(item.shape, half_width, [&](int cx, int cy, double, double, const EDGE& e) {
+        for_cells_edged(item.shape, half_width, [&](int cx, int cy, double x, double y, const EDGE& e) {
             float h = -1.0f;
             const int reach = 4 * SCENE::CELLS_PER_PIXEL;
             for (int dy = -reach; dy <= reach && h < 0; dy += 2) {
@@ -1026,18 +1117,31 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
             }
             if (h < 0) h = 0;
             auto put = [&](SLAB slab) {
+                slab.tint |= TINT_RAIL;
                 set_edge(slab, e);
                 put_slab(scene, cx, cy, slab);
             };
-            if (metal) {
-                // A ramp's side: clear plastic under a chromed wire rail along its top.
-                put(SLAB{h - 1.5f, h + 5.8f, MAT_RAMP});
-                put(SLAB{h + 5.8f, h + 7.2f, MAT_METAL});
+            // Where along the wall: its posts stand every so often.
+            const double along = curve_position(item.shape, x, y);
+            const bool post = std::fmod(along + 4.0, 14.0) < 1.2;
+            if (wire) {
+                // A wire form's side: two chromed wires held by upright posts.
+                put(SLAB{h + 2.6f, h + 3.8f, MAT_METAL});
+                put(SLAB{h + 7.4f, h + 8.6f, MAT_METAL});
+                if (post) put(SLAB{h - 1.0f, h + 2.6f, MAT_METAL});
+                if (post) put(SLAB{h + 3.8f, h + 7.4f, MAT_METAL});
+            } else if (metal) {
+                // A ramp's side: a clear plastic wall, and a chromed wire rail above it on posts.
+                put(SLAB{h - 1.5f, h + 6.0f, MAT_RAMP});
+                put(SLAB{h + 8.4f, h + 9.8f, MAT_METAL});
+                if (post) put(SLAB{h + 6.0f, h + 8.4f, MAT_METAL});
             } else {
                 put(SLAB{h - 1.5f, h + 9.0f, MAT_WALL});
             }
         });
     }
+
+    lay_ramp_floors(scene, floors);
 
     // The machine's posts by the flippers: a metal post in a rubber ring.
     static const double posts[4][3] = {{153.0, 68.4, 2.6}, {210.9, 150.9, 4.2}, {95.1, 150.9, 4.2}, {21.1, 163.0, 5.2}};

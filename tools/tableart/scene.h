@@ -102,6 +102,20 @@ struct DECAL {
     double z = 0;           // the middle of a face's print
     char letter = 0;
 };
+// A ramp's floor: its way up (axis from (x0, y0) to (x1, y1), heights h0 to h1) for its printed
+// arrows, and whether it is a wire form rather than clear plastic. Its floor slabs name it with
+// their tint's bits 8..14, as decals, and keep in `spare` their distance from the nearest rail
+// (quarter pixels, 255 far).
+struct RAMP {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, h0 = 0, h1 = 0;
+    bool gradient = false, wire = false;
+    int print = 0;  // which of the theme's colours its prints are in
+};
+// A tint bit: the slab is a ramp's side wall or rail.
+constexpr std::uint16_t TINT_RAIL = 0x10;
+// A tint bit: a ramp's entrance flap, a metal sheet on the playfield.
+constexpr std::uint16_t TINT_FLAP = 0x20;
+
 // Tint bits 8..14 name a slab's decal (index + 1).
 inline std::uint16_t decal_tint(std::size_t index) { return std::uint16_t((index + 1) << 8); }
 inline int decal_of(std::uint16_t tint) { return ((tint >> 8) & 0x7F) - 1; }
@@ -151,6 +165,7 @@ struct SCENE {
     // Lamps: the insert's centre (z 0) and colour; lamps without an insert have reach 0.
     std::array<POINT_LIGHT, 85> lamps{};
     std::vector<DECAL> decals;
+    std::vector<RAMP> ramps;
     // The parts with pictures of their own (left out of the grid).
     std::vector<MOVING_PART> moving_parts;
     std::vector<std::string> own_picture_items;  // the layout's named items among them
