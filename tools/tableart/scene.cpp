@@ -1106,16 +1106,28 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
         const bool wire = item.name.rfind("wireform", 0) == 0;
         half_width = std::max(half_width, 1.0);
         for_cells_edged(item.shape, half_width, [&](int cx, int cy, double x, double y, const EDGE& e) {
-            float h = -1.0f;
+            // The height of the surface beside the wall: the mean of the highest surface's
+            // heights round it, so that a rail rises smoothly with its ramp.
             const int reach = 4 * SCENE::CELLS_PER_PIXEL;
-            for (int dy = -reach; dy <= reach && h < 0; dy += 2) {
+            float top = -1.0f;
+            for (int dy = -reach; dy <= reach; dy += 2) {
                 for (int dx = -reach; dx <= reach; dx += 2) {
                     const int x = cx + dx, y = cy + dy;
                     if (x < 0 || y < 0 || x >= SCENE::NX || y >= SCENE::NY) continue;
-                    h = std::max(h, heights[std::size_t(y) * SCENE::NX + x]);
+                    top = std::max(top, heights[std::size_t(y) * SCENE::NX + x]);
                 }
             }
-            if (h < 0) h = 0;
+            double sum = 0;
+            int count = 0;
+            for (int dy = -reach; dy <= reach && top >= 0; dy += 2) {
+                for (int dx = -reach; dx <= reach; dx += 2) {
+                    const int x = cx + dx, y = cy + dy;
+                    if (x < 0 || y < 0 || x >= SCENE::NX || y >= SCENE::NY) continue;
+                    const float here = heights[std::size_t(y) * SCENE::NX + x];
+                    if (here >= 0 && here > top - 3.0f) sum += here, ++count;
+                }
+            }
+            const float h = count > 0 ? float(sum / count) : 0.0f;
             auto put = [&](SLAB slab) {
                 slab.tint |= TINT_RAIL;
                 set_edge(slab, e);
