@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "game/presentation/writers/table_art_writers.h"
+#include "tools/tableart/backglass_art.h"
 #include "tools/tableart/names.h"
 
 namespace tableart {
@@ -1145,24 +1146,12 @@ bool write_cabinet_and_ui(const SCENE& scene, const std::string& folder, std::st
         error = "cannot create the folders under " + folder;
         return false;
     }
-    // The backglass: a time vortex over a starry sky with a clock ring.
+    // The backglass: the painted translite, in the cabinet's 4:3.
     const int bw = 1024, bh = 768;
+    const BACKGLASS_PAINTING painting = paint_backglass_art(bw, bh, artwork_font_path(scene.art));
     IMAGE glass(bw, bh);
     for (int y = 0; y < bh; ++y) {
-        for (int x = 0; x < bw; ++x) {
-            const double u = (x - bw * 0.5) / (bh * 0.5), v = (y - bh * 0.45) / (bh * 0.5);
-            const double r = std::hypot(u, v), a = std::atan2(v, u);
-            const double swirl = 0.5 + 0.5 * std::sin(a * 4.0 + r * 16.0);
-            COLOUR c = mix(COLOUR{0.01, 0.01, 0.06}, COLOUR{0.9, 0.45, 0.08}, swirl * std::exp(-r * 1.8));
-            if (std::fabs(r - 0.75) < 0.02) c = COLOUR{0.85, 0.65, 0.25};
-            for (int hmark = 0; hmark < 12; ++hmark) {
-                const double ha = hmark * M_PI / 6;
-                if (std::hypot(u - 0.75 * std::cos(ha), v - 0.75 * std::sin(ha)) < 0.035) c = COLOUR{1.0, 0.85, 0.4};
-            }
-            const std::uint32_t hsh = std::uint32_t(x * 73856093u ^ y * 19349663u) % 997u;
-            if (hsh == 0) c = c + COLOUR{0.7, 0.7, 0.8};
-            glass.at(x, y) = c;
-        }
+        for (int x = 0; x < bw; ++x) glass.at(x, y) = painting.sample_linear((x + 0.5) / bw, (y + 0.5) / bh);
     }
     if (!write_png(folder + "/cabinet/backglass.png", bw, bh, to_rgba8(glass), error)) return false;
 
@@ -1234,8 +1223,7 @@ bool write_cabinet_and_ui(const SCENE& scene, const std::string& folder, std::st
         for (COLOUR& c : image.pixels) c = ui.colour;
         if (!write_png(folder + "/ui/" + ui.name, ui.width, ui.height, to_rgba8(image), error)) return false;
     }
-    const std::string& font = scene.art.font;
-    return write_ui_images(folder + "/ui", font.empty() || font[0] == '/' ? font : scene.art.folder + "/" + font, error);
+    return write_ui_images(folder + "/ui", artwork_font_path(scene.art), error);
 }
 
 }  // namespace tableart

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "game/app/maths/table_camera.h"
+#include "tools/tableart/backglass_art.h"
 
 namespace tableart {
 
@@ -595,14 +596,14 @@ SURFACE surface_of(const SCENE& scene, const HIT& h) {
             }
             break;
         case MAT_BACKGLASS: {
-            // A backglass: a time vortex in the backbox's lights.
+            // The painted translite (0.66 by 0.55 metres), lit from inside the backbox: its
+            // lettering, crystal and bulbs shine brightest.
             const VEC3 w = to_world(h.p);
-            const double u = w.x / 0.33, v = (w.z - 0.68) / 0.27;
-            const double r = std::hypot(u, v), a = std::atan2(v, u);
-            const double swirl = 0.5 + 0.5 * std::sin(a * 3.0 + r * 14.0);
-            s.albedo = mix(COLOUR{0.05, 0.04, 0.20}, COLOUR{0.9, 0.55, 0.15}, swirl * std::exp(-r * 1.6));
+            const BACKGLASS_PAINTING& glass = backbox_glass_painting(art);
+            const double u = (w.x + 0.33) / 0.66, v = (0.95 - w.z) / 0.55;
+            s.albedo = glass.sample_linear(u, v);
             s.glow_light = 200 + LIGHT_BACKBOX;
-            s.glow = s.albedo * 2.0 + COLOUR{0.1, 0.1, 0.15};
+            s.glow = s.albedo * (0.8 + 1.6 * glass.sample_lit(u, v));
             break;
         }
         case MAT_DMD_GLASS:

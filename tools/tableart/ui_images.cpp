@@ -9,9 +9,8 @@
 #include <cstdio>
 
 #include <jpeglib.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
+#include "tools/tableart/backglass_art.h"
 #include "tools/tableart/names.h"
 #include "tools/tableart/pack.h"
 
@@ -142,89 +141,16 @@ bool write_jpeg(const std::string& path, const CANVAS& c, std::string& error) {
     return true;
 }
 
-// The time vortex, as on the playfield and the backglass.
-void vortex(CANVAS& c) {
-    for (int y = 0; y < c.height; ++y) {
-        for (int x = 0; x < c.width; ++x) {
-            const double u = (x - c.width * 0.5) / (c.height * 0.5), v = (y - c.height * 0.5) / (c.height * 0.5);
-            const double r = std::hypot(u, v), a = std::atan2(v, u);
-            const double swirl = 0.5 + 0.5 * std::sin(a * 4.0 + r * 10.0);
-            const double k = swirl * std::exp(-r * 1.4);
-            c.pixels[std::size_t(y) * c.width + x] = {0.03 + 0.85 * k, 0.03 + 0.4 * k, 0.14 + 0.1 * k, 1.0};
-        }
+// A painting of the backglass's family onto a canvas of its size.
+void copy_painting(CANVAS& c, const BACKGLASS_PAINTING& p) {
+    for (std::size_t i = 0; i < c.pixels.size() && i * 4 + 3 < p.rgba.size(); ++i) {
+        c.pixels[i] = {p.rgba[i * 4], p.rgba[i * 4 + 1], p.rgba[i * 4 + 2], p.rgba[i * 4 + 3]};
     }
-}
-
-// Words in the font, centred on a point, as large as fits the width (at most a height): a dark
-// shadow under a gold face with a lighter top half.
-void paint_words(CANVAS& c, FT_Face face, const std::string& text, double centre_x, double centre_y, double width,
-                 double height) {
-    if (face == nullptr || text.empty()) return;
-    auto measure = [&](int size) {
-        FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
-        double advance = 0;
-        for (char ch : text) {
-            if (FT_Load_Char(face, FT_ULong(static_cast<unsigned char>(ch)), FT_LOAD_DEFAULT) == 0) advance += face->glyph->advance.x / 64.0;
-        }
-        return advance;
-    };
-    int size = std::max(4, int(height));
-    while (size > 4 && measure(size) > width) --size;
-    const double advance = measure(size);
-    const double cap = face->size->metrics.ascender / 64.0 * 0.72;  // capitals' height
-    const int top = int(centre_y - cap / 2), bottom = int(centre_y + cap / 2);
-    auto draw = [&](RGBA colour, RGBA light, double dx, double dy) {
-        double pen = centre_x - advance / 2 + dx;
-        const double baseline = centre_y + cap / 2 + dy;
-        for (char ch : text) {
-            if (FT_Load_Char(face, FT_ULong(static_cast<unsigned char>(ch)), FT_LOAD_RENDER) != 0) continue;
-            const FT_GlyphSlot g = face->glyph;
-            const FT_Bitmap& bm = g->bitmap;
-            for (unsigned row = 0; row < bm.rows; ++row) {
-                for (unsigned col = 0; col < bm.width; ++col) {
-                    const double cover = bm.buffer[row * unsigned(bm.pitch) + col] / 255.0;
-                    if (cover <= 0) continue;
-                    const int x = int(pen) + g->bitmap_left + int(col), y = int(baseline) - g->bitmap_top + int(row);
-                    if (x < 0 || y < 0 || x >= c.width || y >= c.height) continue;
-                    const double t = std::clamp(double(y - top) / std::max(1, bottom - top), 0.0, 1.0);
-                    const RGBA face_colour{light.r + (colour.r - light.r) * t, light.g + (colour.g - light.g) * t,
-                                           light.b + (colour.b - light.b) * t, colour.a};
-                    RGBA& p = c.pixels[std::size_t(y) * c.width + x];
-                    const double a = face_colour.a * cover;
-                    const double out_a = a + p.a * (1 - a);
-                    if (out_a <= 0) continue;
-                    p.r = (face_colour.r * a + p.r * p.a * (1 - a)) / out_a;
-                    p.g = (face_colour.g * a + p.g * p.a * (1 - a)) / out_a;
-                    p.b = (face_colour.b * a + p.b * p.a * (1 - a)) / out_a;
-                    p.a = out_a;
-                }
-            }
-            pen += g->advance.x / 64.0;
-        }
-    };
-    const double shadow = std::max(2.0, size / 24.0);
-    for (int k = 1; k <= 3; ++k) draw(hex(0x0a0418, 0.55), hex(0x0a0418, 0.55), shadow * k / 2, shadow * k / 2);
-    draw(hex(0xc07818), hex(0xfff0b0), 0, 0);
 }
 
 }  // namespace
 
 bool write_ui_images(const std::string& folder, const std::string& font, std::string& error) {
-    // The logos' words are set in the table's font; without it they are drawn without words.
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, font.c_str(), 0, &face) != 0) {
-        std::fprintf(stderr, "tableart: cannot load the font %s: the logos are drawn without their words\n", font.c_str());
-        face = nullptr;
-    }
-    struct FONT_HOLDER {
-        FT_Library library;
-        FT_Face* face;
-        ~FONT_HOLDER() {
-            if (*face != nullptr) FT_Done_Face(*face);
-            if (library != nullptr) FT_Done_FreeType(library);
-        }
-    } holder{library, &face};
     struct BUTTON {
         const char* name;
         int w, h;  // design size
@@ -355,26 +281,20 @@ bool write_ui_images(const std::string& folder, const std::string& font, std::st
         draw(c);
         return write_png(folder + "/" + name, c.width, c.height, c.bytes(), error);
     };
-    auto logo = [&](CANVAS& c, const char* words, double words_y) {
-        vortex(c);
-        const double r = c.height * 0.42;
-        c.paint(hex(0xe0b040), [&](double x, double y) { return std::fabs(std::hypot(x - c.width / 2.0, y - c.height / 2.0) - r) < 3; });
-        for (int k = 0; k < 12; ++k) {
-            const double a = k * M_PI / 6;
-            const double dx = c.width / 2.0 + r * std::cos(a), dy = c.height / 2.0 + r * std::sin(a);
-            c.paint_within(hex(0xffd860), int(dx) - 7, int(dy) - 7, int(dx) + 8, int(dy) + 8,
-                           [&](double x, double y) {
-                               return std::hypot(x - c.width / 2.0 - r * std::cos(a), y - c.height / 2.0 - r * std::sin(a)) < 5;
-                           });
-        }
-        paint_words(c, face, words, c.width / 2.0, c.height * words_y, c.width * 0.86, c.height * 0.34);
+    // The logos are lettering on nothing, in the backglass's style; the table's picture is the
+    // backglass itself, upright.
+    auto logo = [&](CANVAS& c, const char* title, const char* subtitle, bool gold) {
+        BACKGLASS_ART_OPTIONS o;
+        o.scene = o.frame = false;
+        o.transparent = true;
+        o.title = title;
+        o.subtitle = subtitle;
+        o.gold_title = gold;
+        copy_painting(c, paint_backglass_art(c.width, c.height, font, o));
     };
-    if (!picture("mm_img_qxlogo.png", 1058, 580, [&](CANVAS& c) { logo(c, "QUORVEX", 0.5); }) ||
-        !picture("mm_img_vklogo.png", 1204, 456, [&](CANVAS& c) { logo(c, "VORLASKIN", 0.5); }) ||
-        !picture("mm_img_vk.png", 810, 1505, [&](CANVAS& c) {
-            logo(c, "VORLASKIN", 0.5);
-            paint_words(c, face, "A TIME-TRAVEL PINBALL", c.width / 2.0, c.height * 0.62, c.width * 0.8, c.height * 0.04);
-        }) ||
+    if (!picture("mm_img_qxlogo.png", 1058, 580, [&](CANVAS& c) { logo(c, "QUORVEX", "", false); }) ||
+        !picture("mm_img_vklogo.png", 1204, 456, [&](CANVAS& c) { logo(c, "VORLASKIN", "MASTER OF TIME", true); }) ||
+        !picture("mm_img_vk.png", 810, 1505, [&](CANVAS& c) { copy_painting(c, paint_backglass_art(c.width, c.height, font)); }) ||
         !picture("img_pop_separator.png", 877, 6, [](CANVAS& c) { c.paint(hex(0xc09038), [](double, double) { return true; }); }) ||
         !picture("black.png", 32, 32, [](CANVAS& c) { c.paint(hex(0x000000), [](double, double) { return true; }); })) {
         return false;
@@ -433,7 +353,22 @@ bool write_ui_images(const std::string& folder, const std::string& font, std::st
                        {"mm_land_bg_v_strip.jpg", 860, 1920}};
     for (const auto& bg : backgrounds) {
         CANVAS c(std::max(4, bg.w / 2), std::max(4, bg.h / 2));
-        vortex(c);
+        if (bg.h <= 130) {
+            // The menu's top bar: the backglass's dark band between gold lines.
+            c.paint(hex(0x0a0418), [](double, double) { return true; });
+            const double h = c.height;
+            c.paint(hex(0x2e1466, 0.8), [&](double, double y) { return y > h * 0.15 && y < h * 0.8; });
+            c.paint(hex(0xe0b040), [&](double, double y) { return y > h - 4 && y < h - 1.5; });
+            c.paint(hex(0xc07030), [&](double, double y) { return y > 1 && y < 2.5; });
+        } else {
+            // The scene of the backglass without its lettering and frame, dimmed under the menus.
+            BACKGLASS_ART_OPTIONS o;
+            o.frame = false;
+            o.title.clear();
+            o.subtitle.clear();
+            o.dim = 0.7;
+            copy_painting(c, paint_backglass_art(c.width, c.height, font, o));
+        }
         if (!write_jpeg(folder + "/" + bg.name, c, error)) return false;
     }
     return true;

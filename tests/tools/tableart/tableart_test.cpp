@@ -7,9 +7,11 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "game/app/maths/table_camera.h"
 #include "tests/support/TempDir.h"
+#include "tools/tableart/backglass_art.h"
 #include "tools/tableart/names.h"
 #include "tools/tableart/pack.h"
 #include "tools/tableart/render.h"
@@ -421,3 +423,42 @@ TEST(TableArtDecals, DropTargetLettersFaceTheirSwitches) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kArtFont = std::string(QUORVEX_SOURCE_DIR) + "/assets/fonts/Oswald-Regular.ttf";
+
+}  // namespace
+
+TEST(TableArtBackglass, PaintingDependsOnlyOnItsSizeAndFont) {
+    // Painted twice at once on two threads and once alone: the same pixels each time.
+    tableart::BACKGLASS_PAINTING a, b;
+    std::thread other([&] { b = tableart::paint_backglass_art(320, 240, kArtFont); });
+    a = tableart::paint_backglass_art(320, 240, kArtFont);
+    other.join();
+    const tableart::BACKGLASS_PAINTING c = tableart::paint_backglass_art(320, 240, kArtFont);
+    ASSERT_EQ(a.rgba.size(), std::size_t(320 * 240 * 4));
+    EXPECT_TRUE(a.rgba == b.rgba && a.lit == b.lit);
+    EXPECT_TRUE(a.rgba == c.rgba && a.lit == c.lit);
+}
+
+TEST(TableArtBackglass, LetteringLightsTheGlassAndAMissingFontLeavesItOut) {
+    tableart::BACKGLASS_ART_OPTIONS logo;
+    logo.scene = logo.frame = false;
+    logo.transparent = true;
+    const auto opaque_pixels = [](const tableart::BACKGLASS_PAINTING& p) {
+        int n = 0;
+        for (std::size_t i = 3; i < p.rgba.size(); i += 4) n += p.rgba[i] > 0.5f ? 1 : 0;
+        return n;
+    };
+    const tableart::BACKGLASS_PAINTING words = tableart::paint_backglass_art(400, 150, kArtFont, logo);
+    const tableart::BACKGLASS_PAINTING none = tableart::paint_backglass_art(400, 150, "/nonexistent/font.ttf", logo);
+    EXPECT_GT(opaque_pixels(words), 400 * 150 / 10);
+    EXPECT_EQ(opaque_pixels(none), 0);
+    ASSERT_EQ(none.rgba.size(), words.rgba.size());
+    // Nothing outside the picture: the lettering fits its box.
+    for (int y = 0; y < 150; ++y) {
+        EXPECT_LT(words.rgba[(std::size_t(y) * 400 + 0) * 4 + 3], 0.5f);
+        EXPECT_LT(words.rgba[(std::size_t(y) * 400 + 399) * 4 + 3], 0.5f);
+    }
+}
