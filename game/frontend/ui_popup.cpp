@@ -210,15 +210,25 @@ CCControlSlider* UI_POPUP::add_slider(float value, float minimum, float maximum,
     const size_t n = ticks.size();
     // One tick alone has no step: it marks the start of the track.
     const float step = n > 1 ? (900.0f / c) / float(n - 1) : 0.0f;
+    float lowest_tick = 0.0f;  // the bottom of the lowest tick text, in the slider's space
     for (size_t i = 0; i < n; ++i) {
         CCLabelTTF* label = CCLabelTTF::create(ticks[i].c_str(), UI_FONT_NAME, 62.0f / c);
         if (label == nullptr) continue;
         label->setPosition(CCPoint(float(i) * step, -50.0f / c));
         label->setColor(kTick);
         slider->addChild(label, 1);
+        lowest_tick = std::min(lowest_tick, label->boundingBox().getMinY());
     }
     slider->setScale(k);
     slider->setPosition(CCPoint(m_width / 2, m_cursor + 0.9f * slider->boundingBox().size.height));
+    // The tick texts hang below the track: they must stay clear of what lies under the slider
+    // (a toggle's status text), so the slider rises by whatever they would reach below the cursor.
+    const float overlap = m_cursor + 10.0f * u - (slider->boundingBox().getMinY() + lowest_tick * k);
+    float lift = 0.0f;
+    if (overlap > 0.0f) {
+        lift = overlap;
+        slider->setPositionY(slider->getPositionY() + lift);
+    }
     slider->setMinimumValue(minimum);
     slider->setMaximumValue(maximum);
     slider->setValue(value);
@@ -231,7 +241,7 @@ CCControlSlider* UI_POPUP::add_slider(float value, float minimum, float maximum,
         frame->setPosition(CCPoint(content.width / 2, content.height / 2));
         slider->addChild(frame, -1);
     }
-    m_cursor += slider->boundingBox().size.height + 90 * u;
+    m_cursor += slider->boundingBox().size.height + 90 * u + lift;
     return slider;
 }
 

@@ -128,10 +128,26 @@ void UI_BUTTON::set_text(const char* text, float font_size, const char* font_nam
     label->setPosition(CCPoint(content.width / 2, content.height / 2));
     label->setColor(isEnabled() ? kWhite : kDisabledLabel);
     addChild(label, getZOrder() + 1);
+    fit_label();
 }
 
 void UI_BUTTON::set_label_string(const char* text) {
-    if (m_label.get() != nullptr) m_label.get()->setString(text != nullptr ? text : "");
+    if (m_label.get() == nullptr) return;
+    m_label.get()->setString(text != nullptr ? text : "");
+    fit_label();
+}
+
+float ui_label_fit_scale(float text_width, float button_width) {
+    // The text keeps clear of the rim: a tenth of the button's width in all.
+    const float room = button_width * 0.9f;
+    return text_width > room && text_width > 0.0f ? room / text_width : 1.0f;
+}
+
+void UI_BUTTON::fit_label() {
+    CCLabelTTF* label = m_label.get();
+    if (label == nullptr) return;
+    // Measured, not guessed: a text wider than its picture is drawn smaller to fit inside it.
+    label->setScale(ui_label_fit_scale(label->getContentSize().width, getContentSize().width));
 }
 
 void UI_BUTTON::set_icon(const char* image, float scale) {

@@ -60,6 +60,9 @@ inline void scale_9_set_insets(q2d::extension::CCScale9Sprite* sprite, float ins
 // Lays out every direct child of the node that is a widget.
 void ui_apply_layout_to_children(UI_SCENE& host, q2d::CCNode* node);
 
+// The scale that keeps a button's text of that width inside a button of that width (1 when it fits).
+float ui_label_fit_scale(float text_width, float button_width);
+
 class UI_BUTTON : public q2d::CCMenuItemImage, public UI_ITEM {
 public:
     // Selected and disabled images, target and handler may be null; null when the normal image
@@ -86,6 +89,7 @@ public:
 
 private:
     UI_BUTTON(int flags, float x, float y, float w, float h) : UI_ITEM(flags, x, y, w, h) {}
+    void fit_label();
     ENGINE_AUTO_POINTER<q2d::CCLabelTTF> m_label;
     ENGINE_AUTO_POINTER<q2d::CCSprite> m_icon;
 };

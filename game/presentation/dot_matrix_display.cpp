@@ -379,14 +379,19 @@ void OVERLAY_DOT_MATRIX_DISPLAY::set_flipped(bool flip) {
 }
 
 void OVERLAY_DOT_MATRIX_DISPLAY::set_position(float px, float py) {
-    px = px > 0.0f ? (px < 1.0f ? px : 1.0f) : 0.0f;  // NaN reads 0
-    py = py > 0.0f ? (py < 1.0f ? py : 1.0f) : 0.0f;
     float width = float(get_display_width()), height = float(get_display_height());
     if (presentation_frame_settings().screen_rotation != GAME_CONFIG::SCREEN_ROTATION_NONE) std::swap(width, height);
+    set_position_within(px, py, 0.0f, 0.0f, width, height);
+}
+
+void OVERLAY_DOT_MATRIX_DISPLAY::set_position_within(float px, float py, float left, float bottom, float width,
+                                                     float height) {
+    px = px > 0.0f ? (px < 1.0f ? px : 1.0f) : 0.0f;  // NaN reads 0
+    py = py > 0.0f ? (py < 1.0f ? py : 1.0f) : 0.0f;
     const CCSize size = background_layer->getContentSize();
     const float x_scale = background_layer->getScaleX(), y_scale = std::fabs(background_layer->getScaleY());
     const float hw = size.width * x_scale / 2.0f, hh = size.height * y_scale / 2.0f;
-    const VECTOR2D position(hw * (1.0f - px) + px * (width - hw), hh * (1.0f - py) + py * (height - hh));
+    const VECTOR2D position(left + hw * (1.0f - px) + px * (width - hw), bottom + hh * (1.0f - py) + py * (height - hh));
     VECTOR2D snapped;
     snap_to_pixel_grid(&snapped, position, unsigned(size.width * x_scale), unsigned(size.height * y_scale));
     background_layer->setPosition(CCPoint(snapped.x, snapped.y));

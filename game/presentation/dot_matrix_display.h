@@ -97,6 +97,8 @@ public:
     void update() override;
 
     void set_position(float px, float py);
+    // The same within a rectangle of the parent (left, bottom, width, height) instead of the screen.
+    void set_position_within(float px, float py, float left, float bottom, float width, float height);
     void set_scale(float s);
     void set_scale_xy(float s, float y_multiplier);
     void set_flipped(bool flipped);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <thread>
 
+#include "game/presentation/tables/speaker_panel.h"
 #include "game/presentation/writers/table_art_writers.h"
 #include "tools/tableart/backglass_art.h"
 #include "tools/tableart/names.h"
@@ -1155,8 +1156,8 @@ bool write_cabinet_and_ui(const SCENE& scene, const std::string& folder, std::st
     }
     if (!write_png(folder + "/cabinet/backglass.png", bw, bh, to_rgba8(glass), error)) return false;
 
-    // The speaker panel: 1080 x 314, two speaker grilles and the display's window between them.
-    const int pw = 1080, ph = 314;
+    // The speaker panel: two speaker grilles and the display's window between them.
+    const int pw = speaker_panel::WIDTH, ph = speaker_panel::HEIGHT;
     DATABASE db("speaker_panel", false, 2048, folder + "/speaker_panel/sprites");
     auto panel = [&](int x, int y, double ambient) {
         const double gx = x < 260 ? 130 : x > 820 ? 950 : -1;
@@ -1165,15 +1166,21 @@ bool write_cabinet_and_ui(const SCENE& scene, const std::string& folder, std::st
             const double d = std::hypot(x - gx, y - 157.0);
             if (d < 110) c = ((x / 6 + y / 6) % 2) ? COLOUR{0.02, 0.02, 0.02} : COLOUR{0.12, 0.12, 0.13};
             if (std::fabs(d - 112) < 4) c = COLOUR{0.7, 0.6, 0.35};
-        } else if (y > 60 && y < 254) {
-            c = COLOUR{0.0, 0.0, 0.0};
+        } else if (x >= speaker_panel::DISPLAY_X && x < speaker_panel::DISPLAY_X + speaker_panel::DISPLAY_WIDTH &&
+                   y >= speaker_panel::DISPLAY_Y && y < speaker_panel::DISPLAY_Y + speaker_panel::DISPLAY_HEIGHT) {
+            c = COLOUR{0.0, 0.0, 0.0};  // the display's window
+        } else if (std::abs(y - (speaker_panel::DISPLAY_Y - 6)) < 3 ||
+                   std::abs(y - (speaker_panel::DISPLAY_Y + speaker_panel::DISPLAY_HEIGHT + 5)) < 3) {
+            c = COLOUR{0.7, 0.6, 0.35};  // a gold trim above and below it
         }
         return c * ambient;
     };
     db.add_sprite("vorlaskin_screen_lightgroup_ambient_0", {DATABASE::PICTURE{0, 0, pw, ph, [&](int x, int y) { return panel(x, y, 1.0); }, nullptr}}, false);
     db.add_sprite("vorlaskin_screen_lightgroup_gi_0", {DATABASE::PICTURE{0, 0, pw, ph, [&](int x, int y) { return panel(x, y, 0.6) * COLOUR{1.0, 0.8, 0.55}; }, nullptr}}, false);
-    db.add_sprite("vorlaskin_screen_lightgroup_dmd_0", {DATABASE::PICTURE{260, 40, 560, 234, [&](int x, int y) {
-                      const double d = std::min({x, y, 559 - x, 233 - y}) / 20.0;
+    // The display's light, brightest round the edge of its window.
+    constexpr int dw = speaker_panel::DISPLAY_WIDTH, dh = speaker_panel::DISPLAY_HEIGHT;
+    db.add_sprite("vorlaskin_screen_lightgroup_dmd_0", {DATABASE::PICTURE{speaker_panel::DISPLAY_X, speaker_panel::DISPLAY_Y, dw, dh, [&](int x, int y) {
+                      const double d = std::min({x, y, dw - 1 - x, dh - 1 - y}) / 20.0;
                       return COLOUR{0.5, 0.25, 0.0} * std::max(0.0, 1.0 - d);
                   }, nullptr}}, false);
     db.add_sprite("vorlaskin_screen_lightgroup_backbox_0", {DATABASE::PICTURE{0, 0, pw, ph, [&](int x, int y) { return panel(x, y, 0.3); }, nullptr}}, false);

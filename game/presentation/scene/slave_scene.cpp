@@ -33,6 +33,7 @@
 #include "game/presentation/sprite_database.h"
 #include "game/presentation/table_renderer.h"
 #include "game/presentation/table_view_rules.h"
+#include "game/presentation/tables/speaker_panel.h"
 #include "game/rules/dmd_display.h"
 
 using namespace q2d;
@@ -40,8 +41,8 @@ using namespace q2d;
 namespace {
 
 constexpr int kSpriteManagerLayers = 15;
-constexpr int kSpeakerPanelWidth = 1080;
-constexpr int kSpeakerPanelHeight = 314;
+constexpr int kSpeakerPanelWidth = speaker_panel::WIDTH;
+constexpr int kSpeakerPanelHeight = speaker_panel::HEIGHT;
 constexpr int kReadySendMilliseconds = 10000;
 // Light levels beyond the sliders' strongest boost are not light levels.
 constexpr float kLightLevelMax = 8.0f;
@@ -504,11 +505,47 @@ void SLAVE_SCENE::end_when_master_has_gone() {
     CCDirector::sharedDirector()->end();
 }
 
+SLAVE_RECT speaker_panel_display_window(float root_width, float root_height, float position_x, float position_y,
+                                        float scale, float y_scale_multiplier) {
+    // The panel is drawn scale x the root's width across, centred on its position; pixels of the
+    // picture count from its top-left.
+    const float across = scale * root_width / float(speaker_panel::WIDTH);
+    const float down = y_scale_multiplier * across;
+    const float centre_x = position_x * root_width, centre_y = position_y * root_height;
+    SLAVE_RECT window;
+    window.width = across * float(speaker_panel::DISPLAY_WIDTH);
+    window.height = down * float(speaker_panel::DISPLAY_HEIGHT);
+    window.x = centre_x + across * (float(speaker_panel::DISPLAY_X) - float(speaker_panel::WIDTH) / 2.0f);
+    window.y = centre_y + down * (float(speaker_panel::HEIGHT) / 2.0f - float(speaker_panel::DISPLAY_Y) -
+                                  float(speaker_panel::DISPLAY_HEIGHT));
+    return window;
+}
+
+float backbox_display_dot_scale(float dmd_scale, const SLAVE_RECT& window) {
+    const float s = 3.0f * dmd_scale * window.width / float(DOT_MATRIX_DISPLAY_FRAME_WIDTH);
+    // Up to five pixels a dot the overlay draws whole pixels, rounding to the nearest: rounded
+    // down here, the display stays inside its window.
+    return s >= 1.0f && s < 5.5f ? std::floor(s) : s;
+}
+
 void SLAVE_SCENE::update_dot_matrix_display() {
     if (dot_matrix_display == nullptr || root_node.get() == nullptr) return;
-    const float width = root_node.get()->getContentSize().width;
-    dot_matrix_display->set_scale_xy(dmd_scale * width / float(DOT_MATRIX_DISPLAY_FRAME_WIDTH), dmd_y_scale_multiplier);
-    dot_matrix_display->set_position(dmd_position.x, dmd_position.y);
+    const CCSize root = root_node.get()->getContentSize();
+    if (speaker_panel_created) {
+        // The backbox window: the display belongs in the speaker panel's window, where a real
+        // backbox has it, as large as the window at the master's own scale (a third of the whole
+        // window, as the display window has it, left it small, dim dots over the backglass).
+        const SLAVE_RECT window = speaker_panel_display_window(root.width, root.height, speaker_panel_position.x,
+                                                               speaker_panel_position.y, speaker_panel_scale,
+                                                               speaker_panel_y_scale_multiplier);
+        dot_matrix_display->set_scale_xy(backbox_display_dot_scale(dmd_scale, window), dmd_y_scale_multiplier);
+        dot_matrix_display->set_position_within(dmd_position.x, dmd_position.y, window.x, window.y, window.width,
+                                                window.height);
+    } else {
+        dot_matrix_display->set_scale_xy(dmd_scale * root.width / float(DOT_MATRIX_DISPLAY_FRAME_WIDTH),
+                                         dmd_y_scale_multiplier);
+        dot_matrix_display->set_position(dmd_position.x, dmd_position.y);
+    }
     dot_matrix_display->set_flipped(dmd_flipped);
     if (all_positions_received()) dot_matrix_display->enable();
     dot_matrix_display->update();

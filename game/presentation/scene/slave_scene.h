@@ -29,6 +29,19 @@ bool slave_shows_backglass(const std::string& name);
 bool slave_is_backbox(const std::string& name);
 bool slave_shows_dot_matrix_display(const std::string& name);
 
+// A rectangle in the slave's root node: left, bottom, width, height in points.
+struct SLAVE_RECT {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+// Where the speaker panel's display window is when the panel is drawn at its placement (position
+// as fractions of the root, scale of the root's width, height multiplier) in a root of that size.
+SLAVE_RECT speaker_panel_display_window(float root_width, float root_height, float position_x, float position_y,
+                                        float scale, float y_scale_multiplier);
+// The display's dot size (points a dot) in the backbox window: the master's scale 1 fills the
+// panel's window across (whole points a dot while dots are small, never wider than the window);
+// `dmd_scale` is the master's scale over 3, as received.
+float backbox_display_dot_scale(float dmd_scale, const SLAVE_RECT& window);
+
 class SLAVE_SCENE : public q2d::CCLayer {
 public:
     static constexpr int LIGHT_GROUP_COUNT = SLAVE_LIGHT_GROUP_COUNT;

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/CCArray.h"
+#include "engine/extensions/CCControlSlider.h"
 #include "engine/files/CCUserDefault.h"
 #include "engine/nodes/CCScene.h"
+#include "engine/nodes/labels/CCLabelTTF.h"
 #include "game/frontend/texts/ui_texts.h"
 #include "game/frontend/ui_popup.h"
 #include "game/frontend/ui_scene.h"
@@ -449,6 +452,76 @@ TEST_F(FrontendScenesTest, TheScrollBarPagesOnAClickAndFollowADraggedThumb) {
     EXPECT_NEAR(list->get_content_offset().y, list->max_container_offset().y, 0.01f);
     touch(2, bar.rect.origin.x, grab - (bar.top.y - bar.bottom.y));
     EXPECT_FALSE(list->is_dragging());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ButtonTextFit, ATextShrinksOnlyPastNineTenthsOfItsButton) {
+    EXPECT_FLOAT_EQ(ui_label_fit_scale(90.0f, 100.0f), 1.0f);
+    EXPECT_FLOAT_EQ(ui_label_fit_scale(10.0f, 100.0f), 1.0f);
+    EXPECT_FLOAT_EQ(ui_label_fit_scale(91.0f, 100.0f), 90.0f / 91.0f);
+    EXPECT_FLOAT_EQ(ui_label_fit_scale(180.0f, 100.0f), 0.5f);
+    EXPECT_FLOAT_EQ(ui_label_fit_scale(0.0f, 0.0f), 1.0f);
+}
+
+TEST_F(FrontendScenesTest, ButtonTextsStayInsideTheirButtons) {
+    struct CASE {
+        const char* image;
+        float width, height;
+        const char* text;
+        float font_size;
+        bool shrinks;
+    };
+    // The main menu's top-bar account button holds the longest of its texts; the welcome scene's
+    // large button the same text at its own size.
+    const CASE cases[] = {{"btn_bar_01.png", 288, 80, "CREATE ACCOUNT", 44, true},
+                          {"btn_bar_01.png", 288, 80, "EXIT", 44, false},
+                          {"btn_rect_01.png", 926, 316, "CREATE ACCOUNT", 100, false}};
+    auto drawn_width = [](UI_BUTTON* button) {
+        q2d::CCLabelTTF* label = button->get_label();
+        return label->getContentSize().width * label->getScaleX();
+    };
+    for (const CASE& c : cases) {
+        UI_BUTTON* button = gallery->add_text_button(c.image, UI_LAYOUT_TOP, 200, 200, c.width, c.height, gallery,
+                                                     menu_selector(GALLERY::pressed), c.text, c.font_size);
+        ASSERT_NE(button, nullptr) << c.text;
+        ASSERT_NE(button->get_label(), nullptr);
+        EXPECT_LE(drawn_width(button), 0.9f * button->getContentSize().width + 0.01f) << c.text;
+        EXPECT_EQ(button->get_label()->getScaleX() < 1.0f, c.shrinks) << c.text;
+    }
+    // A text changed later is fitted again, both ways.
+    UI_BUTTON* bar = gallery->add_text_button("btn_bar_01.png", UI_LAYOUT_TOP, 200, 400, 288, 80, gallery,
+                                              menu_selector(GALLERY::pressed), "SIGN IN", 44);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->get_label()->getScaleX(), 1.0f);
+    bar->set_label_string("CREATE ACCOUNT AND SIGN IN");
+    EXPECT_LT(bar->get_label()->getScaleX(), 1.0f);
+    EXPECT_LE(drawn_width(bar), 0.9f * bar->getContentSize().width + 0.01f);
+    bar->set_label_string("SIGN IN");
+    EXPECT_FLOAT_EQ(bar->get_label()->getScaleX(), 1.0f);
+}
+
+TEST_F(FrontendScenesTest, APopupSlidersTickTextsKeepClearOfTheTextUnderIt) {
+    // A toggle's status text under the slider, as the display settings lay them out.
+    std::shared_ptr<UI_POPUP> popup = UI_POPUP::create(*gallery);
+    popup->add_text_button("USE PERMANENT DMD", 80, nullptr, nullptr, 0);
+    popup->add_space(-(15.0f / gallery->get_ui_scale() + 25.0f));
+    q2d::CCLabelTTF* status = popup->add_label("DMD Type: INTELLIGENT", 80);
+    ASSERT_NE(status, nullptr);
+    q2d::extension::CCControlSlider* slider = popup->add_slider(0.5f, 0, 1, nullptr, nullptr, {});
+    ASSERT_NE(slider, nullptr);
+    int ticks = 0;
+    q2d::CCArray* children = slider->getChildren();
+    for (unsigned i = 0; i < children->count(); ++i) {
+        auto* tick = dynamic_cast<q2d::CCLabelTTF*>(children->objectAtIndex(i));
+        if (tick == nullptr) continue;
+        ++ticks;
+        const q2d::CCRect in_panel = q2d::CCRectApplyAffineTransform(tick->boundingBox(), slider->nodeToParentTransform());
+        EXPECT_GE(in_panel.getMinY(), status->boundingBox().getMaxY()) << tick->getString();
+    }
+    EXPECT_EQ(ticks, 11);
 }
 
 }  // namespace

@@ -134,8 +134,9 @@ TEST_F(SlaveProcessTest, TheGameAsBackboxSlaveShowsNothingUntilPlacedThenFollows
     // A backbox arrangement: the backglass above, the speaker panel below, the display in its window.
     backbox->send_message(placement(SLAVE_MESSAGE_TYPE::SPEAKER_PANEL_SCALE, 1.0f, 1.0f));
     backbox->send_message(placement(SLAVE_MESSAGE_TYPE::SPEAKER_PANEL_POSITION, 0.5f, 0.1f));
-    backbox->send_message(placement(SLAVE_MESSAGE_TYPE::DMD_SCALE, 1.2f, 1.0f));
-    backbox->send_message(placement(SLAVE_MESSAGE_TYPE::DMD_POSITION, 0.5f, 0.0714f));
+    // The display's factory placement, which the master sends unchanged.
+    backbox->send_message(placement(SLAVE_MESSAGE_TYPE::DMD_SCALE, 1.0f, 1.0f));
+    backbox->send_message(placement(SLAVE_MESSAGE_TYPE::DMD_POSITION, 0.5f, 1.0f));
     backbox->send_message(placement(SLAVE_MESSAGE_TYPE::BACKGLASS_SCALE, 1.0f, 1.0f));
     SLAVE_MESSAGE lights = slave_message_make(SLAVE_MESSAGE_TYPE::LIGHT_LEVELS);
     for (float& level : lights.payload.light_levels.light_groups) level = 1.0f;
@@ -157,9 +158,11 @@ TEST_F(SlaveProcessTest, TheGameAsBackboxSlaveShowsNothingUntilPlacedThenFollows
     EXPECT_LE(waiting.brightest(0, 0, w, h), 8);
 
     backbox->send_message(placement(SLAVE_MESSAGE_TYPE::BACKGLASS_POSITION, 0.5f, 0.6f));
-    // The display, 256 by 64 at scale 2 (a third of 1.2 times 640 / 128), its centre 96 above the
-    // window's bottom: the lit half on the left.
-    const int display_centre = h - 96;
+    // The display in the panel's window (560 of the panel's 1080 pixels: 332 of 640), 256 by 64 at
+    // two points a dot (the 2.6 that would fill it, rounded down), at the top of the window, whose
+    // middle is the panel's, 96 above the window's bottom: its centre 107 above: the lit half on the
+    // left.
+    const int display_centre = h - 107;
     auto lit_mean = [&](const PICTURE& picture) { return picture.mean(w / 2 - 100, display_centre - 14, 60, 28); };
     auto dark_mean = [&](const PICTURE& picture) { return picture.mean(w / 2 + 40, display_centre - 14, 60, 28); };
     // At scale 2 a dot is one pixel of four.
