@@ -223,7 +223,7 @@ CCControlSlider* UI_POPUP::add_slider(float value, float minimum, float maximum,
     slider->setPosition(CCPoint(m_width / 2, m_cursor + 0.9f * slider->boundingBox().size.height));
     // The tick texts hang below the track: they must stay clear of what lies under the slider
     // (a toggle's status text), so the slider rises by whatever they would reach below the cursor.
-    const float overlap = m_cursor + 10.0f * u - (slider->boundingBox().getMinY() + lowest_tick * k);
+    const float overlap = m_cursor + 20.0f * u - (slider->boundingBox().getMinY() + lowest_tick * k);
     float lift = 0.0f;
     if (overlap > 0.0f) {
         lift = overlap;

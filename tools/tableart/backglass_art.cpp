@@ -681,6 +681,8 @@ BACKGLASS_PAINTING paint_backglass_art(int width, int height, const std::string&
     if (o.scene) {
         sky(c, st, o.dim);
         vortex(c, st, o.dim);
+    }
+    if (o.scene && o.ages) {
         clock_ring(c, st, font.face, o.dim);
         volcano(c, st, o.dim);
         towers(c, st, o.dim);

@@ -15,6 +15,7 @@ namespace tableart {
 
 struct BACKGLASS_ART_OPTIONS {
     bool scene = true;         // the sky, the vortex, the ages and the traveller
+    bool ages = true;          // the scene's clock, crystal, ages and traveller (else sky and vortex)
     bool frame = true;         // the gold frame and its bulbs
     std::string title = "VORLASKIN";
     std::string subtitle = "MASTER OF TIME";

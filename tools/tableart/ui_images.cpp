@@ -366,7 +366,9 @@ bool write_ui_images(const std::string& folder, const std::string& font, std::st
             o.frame = false;
             o.title.clear();
             o.subtitle.clear();
-            o.dim = 0.7;
+            o.dim = 0.6;
+            // The main menu's column stands under its logos and button: sky and vortex only.
+            o.ages = bg.w > bg.h;
             copy_painting(c, paint_backglass_art(c.width, c.height, font, o));
         }
         if (!write_jpeg(folder + "/" + bg.name, c, error)) return false;
