@@ -328,20 +328,37 @@ bool CCPlatformBackendSDL::enterFullScreen(bool changeDisplayMode) {
     if (m_pWindow == nullptr) {
         return false;
     }
+    // SDL only asks the window manager for full screen and reports the screen's size at once; with
+    // no window manager (a cabinet's bare X server) the window would keep its size while the game
+    // drew for the screen's. A borderless window over the whole monitor fills it either way.
+    const int display = SDL_GetWindowDisplayIndex(m_pWindow);
+    SDL_Rect bounds;
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+        SDL_SetWindowBordered(m_pWindow, SDL_FALSE);
+        SDL_SetWindowPosition(m_pWindow, bounds.x, bounds.y);
+        SDL_SetWindowSize(m_pWindow, bounds.w, bounds.h);
+    }
+    bool entered = false;
     if (changeDisplayMode) {
         SDL_DisplayMode mode;
-        const int display = SDL_GetWindowDisplayIndex(m_pWindow);
         if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) {
             SDL_SetWindowDisplayMode(m_pWindow, &mode);
         }
-        return SDL_SetWindowFullscreen(m_pWindow, SDL_WINDOW_FULLSCREEN) == 0;
+        entered = SDL_SetWindowFullscreen(m_pWindow, SDL_WINDOW_FULLSCREEN) == 0;
+    } else {
+        entered = SDL_SetWindowFullscreen(m_pWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
     }
-    return SDL_SetWindowFullscreen(m_pWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    if (!entered) {
+        SDL_SetWindowBordered(m_pWindow, SDL_TRUE);
+    }
+    return entered;
 }
 
 void CCPlatformBackendSDL::leaveFullScreen() {
     if (m_pWindow != nullptr) {
         SDL_SetWindowFullscreen(m_pWindow, 0);
+        // The caller puts the window back at its windowed rectangle.
+        SDL_SetWindowBordered(m_pWindow, SDL_TRUE);
     }
 }
 

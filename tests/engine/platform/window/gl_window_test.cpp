@@ -1,7 +1,8 @@
 // The application and window over SDL2 with a real OpenGL context (under Xvfb; skipped without a
 // display): the window opens titled "Quorvex", the driver's version and capabilities are logged,
 // frames of a coloured layer read back right, the statistics labels and a Dear ImGui window are
-// drawn over it, and the loop ends with 0 when the scene stack empties.
+// drawn over it, and the loop ends with 0 when the scene stack empties; full screen and back draw
+// the whole window each time.
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -200,6 +201,115 @@ TEST_F(GLWindowTest, AWindowDrawsALayerStatisticsAndDearImGuiAndEndsWithItsScene
     EXPECT_EQ(viewportAfter, (std::array<int, 4>{0, 0, 800, 600}));
     EXPECT_FALSE(scissorAfter);
     EXPECT_FALSE(q2d::CCDirector::sharedDirectorExists());
+}
+
+// A layer that covers the director's window size every frame and hands the drawn frame to a check.
+class CoveringLayer : public q2d::CCLayerColor {
+public:
+    std::function<void()> afterDraw;
+
+    void visit() override {
+        setContentSize(q2d::CCDirector::sharedDirector()->getWinSize());
+        q2d::CCLayerColor::visit();
+        afterDraw();
+    }
+};
+
+// The app delegate's resize: the frame and the design resolution follow the window's inside.
+class ResizingApplication : public GLApplication {
+public:
+    void onApplicationWindowResized(int width, int height) override {
+        q2d::CCEGLView* view = q2d::CCEGLView::windowProcTarget();
+        if (view == nullptr) return;
+        view->frameSizeChanged(static_cast<float>(width), static_cast<float>(height));
+        view->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height), q2d::kResolutionShowAll);
+    }
+};
+
+// Xvfb has no window manager, as a cabinet's bare X server: full screen must size the window
+// itself, or the game lays out for the screen and draws into the old, smaller surface.
+TEST_F(GLWindowTest, FullScreenAndBackDrawTheWholeWindow) {
+    ResizingApplication application;
+    struct Phase {
+        int width = 0, height = 0;
+        q2d::CCSize frame;
+        std::array<int, 4> viewport{};
+        Pixel topRight{}, bottomLeft{};
+        bool settled = false;
+    };
+    Phase windowed, fullScreen, back;
+    Phase* phase = &windowed;
+    int framesInPhase = 0;
+    SDL_Rect screen{0, 0, 0, 0};
+    q2d::CCEGLView* view = nullptr;
+
+    auto check = [&] {
+        Phase& p = *phase;
+        const q2d::CCSize frame = view->getFrameSize();
+        p.frame = frame;
+        glGetIntegerv(GL_VIEWPORT, p.viewport.data());
+        // Reads outside the real surface leave the zero pixel behind.
+        p.topRight = readPixel(p.width - 1, p.height - 1);
+        p.bottomLeft = readPixel(0, 0);
+        p.settled = static_cast<int>(frame.width) == p.width && static_cast<int>(frame.height) == p.height &&
+                    near(p.topRight, 30, 160, 90);
+        // The window system may take a few frames to follow.
+        ++framesInPhase;
+        if (!(p.settled && framesInPhase >= 3) && framesInPhase < 120) return;
+        framesInPhase = 0;
+        if (phase == &windowed) {
+            phase = &fullScreen;
+            fullScreen.width = screen.w;
+            fullScreen.height = screen.h;
+            view->toggleFullScreenMode();
+        } else if (phase == &fullScreen) {
+            phase = &back;
+            back.width = 800;
+            back.height = 600;
+            view->toggleFullScreenMode();
+        } else {
+            q2d::CCDirector::sharedDirector()->popScene();
+        }
+    };
+
+    application.launch = [&] {
+        view = q2d::CCEGLView::sharedOpenGLView();
+        if (view == nullptr || SDL_GetDisplayBounds(0, &screen) != 0) return false;
+        windowed.width = 800;
+        windowed.height = 600;
+        q2d::CCDirector* director = q2d::CCDirector::sharedDirector();
+        director->setOpenGLView(view);
+        const q2d::CCSize frame = view->getFrameSize();
+        view->setDesignResolutionSize(frame.width, frame.height, q2d::kResolutionShowAll);
+        director->setProjection(q2d::kCCDirectorProjection2D);
+        director->setAnimationInterval(1.0 / 60);
+        q2d::CCScene* scene = q2d::CCScene::create();
+        auto* layer = new CoveringLayer();
+        layer->initWithColor(q2d::ccc4(30, 160, 90, 255));
+        layer->afterDraw = check;
+        scene->addChild(layer);
+        layer->release();
+        director->runWithScene(scene);
+        return true;
+    };
+
+    testing::internal::CaptureStdout();
+    q2d_test_leak_check_pause();
+    const int result = application.run();
+    q2d_test_leak_check_resume();
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(result, 0);
+    ASSERT_GT(screen.w, 800);
+    for (const Phase* p : {&windowed, &fullScreen, &back}) {
+        SCOPED_TRACE(std::to_string(p->width) + "x" + std::to_string(p->height));
+        EXPECT_TRUE(p->settled);
+        EXPECT_FLOAT_EQ(p->frame.width, static_cast<float>(p->width));
+        EXPECT_FLOAT_EQ(p->frame.height, static_cast<float>(p->height));
+        EXPECT_EQ(p->viewport, (std::array<int, 4>{0, 0, p->width, p->height}));
+        EXPECT_TRUE(near(p->topRight, 30, 160, 90)) << p->topRight[0] << "," << p->topRight[1] << "," << p->topRight[2];
+        EXPECT_TRUE(near(p->bottomLeft, 30, 160, 90));
+    }
 }
 
 }  // namespace
