@@ -75,6 +75,23 @@ bool box_hit(const BOX& b, VEC3 o, VEC3 d, double t_max, double& t_out, VEC3& n_
 
 HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t_limit);
 
+// Narrows [t0, t1] to where a ray runs over the rectangle [x0, x1] by [y0, y1] of the playfield; an
+// empty span (t0 >= t1) when it never does.
+void clip_to_rectangle(VEC3 o, VEC3 d, double x0, double y0, double x1, double y1, double& t0, double& t1) {
+    auto clip = [&](double oa, double da, double lo, double hi) {
+        if (std::fabs(da) < 1e-12) {
+            if (oa < lo || oa > hi) t1 = -1;
+            return;
+        }
+        double ta = (lo - oa) / da, tb = (hi - oa) / da;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    };
+    clip(o.x, d.x, x0, x1);
+    clip(o.y, d.y, y0, y1);
+}
+
 }  // namespace
 
 bool slab_span(const SLAB& s, VEC3 o, VEC3 d, double ccx, double ccy, double t_in, double t_out, double& t, bool& side,
@@ -190,18 +207,7 @@ HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t
     }
     // Clip to the grid's rectangle.
     const double gx0 = SCENE::X0, gy0 = SCENE::Y0, gx1 = SCENE::X0 + SCENE::WIDTH_PX, gy1 = SCENE::Y0 + SCENE::HEIGHT_PX;
-    auto clip = [&](double oa, double da, double lo, double hi) {
-        if (std::fabs(da) < 1e-12) {
-            if (oa < lo || oa > hi) t_end = -1;
-            return;
-        }
-        double ta = (lo - oa) / da, tb = (hi - oa) / da;
-        if (ta > tb) std::swap(ta, tb);
-        t_start = std::max(t_start, ta);
-        t_end = std::min(t_end, tb);
-    };
-    clip(o.x, d.x, gx0 + 1e-6, gx1 - 1e-6);
-    clip(o.y, d.y, gy0 + 1e-6, gy1 - 1e-6);
+    clip_to_rectangle(o, d, gx0 + 1e-6, gy0 + 1e-6, gx1 - 1e-6, gy1 - 1e-6, t_start, t_end);
     if (t_start >= t_end) return best;
 
     VEC3 p = o + d * t_start;
@@ -1335,18 +1341,7 @@ bool frame_hit(const MOVING_PART_FRAME& shape, VEC3 o, VEC3 d, double t0, double
     const double k = SCENE::CELLS_PER_PIXEL, cell = 1.0 / k;
     const double gx0 = SCENE::X0 + shape.cx0 * cell, gy0 = SCENE::Y0 + shape.cy0 * cell;
     const double gx1 = gx0 + shape.nx * cell, gy1 = gy0 + shape.ny * cell;
-    auto clip = [&](double oa, double da, double lo, double hi) {
-        if (std::fabs(da) < 1e-12) {
-            if (oa < lo || oa > hi) t1 = -1;
-            return;
-        }
-        double ta = (lo - oa) / da, tb = (hi - oa) / da;
-        if (ta > tb) std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-    };
-    clip(o.x, d.x, gx0 + 1e-9, gx1 - 1e-9);
-    clip(o.y, d.y, gy0 + 1e-9, gy1 - 1e-9);
+    clip_to_rectangle(o, d, gx0 + 1e-9, gy0 + 1e-9, gx1 - 1e-9, gy1 - 1e-9, t0, t1);
     if (t0 >= t1) return false;
     const VEC3 p = o + d * t0;
     int cx = std::clamp(int(std::floor((p.x - gx0) * k)), 0, shape.nx - 1);
