@@ -140,25 +140,28 @@ void SIMULATION_SCENE::create_table_renderer() {
 
 void SIMULATION_SCENE::update(float dt) {
     SLAVE_MANAGER::instance()->poll(dt);
+    // This frame's ticks pay for the time up to now: both readouts take them with this time.
     const double now = steady_seconds();
-    if (m_machine_running && m_wall_start < 0.0) m_wall_start = now;
-    if (m_log_frame_rate) {
-        std::string line;
-        if (m_frame_rate.frame(now, m_frame_ticks, line)) q2d::CCLog("%s", line.c_str());
-    }
     m_frame_ticks = 0;
+    m_frame_seconds = 0.0f;
     simulation_program_frame(dt);
     SIMULATION_INGAME_UI_HOOKS& ui = simulation_ingame_ui();
     ui.update(dt);
     if (!ui.is_menu_open()) {
         step(dt);
         if (m_renderer.get() != nullptr) m_renderer.get()->update(dt);
-        return;
+    } else {
+        if (m_renderer.get() != nullptr) m_renderer.get()->update(dt);
+        // No ticks run behind a menu, but the cabinet word stays current.
+        cabinet_input_poll(dt);
+        end_if_exit_pressed();
     }
-    if (m_renderer.get() != nullptr) m_renderer.get()->update(dt);
-    // No ticks run behind a menu, but the cabinet word stays current.
-    cabinet_input_poll(dt);
-    end_if_exit_pressed();
+    if (!m_machine_running) return;
+    m_pace.frame(now, m_frame_seconds, m_frame_ticks);
+    if (m_log_frame_rate) {
+        std::string line;
+        if (m_frame_rate.frame(now, m_frame_ticks, line)) q2d::CCLog("%s", line.c_str());
+    }
 }
 
 int SIMULATION_SCENE::step(float dt) {
@@ -170,6 +173,7 @@ int SIMULATION_SCENE::step(float dt) {
         result = machine_run_ticks(ticks);
         m_ticks_run += static_cast<uint64_t>(ticks);
         m_frame_ticks += ticks;
+        m_frame_seconds += dt;
         m_frame_seconds_run += static_cast<double>(dt);
     }
     end_if_exit_pressed();
@@ -205,9 +209,7 @@ void SIMULATION_SCENE::onExit() {
     q2d::CCLayer::onExit();
     if (!m_machine_running) return;
     m_machine_running = false;
-    const double wall = m_wall_start < 0.0 ? 0.0 : steady_seconds() - m_wall_start;
-    q2d::CCLog("Game scene: %llu machine ticks over %.6f s of frame time, %.3f s of wall time",
-               static_cast<unsigned long long>(m_ticks_run), m_frame_seconds_run, wall);
+    q2d::CCLog("Game scene: %s", m_pace.line().c_str());
     m_renderer.reset();
     dmd_exit();
     // Saves the game data.

@@ -9,6 +9,7 @@
 #include "game/app/templates/pointers.h"
 #include "game/frontend/ui_popup.h"
 #include "game/presentation/scene/frame_rate_meter.h"
+#include "game/presentation/scene/machine_pace.h"
 #include "game/presentation/scene/simulation_tick_clock.h"
 
 namespace q2d {
@@ -52,6 +53,8 @@ public:
 
     // Book-keeping of the frame clock: ticks run, and the frame time they were run for.
     uint64_t ticks_run() const { return m_ticks_run; }
+    // The same from the second frame on, against the wall time those frames took.
+    const MACHINE_PACE& pace() const { return m_pace; }
     double frame_seconds_run() const { return m_frame_seconds_run; }
     float tick_carry() const { return m_clock.carry(); }
 
@@ -69,8 +72,10 @@ private:
     AUTO_POINTER<SIMULATION_TABLE_VIEW> m_renderer;
     uint64_t m_ticks_run = 0;
     double m_frame_seconds_run = 0.0;
-    double m_wall_start = -1.0;  // steady-clock seconds at the machine's first frame
+    // This frame's ticks and the frame time they ran for.
     int32_t m_frame_ticks = 0;
+    float m_frame_seconds = 0.0f;
+    MACHINE_PACE m_pace;
     bool m_log_frame_rate = false;
     FRAME_RATE_METER m_frame_rate;
     bool m_machine_running = false;

@@ -95,6 +95,15 @@ TEST_F(SimulationSceneTest, FramesOfOneSixtiethRunSeventeenAndEighteenTicksInTur
     EXPECT_EQ(ui.updates, 8);  // twice a frame
 }
 
+TEST_F(SimulationSceneTest, TheRealTimeReadoutLeavesOutTheFirstFramesCatchUp) {
+    // The first frame pays for the scene's start: 157 ticks, with half a tick carried.
+    scene->update(0.15f);
+    for (int frame = 0; frame < 4; ++frame) scene->update(1.0f / 60.0f);
+    EXPECT_EQ(scene->ticks_run(), 157u + 70u);
+    EXPECT_EQ(scene->pace().ticks(), 70u);
+    EXPECT_NEAR(scene->pace().frame_seconds(), 4.0 / 60.0, 1e-6);
+}
+
 TEST_F(SimulationSceneTest, BehindAnOpenMenuNoTickRunsButTheCabinetWordStaysCurrent) {
     scene->update(1.0f / 60.0f);
     const uint32_t before = ticks();

@@ -137,12 +137,13 @@ TEST_F(GameProgramTest, AScriptedGameRunsTheMachineFromTheFrameClockAndEndsClean
     EXPECT_GE(plunge_tick, 4 * 1050);
     EXPECT_LE(plunge_tick, 5 * 1050);
 
-    // 1,050 ticks a second of frame time, within one.
+    // 1,050 ticks a second of frame time, within one. The script ends at 8 s; the readout leaves
+    // out the first frame (at most 0.2 s), whose ticks pay for the scene's start.
     std::smatch clock;
     ASSERT_TRUE(std::regex_search(text, clock, std::regex("Game scene: ([0-9]+) machine ticks over ([0-9.]+) s")));
     const double ticks = std::stod(clock[1]);
     const double seconds = std::stod(clock[2]);
-    EXPECT_GE(seconds, 8.0);
+    EXPECT_GE(seconds, 7.8);
     EXPECT_LE(std::fabs(ticks - seconds * 1050.0), 1.0) << ticks << " ticks over " << seconds << " s";
 
     EXPECT_TRUE(fs::exists(game_data()));
