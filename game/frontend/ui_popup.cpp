@@ -13,6 +13,7 @@
 #include "engine/input/CCTouchDispatcher.h"
 #include "engine/nodes/CCDirector.h"
 #include "game/app/settings/display_object.h"
+#include "game/frontend/ui_scene.h"
 #include "game/frontend/ui_widgets.h"
 
 using namespace q2d;
@@ -337,15 +338,7 @@ void UI_POPUP::set_cascade_opacity(bool on) { ui_set_cascade_opacity_recursive(m
 
 // --- UI_POPUP_LAYER -------------------------------------------------------------------------
 
-UI_POPUP_LAYER* UI_POPUP_LAYER::create() {
-    auto* layer = new UI_POPUP_LAYER();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+UI_POPUP_LAYER* UI_POPUP_LAYER::create() { return ui_create_layer<UI_POPUP_LAYER>(); }
 
 UI_POPUP_LAYER::~UI_POPUP_LAYER() {
     std::shared_ptr<UI_POPUP> popup = std::move(m_popup);

@@ -124,6 +124,8 @@ public:
 
 private:
     UI_POPUP_LAYER() = default;
+    template <typename LAYER, typename INIT>
+    friend LAYER* ui_create_layer(INIT init);
     q2d::CCObject* m_outside_target = nullptr;
     q2d::SEL_CallFunc m_outside_handler = nullptr;
     uint8_t m_swallow = 1;

@@ -17,6 +17,7 @@
 #include "game/app/settings/game_config.h"
 #include "game/frontend/http_certificate.h"
 #include "tests/engine/network/network_test_support.h"
+#include "tests/support/Director.h"
 #include "tests/support/TempDir.h"
 
 namespace online_test {
@@ -213,6 +214,8 @@ protected:
     }
     void TearDown() override {
         OnlineSession::end_http();
+        // The director the session made goes with the test, as does everything it holds.
+        quorvex_test::destroyDirector();
         OnlineSession::forget_settings();
     }
 

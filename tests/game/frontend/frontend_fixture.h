@@ -57,7 +57,10 @@ protected:
     void SetUp() override {
         GLContextTest::SetUp();
         if (IsSkipped()) return;
+        // A director an earlier test left behind takes the configuration with it as it goes: the
+        // driver's facts are put back, or every GL feature would read as missing.
         quorvex_test::destroyDirector();
+        q2d::CCConfiguration::sharedConfiguration()->setGLDriverInfo(context_->driverInfo());
         q2d::ccResetEngineSeams();
         q2d::ccInstallGraphicsSeams();
         kmGLFreeAll();
@@ -78,6 +81,8 @@ protected:
     void TearDown() override {
         // The store keeps its file's path; the next test's settings belong in that test's folder.
         q2d::CCUserDefault::purgeSharedUserDefault();
+        // Search paths and found paths name this test's folders, which go with it.
+        q2d::CCFileUtils::purgeFileUtils();
         if (context_ == nullptr) return;
         q2d::CCPoolManager::purgePoolManager();
         quorvex_test::destroyDirector();

@@ -351,7 +351,9 @@ TEST(InfoPageTexts, CreditsHaveANoticeAndNineSectionsInFourHundredAndTwentySixLi
     }
     EXPECT_EQ(sections, 9);
     for (const INFO_PAGE_LINE& line : lines) {
-        if (line.size == 10) EXPECT_EQ(line.text, "");
+        if (line.size == 10) {
+            EXPECT_EQ(line.text, "");
+        }
     }
     // The notices of what the game uses, the menu font's licence among them.
     std::string all;

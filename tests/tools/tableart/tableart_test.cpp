@@ -344,7 +344,9 @@ TEST(TableArtEdges, WallsFollowTheirOutlineInsideACell) {
                     bool side = false, edge = false;
                     const bool hit = tableart::slab_span(slab, {x, y, 20.0}, {0, 0, -1}, ccx, ccy, 0.0, 100.0, t, side, edge);
                     EXPECT_EQ(hit, d < 0) << "at " << x << "," << y << " (" << d << " px from the outline)";
-                    if (hit) EXPECT_NEAR(t, 14.0, 1e-9) << "the top, at its height";
+                    if (hit) {
+                        EXPECT_NEAR(t, 14.0, 1e-9) << "the top, at its height";
+                    }
                     ++checked;
                 }
             }
