@@ -59,10 +59,13 @@ void LOADING_SCENE::update(float dt) {
     CCLayer::update(dt);
     m_timer.get()->update(dt);
     if (m_replaced) return;
-    // The half second is used: the table's first pictures are read and uploaded meanwhile.
-    startup_hooks().presentation->prepare_game_scene(!m_preparing);
-    m_preparing = true;
-    if (!m_timer.get()->has_expired()) return;
+    if (!m_timer.get()->has_expired()) {
+        // The half second is used: the table's first pictures are read and uploaded meanwhile.
+        // Not in the frame that ends it, where the game scene takes what its first frame lacks.
+        startup_hooks().presentation->prepare_game_scene(!m_preparing);
+        m_preparing = true;
+        return;
+    }
     m_replaced = true;
     CCScene* game = startup_hooks().presentation->create_game_scene();
     if (game == nullptr) {

@@ -137,7 +137,7 @@ DOT_MATRIX_SPRITE::DOT_MATRIX_SPRITE(CCTexture2D* texture, const char* mask_file
     program = create_texture_shader_program(k_mask_fragment);
     const char* files[2] = {mask_file, no_dots_mask_file};
     for (int i = 0; i < 2; ++i) {
-        const std::vector<unsigned char> bytes = load_table_file(files[i]);
+        const TABLE_FILE_BYTES bytes = load_table_file(files[i]);
         TABLE_IMAGE_FILE file;
         if (!bytes.empty() && read_mask_file(files[i], bytes.data(), bytes.size(),
                                              CCConfiguration::sharedConfiguration()->getMaxTextureSize(), &file)) {

@@ -32,6 +32,7 @@ constexpr int k_flipper_layer = 7;
 // Upload time a frame spends on held-back sheets (one sheet at least): frames stay well under the
 // frame-time cap while they arrive.
 constexpr double k_sheet_upload_seconds_per_frame = 0.008;
+constexpr const char* k_z_buffer_file = "z_buffer.bin";
 
 std::string ambient_gi_sprite_name(int level) {
     return "vorlaskin_screen_lightgroup_ambient_gi_" + std::to_string(level) + "_0";
@@ -118,7 +119,19 @@ void rotate_node_for_screen(CCNode* node, int rotation) {
     node->setRotation(GAME_CONFIG::screen_rotation_degrees(rotation));
 }
 
+namespace {
+
+// The depth image, made while the loading scene stands and taken by the renderer made next.
+AUTO_POINTER<Z_BUFFER>& prefetched_z_buffer() {
+    static AUTO_POINTER<Z_BUFFER> z_buffer;
+    return z_buffer;
+}
+
+}  // namespace
+
 void table_renderer_prefetch_first_frame() {
+    // The depth image is read and uploaded whole: it is the largest file the renderer reads itself.
+    prefetched_z_buffer().replace(Z_BUFFER::create(k_z_buffer_file));
     // In the order the renderer asks for them.
     unsigned ambient_levels = 0, gi_levels = 0;
     if (GAME_CONFIG::is_ldr_screen_mode()) {
@@ -166,7 +179,11 @@ bool TABLE_RENDERER::init(CCNode* table, CCNode* overlay, TABLE_RENDERER_SLAVES*
     view = table_view_with_camera(int(GAME_CONFIG::get_graphics_table_view()));
     content_scale = CCDirector::sharedDirector()->getContentScaleFactor();
 
-    z_buffer.set(Z_BUFFER::create("z_buffer.bin"));
+    if (prefetched_z_buffer().get() != nullptr) {
+        z_buffer = std::move(prefetched_z_buffer());
+    } else {
+        z_buffer.set(Z_BUFFER::create(k_z_buffer_file));
+    }
     if (z_buffer.get() == nullptr) {
         CCLog("Table renderer: the table cannot be drawn without its depth image");
         return false;

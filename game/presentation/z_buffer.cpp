@@ -10,29 +10,29 @@
 
 using namespace q2d;
 
-std::vector<unsigned char> load_table_file(const char* name) {
-    std::vector<unsigned char> bytes;
+TABLE_FILE_BYTES load_table_file(const char* name) {
+    TABLE_FILE_BYTES file;
     SAFE_POINTER<FILE_SYSTEM_OBJECT> files = get_file_system();
     if (files.get() != nullptr) {
         const unsigned size = files.get()->get_file_size(name);
         unsigned char* data = size != 0 ? files.get()->load_file(name) : nullptr;
         if (data != nullptr) {
-            bytes.assign(data, data + size);
-            delete[] data;
+            file.buffer.reset(data);
+            file.length = size;
         } else {
             CCLog("Table files: \"%s\" could not be read", name);
         }
-        return bytes;
+        return file;
     }
     unsigned long size = 0;
     unsigned char* data = CCFileUtils::sharedFileUtils()->getFileData(name, "rb", &size);
     if (data != nullptr) {
-        bytes.assign(data, data + size);
-        delete[] data;
+        file.buffer.reset(data);
+        file.length = size;
     } else {
         CCLog("Table files: \"%s\" could not be read", name);
     }
-    return bytes;
+    return file;
 }
 
 CCTexture2D* create_byte_texture(const unsigned char* texels, std::uint32_t width, std::uint32_t height) {
@@ -59,7 +59,7 @@ Z_BUFFER* Z_BUFFER::create(const char* file_name) {
 }
 
 bool Z_BUFFER::init(const char* file_name) {
-    const std::vector<unsigned char> bytes = load_table_file(file_name);
+    const TABLE_FILE_BYTES bytes = load_table_file(file_name);
     if (bytes.empty()) return false;
     TABLE_IMAGE_FILE file;
     if (!read_z_buffer_file(file_name, bytes.data(), bytes.size(),

@@ -2,8 +2,9 @@
 // The depth image of the pre-rendered table ("z_buffer.bin"): each texel is the eye's distance to
 // the table's surface, scaled from depth_min..depth_max to 0..255. Its size is the table picture's
 // size. The balls compare their own depth against it.
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "engine/rendering/CCTexture2D.h"
 #include "game/app/templates/pointers.h"
@@ -31,9 +32,19 @@ private:
     ENGINE_AUTO_POINTER<q2d::CCTexture2D> texture;
 };
 
+// A table file read whole, kept in the buffer it was read into (no copy: the depth image is
+// megabytes and on the way to the first frame).
+struct TABLE_FILE_BYTES {
+    std::unique_ptr<unsigned char[]> buffer;
+    std::size_t length = 0;
+    bool empty() const { return buffer == nullptr || length == 0; }
+    const unsigned char* data() const { return buffer.get(); }
+    std::size_t size() const { return length; }
+};
+
 // A table file read whole through the game's file access (or the engine's file utilities before
 // the game's exists); empty when it cannot be read.
-std::vector<unsigned char> load_table_file(const char* name);
+TABLE_FILE_BYTES load_table_file(const char* name);
 
 // A one-byte-per-texel texture (R8 on GL ES 3, luminance otherwise), linear and clamped; null when
 // it cannot be made. One reference for the caller.

@@ -330,12 +330,14 @@ void simulation_program_install() {
     simulation_ingame_ui_set_hooks(&g_ingame_ui_hooks);
 }
 
+void simulation_program_first_drawn() {
+    if (g_first_frame_seen) return;
+    g_first_frame_seen = true;
+    const std::chrono::duration<double> since = std::chrono::steady_clock::now() - g_program_start;
+    q2d::CCLog("Game scene: first frame %.3f s after the program started", since.count());
+}
+
 void simulation_program_frame(float dt) {
-    if (!g_first_frame_seen) {
-        g_first_frame_seen = true;
-        const std::chrono::duration<double> since = std::chrono::steady_clock::now() - g_program_start;
-        q2d::CCLog("Game scene: first frame %.3f s after the program started", since.count());
-    }
     if (!g_script_wanted) return;
     if (!g_scripted_controls) {
         g_scripted_controls = std::make_unique<SCRIPTED_CONTROLS>(machine_controls(), g_script);

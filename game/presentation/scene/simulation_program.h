@@ -9,3 +9,5 @@
 void simulation_program_install();
 // Once a frame, before the game scene's step: plays the input script, if any.
 void simulation_program_frame(float dt);
+// The game scene was drawn for the first time: the next buffer swap shows the table.
+void simulation_program_first_drawn();

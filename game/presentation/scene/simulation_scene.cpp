@@ -185,6 +185,13 @@ void SIMULATION_SCENE::end_if_exit_pressed() {
     controls_clear_pressed();
 }
 
+void SIMULATION_SCENE::draw() {
+    // The scene is drawn once before its first update: that frame already shows the table.
+    if (m_drawn) return;
+    m_drawn = true;
+    simulation_program_first_drawn();
+}
+
 void SIMULATION_SCENE::pause() { simulation_ingame_ui().pause(); }
 
 float SIMULATION_SCENE::get_ui_scale() {

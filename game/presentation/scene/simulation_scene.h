@@ -34,7 +34,8 @@ public:
     virtual bool init();
     void update(float dt) override;
     void onExit() override;
-    void draw() override {}
+    // Draws nothing of its own (its children draw the table); notes the first frame.
+    void draw() override;
     bool ccTouchBegan(q2d::CCTouch* touch, q2d::CCEvent* event) override;
     void ccTouchMoved(q2d::CCTouch* touch, q2d::CCEvent* event) override;
     void ccTouchEnded(q2d::CCTouch* touch, q2d::CCEvent* event) override;
@@ -80,4 +81,5 @@ private:
     FRAME_RATE_METER m_frame_rate;
     bool m_machine_running = false;
     bool m_game_mode = false;
+    bool m_drawn = false;
 };

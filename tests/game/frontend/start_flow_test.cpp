@@ -94,10 +94,18 @@ class MARKER_GAME_HOOKS : public STARTUP_PRESENTATION_HOOKS {
 public:
     q2d::CCScene* create_game_scene() override {
         ++made;
+        made_in_frame = q2d::CCDirector::sharedDirector()->getTotalFrames();
         scene = q2d::CCScene::create();
         return scene;
     }
+    void prepare_game_scene(bool first) override {
+        if (first) firsts += 1;
+        prepared_in_frame = q2d::CCDirector::sharedDirector()->getTotalFrames();
+    }
     int made = 0;
+    int firsts = 0;
+    unsigned made_in_frame = 0;
+    unsigned prepared_in_frame = 0;
     q2d::CCScene* scene = nullptr;
 };
 
@@ -702,6 +710,10 @@ TEST_F(StartFlowTest, TheLoadingSceneStandsHalfASecondThenTheGameSceneReplacesIt
     EXPECT_EQ(director->getRunningScene(), game_hooks.scene);
     step(0.5f);
     EXPECT_EQ(game_hooks.made, 1) << "one game scene";
+    // The table's pictures were prepared while the scene stood, not in the frame that made the game
+    // scene: that frame goes straight on to it.
+    EXPECT_EQ(game_hooks.firsts, 1);
+    EXPECT_LT(game_hooks.prepared_in_frame, game_hooks.made_in_frame);
 }
 
 TEST_F(StartFlowTest, PlayWithTheGraphicsInstalledGoesThroughTheLoadingScene) {
