@@ -64,6 +64,8 @@ CCApplication::CCApplication() : m_nAnimationInterval(0) {
 }
 
 CCApplication::~CCApplication() {
+    // A font atlas still being built belongs to the context about to go.
+    ccImGuiWaitForFontAtlas();
     ccImGuiDestroyDeviceObjects();
     if (ImGui::GetCurrentContext() != nullptr) {
         ImGui::DestroyContext();

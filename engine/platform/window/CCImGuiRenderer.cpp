@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <thread>
 
 #include "engine/files/CCFileUtils.h"
 #include "engine/nodes/CCEngineSeams.h"
@@ -135,21 +137,69 @@ void ccImGuiSetVertexAttribs() {
                                reinterpret_cast<const void*>(offsetof(ImDrawVert, col)));
 }
 
-void ccImGuiCreateFontTexture() {
-    ImGuiIO& io = ImGui::GetIO();
+namespace {
+
+std::thread& atlasWorker() {
+    static std::thread worker;
+    return worker;
+}
+
+// The file path is found on the calling thread: the file utilities are the main thread's.
+std::string fontPath(bool* exists) {
     const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(kFontFile);
+    *exists = CCFileUtils::sharedFileUtils()->isFileExist(path);
+    return path;
+}
+
+// Touches only the atlas (and the log), so that it may run on a worker.
+void buildFontAtlas(ImFontAtlas* atlas, const std::string& path, bool exists) {
     ImFont* font = nullptr;
-    if (CCFileUtils::sharedFileUtils()->isFileExist(path)) {
-        font = io.Fonts->AddFontFromFileTTF(path.c_str(), kFontPixels, nullptr, kGlyphRanges);
+    if (exists) {
+        font = atlas->AddFontFromFileTTF(path.c_str(), kFontPixels, nullptr, kGlyphRanges);
     }
     if (font == nullptr) {
         // Dear ImGui ends the program on a font it cannot load: use its own font instead.
         CCLog("The menu font %s was not found; Dear ImGui uses its own font", kFontFile);
         ImFontConfig config;
         config.SizePixels = kFontPixels;
-        io.Fonts->AddFontDefault(&config);
+        atlas->AddFontDefault(&config);
     }
-    io.Fonts->TexDesiredWidth = kFontTextureWidth;
+    atlas->TexDesiredWidth = kFontTextureWidth;
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+}
+
+}  // namespace
+
+void ccImGuiBuildFontAtlasAhead() {
+    if (ImGui::GetCurrentContext() == nullptr || atlasWorker().joinable()) {
+        return;
+    }
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    if (atlas->IsBuilt() || !atlas->Fonts.empty()) {
+        return;
+    }
+    bool exists = false;
+    std::string path = fontPath(&exists);
+    atlasWorker() = std::thread([atlas, path = std::move(path), exists] { buildFontAtlas(atlas, path, exists); });
+}
+
+void ccImGuiWaitForFontAtlas() {
+    if (atlasWorker().joinable()) {
+        atlasWorker().join();
+    }
+}
+
+void ccImGuiCreateFontTexture() {
+    ccImGuiWaitForFontAtlas();
+    ImGuiIO& io = ImGui::GetIO();
+    if (!io.Fonts->IsBuilt()) {
+        bool exists = false;
+        const std::string path = fontPath(&exists);
+        buildFontAtlas(io.Fonts, path, exists);
+    }
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;

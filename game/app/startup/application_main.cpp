@@ -8,6 +8,7 @@
 #include "engine/files/CCFileUtilsLinux.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/window/CCEGLView.h"
+#include "engine/platform/window/CCImGuiRenderer.h"
 #include "game/app/startup/app_delegate.h"
 #include "game/app/startup/command_line.h"
 #include "game/app/startup/crash_report.h"
@@ -57,6 +58,8 @@ int application_main() {
 
     AppDelegate application;
 
+    // Dear ImGui's font is rasterised on another core while the window and its GL context come up.
+    q2d::ccImGuiBuildFontAtlasAhead();
     q2d::CCEGLView* view = q2d::CCEGLView::sharedOpenGLView();
     if (view == nullptr) {
         q2d::CCLogError("The window could not be opened");

@@ -1,6 +1,7 @@
 // The application: frame pacing, the main loop's order of events and frames, the exit code, the
 // language, the keyboard accelerometer and the screen DPI.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cmath>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "engine/nodes/CCScene.h"
 #include "engine/platform/window/CCAccelerometer.h"
 #include "engine/platform/window/CCApplication.h"
+#include "engine/platform/window/CCImGuiRenderer.h"
 #include "engine/platform/window/CCDevice.h"
 #include "engine/platform/window/CCVirtualKeys.h"
 #include "tests/engine/platform/window/window_fixture.h"
@@ -106,6 +108,15 @@ protected:
     std::unique_ptr<TestApplication> application;
     std::vector<int64_t> draws;
 };
+
+TEST_F(ApplicationLoopTest, AnApplicationEndedWhileItsFontIsBuiltAheadWaitsForTheWorker) {
+    // The worker writes into the context's atlas: the context must outlive it.
+    testing::internal::CaptureStdout();
+    q2d::ccImGuiBuildFontAtlasAhead();
+    application.reset();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+}
 
 TEST_F(ApplicationLoopTest, AFailedLaunchEndsWithZeroWithoutShowingTheWindow) {
     application->launch = [this] {

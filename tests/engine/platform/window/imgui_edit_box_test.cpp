@@ -160,3 +160,40 @@ TEST_F(ImGuiEditBoxTest, OutsideAFrameABoxDrawsNothing) {
 }
 
 }  // namespace
+
+// The font atlas built on a worker while the window comes up is the one the renderer uploads.
+class ImGuiFontAtlasAheadTest : public window_test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        q2d::ccGLSetApi(q2d::ccGLHeadlessApi());
+        ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
+    }
+    void TearDown() override {
+        q2d::ccImGuiWaitForFontAtlas();
+        q2d::ccImGuiDestroyDeviceObjects();
+        ImGui::DestroyContext();
+        q2d::CCShaderCache::purgeSharedShaderCache();
+        WindowTest::TearDown();
+    }
+};
+
+TEST_F(ImGuiFontAtlasAheadTest, TheRendererTakesTheAtlasBuiltAheadAndAddsNoSecondFont) {
+    testing::internal::CaptureStdout();
+    q2d::ccImGuiBuildFontAtlasAhead();
+    q2d::ccImGuiBuildFontAtlasAhead();  // one worker, one font
+    q2d::ccCreateImGuiRenderer();
+    testing::internal::GetCapturedStdout();
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    ASSERT_TRUE(atlas->IsBuilt());
+    ASSERT_EQ(atlas->Fonts.Size, 1);
+    EXPECT_FLOAT_EQ(atlas->Fonts[0]->FontSize, 64.0f);
+    EXPECT_EQ(atlas->TexWidth, 2048);
+    EXPECT_NE(atlas->TexID, nullptr);
+    // Made again (a new GL context), the renderer uploads the same atlas.
+    q2d::ccImGuiDestroyDeviceObjects();
+    q2d::ccCreateImGuiRenderer();
+    EXPECT_EQ(atlas->Fonts.Size, 1);
+    EXPECT_NE(atlas->TexID, nullptr);
+}
