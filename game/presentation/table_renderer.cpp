@@ -129,9 +129,9 @@ AUTO_POINTER<Z_BUFFER>& prefetched_z_buffer() {
 
 }  // namespace
 
+void table_renderer_prefetch_depth_image() { prefetched_z_buffer().replace(Z_BUFFER::create(k_z_buffer_file)); }
+
 void table_renderer_prefetch_first_frame() {
-    // The depth image is read and uploaded whole: it is the largest file the renderer reads itself.
-    prefetched_z_buffer().replace(Z_BUFFER::create(k_z_buffer_file));
     // In the order the renderer asks for them.
     unsigned ambient_levels = 0, gi_levels = 0;
     if (GAME_CONFIG::is_ldr_screen_mode()) {

@@ -145,3 +145,6 @@ void rotate_node_for_screen(q2d::CCNode* node, int rotation);
 // moving objects' and flippers' own pictures, the glow layers, the playfield light pictures. The
 // table's assets must be loaded.
 void table_renderer_prefetch_first_frame();
+// Reads and uploads the depth image (megabytes: a loading frame of its own), which the renderer
+// made next takes over instead of reading it. The table's assets must be loaded.
+void table_renderer_prefetch_depth_image();

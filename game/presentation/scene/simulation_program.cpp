@@ -237,6 +237,7 @@ public:
 
 private:
     int m_prepare_calls = 0;
+    bool m_assets_loaded = false;
 };
 
 bool resolution_installed(const std::filesystem::path& folder) {
@@ -288,10 +289,15 @@ void SIMULATION_PRESENTATION_HOOKS::prepare_game_scene(bool first) {
         // What create_game_scene decides first, so that the pictures are those of the table to come.
         graphics_apply_first_run_detail_preset();
         choose_installed_resolution();
-        if (table_assets_load()) table_renderer_prefetch_first_frame();
+        m_assets_loaded = table_assets_load();
+        if (m_assets_loaded) table_renderer_prefetch_first_frame();
     } else if (m_prepare_calls == 1) {
         // A frame of its own: the first mipmapped images cost the GL driver a shader compile.
         ingame_ui_preload_images();
+        return;
+    } else if (m_prepare_calls == 2 && m_assets_loaded) {
+        // Frames that run over 0.2 s count as 1/60 s and would stretch the half second.
+        table_renderer_prefetch_depth_image();
         return;
     }
     sheet_loader_step(k_loading_upload_seconds_per_frame);
