@@ -98,6 +98,7 @@ namespace q2d {
     X(void, RenderbufferStorageMultisample,                                                                          \
       (unsigned target, int samples, unsigned internalformat, int width, int height),                                \
       (target, samples, internalformat, width, height))                                                              \
+    X(void, Scissor, (int x, int y, int width, int height), (x, y, width, height))                                   \
     X(void, ShaderSource, (unsigned shader, int count, const char* const* string, const int* length),                \
       (shader, count, string, length))                                                                               \
     X(void, StencilFunc, (unsigned func, int ref, unsigned mask), (func, ref, mask))                                 \

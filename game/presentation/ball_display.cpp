@@ -94,6 +94,39 @@ void anti_alias_textures_create(int type) {
     }
 }
 
+// Begins drawing into a supersampling texture with only the corner a ball of w by h points
+// takes cleared, and shows only that corner through the texture's sprite. The corner keeps a
+// cleared texel beyond the ball's last on every side the sprite shows, and one more that its
+// filtering may reach: the sprite shows what the whole cleared texture showed.
+void begin_anti_alias_corner(CCRenderTexture* texture, float w, float h) {
+    CCTexture2D* image = texture->getTexture();
+    const CCSize points = image->getContentSize();
+    const CCSize pixels = image->getContentSizeInPixels();
+    const float per_point = points.width > 0.0f ? pixels.width / points.width : 1.0f;
+    const int wide = int(pixels.width), high = int(pixels.height);
+    const int shown_w = std::min(wide, int(std::ceil(w * per_point)) + 1);
+    const int shown_h = std::min(high, int(std::ceil(h * per_point)) + 1);
+    texture->begin();
+    const bool scissor = ccGL().IsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+    int box[4] = {};
+    if (scissor) ccGL().GetIntegerv(GL_SCISSOR_BOX, box);
+    ccGL().Enable(GL_SCISSOR_TEST);
+    ccGL().Scissor(0, 0, std::min(wide, shown_w + 1), std::min(high, shown_h + 1));
+    float colour[4] = {};
+    ccGLGetColorClearValue(colour);
+    ccGLClearColor(0, 0, 0, 0);
+    ccGL().Clear(GL_COLOR_BUFFER_BIT);
+    ccGLClearColor(colour[0], colour[1], colour[2], colour[3]);
+    if (scissor) {
+        ccGL().Scissor(box[0], box[1], box[2], box[3]);
+    } else {
+        ccGL().Disable(GL_SCISSOR_TEST);
+    }
+    // The sprite's rectangle counts rows as they were written: from the drawing's foot.
+    texture->getSprite()->setTextureRect(
+        CCRect(0, 0, float(shown_w) / per_point, float(shown_h) / per_point));
+}
+
 CCGLProgram* ball_shader_program_create(const char* fragment, bool combined, bool linear) {
     const bool high_precision =
         !CCConfiguration::sharedConfiguration()->isOpenGLES3() || CCConfiguration::sharedConfiguration()->isOpenGL();
@@ -342,9 +375,14 @@ void BALL_DISPLAY_BASE::draw() {
     }
     CCRenderTexture* first = s_anti_alias_textures[0];
     const bool single = s_anti_alias_textures.size() == 1;
+    const float s = single ? 2.0f : 4.0f;
     const ccBlendFunc own_blend = {blend_source, blend_destination};
     for (int i = 0; i < ball_count; ++i) {
-        first->beginWithClear(0, 0, 0, 0);
+        // Only the corner the ball is drawn into is cleared and shown: the rest of the texture
+        // would add nothing but filled pixels.
+        const SCREEN_RECTANGLE r = get_ball_rectangle(sorted[i]);
+        const float w = (r.right - r.left) * s, h = (r.top - r.bottom) * s;
+        begin_anti_alias_corner(first, w, h);
         draw_balls(i);
         first->end();
         if (single) {
@@ -354,7 +392,7 @@ void BALL_DISPLAY_BASE::draw() {
             continue;
         }
         CCRenderTexture* second = s_anti_alias_textures[1];
-        second->beginWithClear(0, 0, 0, 0);
+        begin_anti_alias_corner(second, w * 0.5f, h * 0.5f);
         first->getSprite()->setBlendFunc(ccBlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
         first->getSprite()->setBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
         first->getSprite()->setPosition(CCPoint(0, 0));

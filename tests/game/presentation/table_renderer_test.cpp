@@ -797,6 +797,35 @@ TEST_P(TablePartsTest, SupersampledBallsStillShadeTheirPixel) {
     }
 }
 
+// Each supersampled ball clears and shows only the corner of the shared texture it is drawn into:
+// a bigger ball drawn there the frame before leaves no trace around a smaller one.
+TEST_P(TablePartsTest, SupersampledBallsShowNothingOfAnEarlierBiggerBall) {
+    for (GAME_CONFIG::BALL_ANTI_ALIAS_TYPE type : {GAME_CONFIG::BALL_ANTI_ALIAS_X4, GAME_CONFIG::BALL_ANTI_ALIAS_X16}) {
+        SCOPED_TRACE(int(type));
+        GAME_CONFIG::set_graphics_ball_anti_alias_type(type);
+        build();
+        // The farther ball is drawn first and is the smaller; the nearer one, flying, is drawn
+        // into the texture after it, and is there when the next frame draws the small one.
+        const VECTOR3D far_ball(kBallX, 0.5f, BALL_WORLD_RADIUS);
+        const VECTOR3D near_ball(kBallX, 0.1f, 0.25f);
+        put_ball(1, far_ball.x, far_ball.y, far_ball.z);
+        const std::vector<Pixel> small_only = pixels(frame());
+        put_ball(0, near_ball.x, near_ball.y, near_ball.z);
+        const BALL_DISPLAY_BASE::SCREEN_RECTANGLE big = ball_screen_rectangle(near_ball);
+        const BALL_DISPLAY_BASE::SCREEN_RECTANGLE small = ball_screen_rectangle(far_ball);
+        // Bigger by more than the texel the shown corner keeps beyond the small ball.
+        ASSERT_GT(big.right - big.left, (small.right - small.left) + 3.0f);
+        frame();
+        balls[0] = BALL_STATE{};
+        balls[0].state = BALL_TROUGH_1;
+        EXPECT_EQ(pixels(frame()), small_only) << "the next frame shows the small ball alone";
+        unload();
+        q2d::CCPoolManager::sharedPoolManager()->pop();  // the frame's end
+        q2d::CCPoolManager::sharedPoolManager()->push();
+        reset_machine_view();
+    }
+}
+
 TEST_P(TablePartsTest, FrameUpdateAllocatesNothingOnceTheTableIsUp) {
     if (!allocation_counter::available()) GTEST_SKIP() << "allocations are not counted in a sanitizer build";
     build_full();
