@@ -354,6 +354,22 @@ void BALL_DISPLAY_BASE::update_ball_data(const BALL_DATA* list, int count) {
     program->setUniformLocationWithMatrix3fv(uniforms[U_INVERSE_ROTATION_MATRICES], count ? inverses : nullptr, n);
 }
 
+void BALL_DISPLAY_BASE::report_changes(KEPT_PICTURE_DAMAGE& damage) {
+    // The supersampled picture reaches a point past the rectangle at most.
+    constexpr float margin = 2.0f;
+    for (int i = 0; i < drawn_count; ++i) {
+        const SCREEN_RECTANGLE& r = drawn_rectangles[i];
+        damage.add(r.left - margin, r.bottom - margin, r.right + margin, r.top + margin);
+    }
+    drawn_count = isVisible() && getShaderProgram() != nullptr ? ball_count : 0;
+    for (int i = 0; i < drawn_count; ++i) {
+        const SCREEN_RECTANGLE r = get_ball_rectangle(balls[i]);
+        drawn_rectangles[i] = r;
+        damage.add(r.left - margin, r.bottom - margin, r.right + margin, r.top + margin);
+        damage.cover(r.left - margin, r.bottom - margin, r.right + margin, r.top + margin);
+    }
+}
+
 void BALL_DISPLAY_BASE::visit() {
     if (!isVisible() || ball_count == 0) return;
     CCNode::visit();
@@ -373,6 +389,20 @@ void BALL_DISPLAY_BASE::draw() {
         draw_balls(INT_MAX);
         return;
     }
+    // The supersampling passes draw into textures of their own, whole; only the copies to the
+    // screen keep the screen's scissor box.
+    const bool scissor = ccGL().IsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+    int box[4] = {};
+    if (scissor) ccGL().GetIntegerv(GL_SCISSOR_BOX, box);
+    auto screen_scissor = [&](bool on) {
+        if (!scissor) return;
+        if (on) {
+            ccGL().Enable(GL_SCISSOR_TEST);
+            ccGL().Scissor(box[0], box[1], box[2], box[3]);
+        } else {
+            ccGL().Disable(GL_SCISSOR_TEST);
+        }
+    };
     CCRenderTexture* first = s_anti_alias_textures[0];
     const bool single = s_anti_alias_textures.size() == 1;
     const float s = single ? 2.0f : 4.0f;
@@ -382,10 +412,12 @@ void BALL_DISPLAY_BASE::draw() {
         // would add nothing but filled pixels.
         const SCREEN_RECTANGLE r = get_ball_rectangle(sorted[i]);
         const float w = (r.right - r.left) * s, h = (r.top - r.bottom) * s;
+        screen_scissor(false);
         begin_anti_alias_corner(first, w, h);
         draw_balls(i);
         first->end();
         if (single) {
+            screen_scissor(true);
             first->getSprite()->setBlendFunc(own_blend);
             first->getSprite()->setBlendEquationSeparate(blend_equation_colour, blend_equation_alpha);
             first->getSprite()->visit();
@@ -398,6 +430,7 @@ void BALL_DISPLAY_BASE::draw() {
         first->getSprite()->setPosition(CCPoint(0, 0));
         first->getSprite()->visit();
         second->end();
+        screen_scissor(true);
         second->getSprite()->setBlendFunc(own_blend);
         second->getSprite()->setBlendEquationSeparate(blend_equation_colour, blend_equation_alpha);
         second->getSprite()->visit();

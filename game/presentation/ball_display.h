@@ -10,6 +10,7 @@
 #include "engine/nodes/CCNode.h"
 #include "engine/rendering/CCGLProgram.h"
 #include "game/app/maths/maths.h"
+#include "game/presentation/engine_sprite_manager.h"
 
 class CUBE_MAP;
 class PLAYFIELD_LIGHTS_TEXTURE;
@@ -22,7 +23,7 @@ constexpr float BALL_WORLD_RADIUS = 0.01349375f;
 // normal, 6 combined environment (low dynamic range).
 constexpr int BALL_CUBE_MAP_COUNT = 7;
 
-class BALL_DISPLAY_BASE : public q2d::CCNode {
+class BALL_DISPLAY_BASE : public q2d::CCNode, public KEPT_PICTURE_NODE {
 public:
     static constexpr int MAX_BALLS = 10;
     struct BALL_DATA {
@@ -48,6 +49,8 @@ public:
 
     void draw() override;
     void visit() override;
+    // Where every ball was and is: a ball's look follows the lights even where it rests.
+    void report_changes(KEPT_PICTURE_DAMAGE& damage) override;
 
     virtual VECTOR2D get_ball_position(const BALL_DATA& ball) = 0;
     virtual SCREEN_RECTANGLE get_ball_rectangle(const BALL_DATA& ball) = 0;
@@ -89,6 +92,8 @@ protected:
     BALL_DATA sorted[MAX_BALLS];
     int ball_count = 0;
     bool holds_anti_alias_textures = false;
+    SCREEN_RECTANGLE drawn_rectangles[MAX_BALLS] = {};
+    int drawn_count = 0;
 };
 
 class BALL_DISPLAY : public BALL_DISPLAY_BASE {

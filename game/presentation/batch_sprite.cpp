@@ -290,6 +290,53 @@ void BATCH_SPRITE_BASE::sheet_arrived(int slot, CCTexture2D* texture) {
     textures[std::size_t(slot)] = texture;
 }
 
+namespace {
+
+// FNV-1a over the bytes of each value.
+struct LOOK_HASH {
+    std::uint64_t value = 1469598103934665603ull;
+    template <typename T>
+    LOOK_HASH& operator<<(const T& v) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char byte : bytes) value = (value ^ byte) * 1099511628211ull;
+        return *this;
+    }
+};
+
+}  // namespace
+
+std::uint64_t BATCH_SPRITE_BASE::look_of(int sprite, std::uint64_t more) const {
+    const SPRITE& entry = sprites[std::size_t(sprite)];
+    LOOK_HASH hash;
+    hash << entry.current_frame << entry.intensity << more << blend_source << blend_destination
+         << blend_equation_colour << blend_equation_alpha;
+    // Never 0, which is "draws nothing".
+    return hash.value | 1u;
+}
+
+void BATCH_SPRITE_BASE::report_changes(KEPT_PICTURE_DAMAGE& damage) {
+    if (drawn.size() != sprites.size()) drawn.assign(sprites.size(), DRAWN{});
+    const bool shown = isVisible() && getShaderProgram() != nullptr;
+    for (std::size_t s = 0; s < sprites.size(); ++s) {
+        const std::uint64_t look = shown ? drawn_look(int(s)) : 0;
+        DRAWN& last = drawn[s];
+        const int frame = look != 0 ? sprites[s].current_frame : -1;
+        if (frame >= 0) {
+            const float* box = sprites[s].frames[std::size_t(frame)].box;
+            damage.cover(box[0], box[1], box[2], box[3]);
+        }
+        if (look == last.look && frame == last.frame) continue;
+        for (int f : {last.frame, frame}) {
+            if (f < 0 || f >= int(sprites[s].frames.size())) continue;
+            const float* box = sprites[s].frames[std::size_t(f)].box;
+            damage.add(box[0], box[1], box[2], box[3]);
+        }
+        last.look = look;
+        last.frame = frame;
+    }
+}
+
 void BATCH_SPRITE_BASE::build_buffers(const std::vector<PENDING>& pending) {
     // Which sprites fit the 16-bit indices, and how much they need.
     std::vector<SPRITE_INFO*> infos;
@@ -355,6 +402,12 @@ void BATCH_SPRITE_BASE::build_buffers(const std::vector<PENDING>& pending) {
                     unsigned char* out = vertex_bytes.data() + std::size_t(vertex_total + v) * k_vertex_size;
                     const auto x = std::int16_t(int(float(record.vertex_x(v)) + offset_x));
                     const auto y = std::int16_t(int(float(record.vertex_y(v)) + offset_y));
+                    // Vertices are in half units of the node.
+                    const float fx = float(x) * 0.5f, fy = float(y) * 0.5f;
+                    if (v == 0 || fx < frame.box[0]) frame.box[0] = fx;
+                    if (v == 0 || fy < frame.box[1]) frame.box[1] = fy;
+                    if (v == 0 || fx > frame.box[2]) frame.box[2] = fx;
+                    if (v == 0 || fy > frame.box[3]) frame.box[3] = fy;
                     const std::uint16_t words[5] = {std::uint16_t(x), std::uint16_t(y), record.vertex_u(v),
                                                     record.vertex_v(v), sprite_number};
                     std::memcpy(out, words, sizeof words);
@@ -591,6 +644,13 @@ void BATCH_SPRITE::draw() {
     ++g_uNumberOfDraws;
 }
 
+std::uint64_t BATCH_SPRITE::drawn_look(int s) const {
+    if (s != 0 || sprites[0].frames.empty()) return 0;
+    const FRAME& frame = sprites[0].frames[std::size_t(sprites[0].current_frame)];
+    CCTexture2D* texture = frame.index_count != 0 ? texture_for(0, frame.sheet) : nullptr;
+    return texture != nullptr ? look_of(0, texture->getName()) : 0;
+}
+
 // --- MULTI_SPRITE_BATCH_SPRITE_BASE ----------------------------------------------------------------
 
 MULTI_SPRITE_BATCH_SPRITE_BASE::MULTI_SPRITE_BATCH_SPRITE_BASE(int max_sprites)
@@ -672,6 +732,14 @@ void MULTI_SPRITE_BATCH_SPRITE::draw() {
     end_srgb_writes();
     ccGLSetDefaultBlendEquations();
     ++g_uNumberOfDraws;
+}
+
+std::uint64_t MULTI_SPRITE_BATCH_SPRITE::drawn_look(int s) const {
+    const SPRITE& sprite = sprites[std::size_t(s)];
+    CCTexture2D* texture = textures.empty() ? nullptr : textures.front();
+    if (!sprite.visible || sprite.frames.empty() || texture == nullptr) return 0;
+    if (sprite.frames[std::size_t(sprite.current_frame)].indices.empty()) return 0;
+    return look_of(s, texture->getName());
 }
 
 // --- the multi-texture kinds -----------------------------------------------------------------------
@@ -793,6 +861,24 @@ void MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE::draw() {
     unbind_layout();
 }
 
+std::uint64_t MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE::drawn_look(int s) const {
+    const SPRITE& sprite = sprites[std::size_t(s)];
+    if (!sprite.visible || sprite.frames.empty()) return 0;
+    if (sprite.frames[std::size_t(sprite.current_frame)].indices.empty()) return 0;
+    // Every pass adds over the whole sprite, its own list or not: the node's lists all count.
+    LOOK_HASH hash;
+    hash << get_pass_count() << textures.empty();
+    for (std::size_t other = 0; other < texture_lists.size() && other < sprites.size(); ++other) {
+        const auto& list = texture_lists[other];
+        for (std::size_t entry = 0; entry < list.size(); ++entry) {
+            const float intensity = entry == 0 && !textures.empty() ? sprites[other].intensity : list[entry].intensity;
+            hash << list[entry].name << intensity;
+        }
+        hash << list.size();
+    }
+    return look_of(s, hash.value);
+}
+
 MULTI_TEXTURE_BATCH_SPRITE::MULTI_TEXTURE_BATCH_SPRITE(int sprite_number)
     : BATCH_SPRITE_BASE(sprite_number, "", false) {
     CCGLProgram* program = s_multi_texture_program.acquire([](int*) {
@@ -861,6 +947,16 @@ void MULTI_TEXTURE_BATCH_SPRITE::draw() {
     }
     for (int unit = k_textures_per_pass - 1; unit >= 0; --unit) ccGLBindTexture2DN(unsigned(unit), 0);
     unbind_layout();
+}
+
+std::uint64_t MULTI_TEXTURE_BATCH_SPRITE::drawn_look(int s) const {
+    if (s != 0 || sprites[0].frames.empty() || texture_list.empty()) return 0;
+    if (sprites[0].frames[std::size_t(sprites[0].current_frame)].index_count == 0) return 0;
+    LOOK_HASH hash;
+    for (std::size_t entry = 0; entry < texture_list.size(); ++entry) {
+        hash << texture_list[entry].name << (entry == 0 ? sprites[0].intensity : texture_list[entry].intensity);
+    }
+    return look_of(0, hash.value);
 }
 
 // --- BATCH_SPRITE_WRAPPER --------------------------------------------------------------------------

@@ -14,10 +14,11 @@
 #include "engine/nodes/CCNode.h"
 #include "engine/rendering/CCGLProgram.h"
 #include "engine/rendering/CCTexture2D.h"
+#include "game/presentation/engine_sprite_manager.h"
 #include "game/presentation/sheet_loader.h"
 #include "game/presentation/sprite_database.h"
 
-class BATCH_SPRITE_BASE : public q2d::CCNode, public SHEET_WAITER {
+class BATCH_SPRITE_BASE : public q2d::CCNode, public SHEET_WAITER, public KEPT_PICTURE_NODE {
 public:
     static constexpr int DEFAULT_LAYER = 6;
     // Indices are 16-bit: a node never holds more vertices than they can address.
@@ -29,6 +30,7 @@ public:
         std::uint32_t sheet = 0;
         float value = 0.0f;
         std::vector<unsigned short> indices;  // rebased onto the node's vertex buffer
+        float box[4] = {};                    // left, bottom, right, top in the node's coordinates
     };
     struct SPRITE {
         SPRITE_INFO* info = nullptr;
@@ -79,8 +81,14 @@ public:
     q2d::CCTexture2D* texture_for(int sprite, std::uint32_t sheet) const;
 
     void sheet_arrived(int slot, q2d::CCTexture2D* texture) override;
+    // Per sprite: where its frame was and is, when what it draws changed.
+    void report_changes(KEPT_PICTURE_DAMAGE& damage) override;
 
 protected:
+    // Everything sprite s's pixels depend on, hashed; 0 when it draws nothing.
+    virtual std::uint64_t drawn_look(int sprite) const = 0;
+    std::uint64_t look_of(int sprite, std::uint64_t more) const;
+
     // A node of the database sprite (none for -1) with that texture-name suffix.
     BATCH_SPRITE_BASE(int sprite_number, const std::string& suffix, bool multi_sprite);
 
@@ -113,6 +121,11 @@ protected:
 
 private:
     void load_textures(SPRITE& sprite, const std::string& suffix);
+    struct DRAWN {
+        std::uint64_t look = 0;
+        int frame = -1;
+    };
+    std::vector<DRAWN> drawn;
 };
 
 // One sprite drawn with one intensity as its tint; starts additive.
@@ -121,6 +134,9 @@ public:
     BATCH_SPRITE(int sprite_number, const std::string& suffix);
     ~BATCH_SPRITE() override;
     void draw() override;
+
+protected:
+    std::uint64_t drawn_look(int sprite) const override;
 };
 
 class MULTI_SPRITE_BATCH_SPRITE_BASE : public BATCH_SPRITE_BASE {
@@ -150,6 +166,9 @@ public:
     int add_sprite(int sprite_number, const std::string& suffix) override;
     void draw() override;
 
+protected:
+    std::uint64_t drawn_look(int sprite) const override;
+
 private:
     std::vector<q2d::ccColor4F> colours;
 };
@@ -173,6 +192,9 @@ public:
         return sprite >= 0 && sprite < int(texture_lists.size()) ? int(texture_lists[std::size_t(sprite)].size()) : 0;
     }
 
+protected:
+    std::uint64_t drawn_look(int sprite) const override;
+
 private:
     std::vector<std::vector<TEXTURE_INFO>> texture_lists;
 };
@@ -190,6 +212,9 @@ public:
     void reset_textures();
     void draw() override;
     int get_pass_count() const;
+
+protected:
+    std::uint64_t drawn_look(int sprite) const override;
 
 private:
     std::vector<TEXTURE_INFO> texture_list;

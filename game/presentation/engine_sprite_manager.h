@@ -5,9 +5,60 @@
 // presenting program (or, in cabinet mode, through a reprojection node that replaces it).
 #include <vector>
 
+#include "engine/base/CCAffineTransform.h"
 #include "engine/nodes/CCNode.h"
 #include "engine/nodes/rendertexture/CCRenderTexture.h"
 #include "engine/rendering/CCGLProgram.h"
+
+// Where a node's drawing changed since it was last asked: rectangles in the node's own
+// coordinates, gathered by the sprite manager in window pixels.
+class KEPT_PICTURE_DAMAGE {
+public:
+    static constexpr int MAX_RECTANGLES = 64;
+    struct BOX {
+        int left, bottom, right, top;  // window pixels, right and top excluded
+    };
+    // Maps the node's coordinates to window pixels through the affine matrix and the GL matrices
+    // and viewport given.
+    void set_place(const float node_to_window[16], const int viewport[4]);
+    void add(float left, float bottom, float right, float top);
+    // Where the node draws now (changed or not): only the boxes it meets draw it again.
+    void cover(float left, float bottom, float right, float top);
+    void begin_node() { extent = BOX{0, 0, 0, 0}; }
+    const BOX& node_extent() const { return extent; }
+    // Everything is drawn again.
+    void add_everything() { everything = true; }
+    bool covers_everything() const { return everything; }
+    int count() const { return boxes; }
+    const BOX& box(int i) const { return list[i]; }
+    void clear() {
+        boxes = 0;
+        everything = false;
+    }
+    // Joins overlapping and neighbouring boxes, and the cheapest pairs until at most `most` are left.
+    void merge(int most);
+
+private:
+    // The node's rectangle in window pixels, a pixel wider on every side; false when it cannot be
+    // placed (then everything is drawn again).
+    bool window_box(float left, float bottom, float right, float top, BOX* box);
+    float matrix[16] = {};
+    int view[4] = {};
+    BOX extent = {};
+    BOX list[MAX_RECTANGLES] = {};
+    int boxes = 0;
+    bool everything = false;
+};
+
+// A node of the sprite manager's layers that can say where its drawing changed, so that the kept
+// picture of the table is drawn again only there.
+class KEPT_PICTURE_NODE {
+public:
+    virtual ~KEPT_PICTURE_NODE() = default;
+    // Adds the rectangles where what the node would draw now differs from what it drew when last
+    // asked (where it was and where it is), and remembers what it draws now.
+    virtual void report_changes(KEPT_PICTURE_DAMAGE& damage) = 0;
+};
 
 class ENGINE_SPRITE_MANAGER : public q2d::CCNode {
 public:
@@ -42,12 +93,24 @@ public:
     void set_back_layer_cached(bool cached);
     void back_layer_changed() { back_layer_dirty = true; }
     bool is_back_layer_cached() const { return back_layer_cached; }
+    // With the back layer cached, the whole picture of the layers is kept in a second texture
+    // too, and each frame only the rectangles where a node's drawing changed are drawn again
+    // (all of it when a node cannot say, the set of nodes or the place changes), then the picture
+    // is copied to the screen. A frame that changes nothing costs one copy.
+    // Pixels drawn again by the last frame: for tests and statistics.
+    long long get_kept_picture_pixels_drawn() const { return kept_pixels_drawn; }
 
     void visit() override;
 
 private:
     // Draws or copies the back layer; false when it must be drawn the usual way.
     bool visit_cached_back_layer();
+    // Brings the back layer's texture up to date; false without one. `redrawn` says it was drawn.
+    bool update_back_layer(const int view[4], int screen, const float place[36], bool* redrawn);
+    // Draws the changed parts of the kept picture and copies it to the screen; false when it
+    // cannot be kept (the layers are then drawn the usual way).
+    bool visit_kept_picture();
+    void gather_damage(const int view[4]);
     void release_back_layer_cache();
 
     std::vector<q2d::CCNode*> sprite_layers;
@@ -61,6 +124,21 @@ private:
     unsigned back_layer_texture = 0;
     int back_layer_view[4] = {};
     float back_layer_place[36] = {};  // modelview, projection, clear colour
+    unsigned kept_framebuffer = 0;
+    unsigned kept_texture = 0;
+    bool kept_valid = false;
+    KEPT_PICTURE_DAMAGE damage;
+    // The layers' nodes, front layers' last, as the kept picture last drew them.
+    struct KEPT_NODE {
+        q2d::CCNode* node;
+        q2d::CCNode* holder;  // the layer node it is in
+        q2d::CCAffineTransform place;
+        KEPT_PICTURE_DAMAGE::BOX extent;
+    };
+    std::vector<KEPT_NODE> kept_nodes;
+    std::vector<KEPT_NODE> current_nodes;
+    bool current_unknown = false;  // a node that cannot say where it changed
+    long long kept_pixels_drawn = 0;
 };
 
 // Creates the manager with that many layers under the parent, once; a second call does nothing.

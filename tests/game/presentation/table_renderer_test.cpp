@@ -24,6 +24,7 @@
 #include "game/app/maths/table_camera.h"
 #include "game/app/settings/game_config.h"
 #include "game/machine/ball_physics.h"
+#include "game/machine/flippers_nudge.h"
 #include "game/machine/lamps.h"
 #include "game/machine/machine_services.h"
 #include "game/machine/render_export.h"
@@ -824,6 +825,86 @@ TEST_P(TablePartsTest, SupersampledBallsShowNothingOfAnEarlierBiggerBall) {
         q2d::CCPoolManager::sharedPoolManager()->push();
         reset_machine_view();
     }
+}
+
+// The kept picture draws again only where something changed: frame after frame it is the picture
+// drawn whole, while lamps blink, balls roll (and fly, and leave), flippers swing and the lights
+// on them change, a sheet held back arrives, and the GI dims.
+TEST_P(TablePartsTest, TheKeptPictureIsThePictureDrawnWhole) {
+    finish_loading_ = false;
+    build_full();
+    ENGINE_SPRITE_MANAGER* manager = engine_sprite_manager_get();
+    ASSERT_TRUE(manager->is_back_layer_cached()) << "RGB on a software renderer";
+    const long long whole = (long long)options.width * options.height;
+    put_ball(0, kBallX, kBallY);
+    put_ball(1, -0.1f, 0.1f);
+    long long fewest = whole;
+    // One change a frame, so that each is drawn again in a small part of the picture.
+    for (int n = 0; n < 24; ++n) {
+        SCOPED_TRACE(n);
+        switch (n % 6) {
+            case 0: lamp_intensities[(n * 7) % LAMP_COUNT] ^= 256; break;
+            case 1: balls[0].x += 65536 * 2; break;
+            case 2: flippers[n % 3].angle = flippers[n % 3].low_stop + FLIPPER_DISPLAY_TRAVEL / 5 * (n % 4); break;
+            case 3: flasher_intensities[n % FLASHER_COUNT] ^= 256; break;
+            case 4: if (n < 12) put_ball(2, 0.1f, 0.1f, 0.06f); else balls[2].state = BALL_TROUGH_1; break;
+            default: lamp_intensities[(n * 5) % LAMP_COUNT] = 128; break;
+        }
+        if (n == 7) sheet_loader_finish();
+        if (n == 20) lamps_state.gi_intensity = 128;
+        const std::vector<Pixel> kept = pixels(frame());
+        if (n != 0 && n != 20) fewest = std::min(fewest, manager->get_kept_picture_pixels_drawn());
+        manager->back_layer_changed();
+        EXPECT_EQ(kept, pixels(render({table_node_, overlay_node_}, int(options.width), int(options.height))));
+        EXPECT_EQ(manager->get_kept_picture_pixels_drawn(), whole);
+    }
+    EXPECT_LT(fewest, whole / 4) << "frames that drew only where something changed";
+    // A lamp that lights no moving part, alone: it goes on and off in a small part of the picture.
+    auto lights_a_part = [](int lamp) {
+        auto in = [lamp](const OBJECT_LIGHT_LIST& list) {
+            for (int i = 0; i < list.count; ++i) {
+                if (list.lights[i].kind == LIGHT_KIND_LAMP && list.lights[i].index == lamp) return true;
+            }
+            return false;
+        };
+        for (const FLIPPER_OBJECT& flipper : flipper_objects) {
+            if (in(flipper.lights)) return true;
+        }
+        for (const MOVING_OBJECT& moving : moving_objects) {
+            if (in(moving.lights)) return true;
+        }
+        return false;
+    };
+    int lone = 1;
+    while (lone < 84 && lights_a_part(lone)) ++lone;
+    ASSERT_LT(lone, 84);
+    for (int32_t& lamp : lamp_intensities) lamp = 0;
+    frame();
+    long long drawn[3] = {};
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        lamp_intensities[lone] = step < 2 ? 256 : 0;
+        const std::vector<Pixel> kept = pixels(frame());
+        drawn[step] = manager->get_kept_picture_pixels_drawn();
+        manager->back_layer_changed();
+        EXPECT_EQ(kept, pixels(render({table_node_, overlay_node_}, int(options.width), int(options.height))));
+    }
+    EXPECT_LT(drawn[0], whole / 8);
+    EXPECT_GT(drawn[0], drawn[1]) << "where the lamp comes on (the balls are drawn again every frame)";
+    EXPECT_GT(drawn[2], drawn[1]) << "where the lamp was";
+    for (int n = 0; n < 3; ++n) balls[n].state = BALL_TROUGH_1 + n;
+    frame();
+    frame();
+    EXPECT_EQ(manager->get_kept_picture_pixels_drawn(), 0) << "nothing changed";
+    put_ball(0, kBallX, kBallY);
+    frame();
+    balls[0].x += 65536;
+    const std::vector<Pixel> kept = pixels(frame());
+    EXPECT_GT(manager->get_kept_picture_pixels_drawn(), 0);
+    EXPECT_LT(manager->get_kept_picture_pixels_drawn(), whole / 8) << "only where the ball was and is";
+    manager->set_back_layer_cached(false);
+    EXPECT_EQ(kept, pixels(render({table_node_, overlay_node_}, int(options.width), int(options.height))))
+        << "drawn straight to the target";
 }
 
 TEST_P(TablePartsTest, FrameUpdateAllocatesNothingOnceTheTableIsUp) {
