@@ -40,6 +40,8 @@ struct HIT {
     std::uint8_t ramp_spare = 255;
     float ramp_z0 = 0, ramp_z1 = 0;
     const BOX* box = nullptr;  // the box hit, if a box
+    // The direction a brushed or drawn surface runs in (a wire's, a rail's length); none if none.
+    VEC3 tangent{};
 };
 
 bool box_hit(const BOX& b, VEC3 o, VEC3 d, double t_max, double& t_out, VEC3& n_out) {
@@ -92,6 +94,60 @@ void clip_to_rectangle(VEC3 o, VEC3 d, double x0, double y0, double x1, double y
     clip(o.y, d.y, y0, y1);
 }
 
+// The first wire a ray meets between t0 and t1, bin by bin along its way; `best` takes it.
+void trace_wires(const SCENE& scene, VEC3 o, VEC3 d, double t0, double t1, HIT& best) {
+    if (scene.wire_bins.empty() || t0 >= t1) return;
+    const double bin = SCENE::WIRE_BIN;
+    const VEC3 p = o + d * t0;
+    int bx = std::clamp(int((p.x - SCENE::X0) / bin), 0, SCENE::WIRE_BINS_X - 1);
+    int by = std::clamp(int((p.y - SCENE::Y0) / bin), 0, SCENE::WIRE_BINS_Y - 1);
+    const int step_x = d.x > 0 ? 1 : -1, step_y = d.y > 0 ? 1 : -1;
+    double t_max_x = std::fabs(d.x) < 1e-12 ? 1e30 : (SCENE::X0 + (bx + (step_x > 0 ? 1 : 0)) * bin - o.x) / d.x;
+    double t_max_y = std::fabs(d.y) < 1e-12 ? 1e30 : (SCENE::Y0 + (by + (step_y > 0 ? 1 : 0)) * bin - o.y) / d.y;
+    const double t_delta_x = std::fabs(d.x) < 1e-12 ? 1e30 : bin / std::fabs(d.x);
+    const double t_delta_y = std::fabs(d.y) < 1e-12 ? 1e30 : bin / std::fabs(d.y);
+    double t_in = t0, found = t1;
+    const WIRE* hit = nullptr;
+    while (t_in < t1) {
+        const double t_out = std::min({t_max_x, t_max_y, t1});
+        const std::size_t b = std::size_t(by) * SCENE::WIRE_BINS_X + bx;
+        const double z_lo = std::min(o.z + d.z * t_in, o.z + d.z * t_out);
+        if (z_lo <= scene.wire_bin_top[b]) {
+            for (std::uint32_t i : scene.wire_bins[b]) {
+                double t;
+                if (wire_span(scene.wires[i], o, d, found, t)) found = t, hit = &scene.wires[i];
+            }
+        }
+        if (hit != nullptr && found <= t_out) break;
+        if (t_out >= t1) break;
+        if (t_max_x < t_max_y) {
+            bx += step_x;
+            t_in = t_max_x;
+            t_max_x += t_delta_x;
+            if (bx < 0 || bx >= SCENE::WIRE_BINS_X) break;
+        } else {
+            by += step_y;
+            t_in = t_max_y;
+            t_max_y += t_delta_y;
+            if (by < 0 || by >= SCENE::WIRE_BINS_Y) break;
+        }
+    }
+    if (hit == nullptr) return;
+    best.hit = true;
+    best.box = nullptr;
+    best.t = found;
+    best.material = hit->material;
+    best.light = 0xFF;
+    best.tint = hit->tint;
+    best.spare = 255;
+    best.z0 = float(std::min(hit->a.z, hit->b.z) - hit->radius), best.z1 = float(std::max(hit->a.z, hit->b.z) + hit->radius);
+    const VEC3 at = o + d * found, ba = hit->b - hit->a;
+    const double baba = dot(ba, ba);
+    const double s = baba > 0 ? std::clamp(dot(at - hit->a, ba) / baba, 0.0, 1.0) : 0.0;
+    best.n = normalised(at - (hit->a + ba * s));
+    best.tangent = baba > 0 ? normalised(ba) : VEC3{};
+}
+
 }  // namespace
 
 bool slab_span(const SLAB& s, VEC3 o, VEC3 d, double ccx, double ccy, double t_in, double t_out, double& t, bool& side,
@@ -127,6 +183,33 @@ bool slab_span(const SLAB& s, VEC3 o, VEC3 d, double ccx, double ccy, double t_i
         return t <= hi;
     }
     return false;  // from below
+}
+
+bool wire_span(const WIRE& w, VEC3 o, VEC3 d, double t_max, double& t_out) {
+    const VEC3 ba = w.b - w.a, oa = o - w.a;
+    const double r = w.radius;
+    const double baba = dot(ba, ba), bard = dot(ba, d), baoa = dot(ba, oa), rdoa = dot(d, oa), oaoa = dot(oa, oa);
+    const double a = baba - bard * bard, b = baba * rdoa - baoa * bard, c = baba * oaoa - baoa * baoa - r * r * baba;
+    const double h = b * b - a * c;
+    if (h < 0) return false;
+    if (a > 1e-12) {
+        const double t = (-b - std::sqrt(h)) / a;
+        const double y = baoa + t * bard;
+        if (y > 0 && y < baba) {
+            if (t <= 1e-6 || t >= t_max) return false;
+            t_out = t;
+            return true;
+        }
+    }
+    // An end.
+    const double y = baoa + ((a > 1e-12) ? (-b - std::sqrt(h)) / a : 0.0) * bard;
+    const VEC3 oc = y <= 0 ? oa : o - w.b;
+    const double bb = dot(d, oc), cc = dot(oc, oc) - r * r, hh = bb * bb - cc;
+    if (hh <= 0) return false;
+    const double t = -bb - std::sqrt(hh);
+    if (t <= 1e-6 || t >= t_max) return false;
+    t_out = t;
+    return true;
 }
 
 namespace {
@@ -172,6 +255,10 @@ HIT trace(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t_limit 
         const double u = std::clamp(2.0 * ((along_y ? best.p.x : best.p.y) - lo) / (hi - lo) - 1.0, -1.0, 1.0);
         const double tilt = u * 1.1;
         best.n = normalised(along_y ? VEC3{tilt, 0, 1} : VEC3{0, tilt, 1});
+    }
+    if (best.box != nullptr && best.material == MAT_SIDE_RAIL) {
+        const BOX& b = *best.box;
+        best.tangent = b.hi.y - b.lo.y > b.hi.x - b.lo.x ? VEC3{0, 1, 0} : VEC3{1, 0, 0};
     }
     if (best.box == nullptr && best.material == MAT_FLASHER_DOME && best.light >= 100 && best.light < 108) {
         // A dome is round, not the cells' steps: its normal from its own shape.
@@ -267,6 +354,9 @@ HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t
                 best.hit = true;
                 best.box = nullptr;
                 best.t = cell_t;
+                best.tangent = cell_slab->has_edge()
+                                   ? normalised({-cell_slab->edge_ny / 127.0, cell_slab->edge_nx / 127.0, 0.0})
+                                   : VEC3{};
                 best.material = cell_slab->material;
                 best.light = cell_slab->light;
                 best.tint = cell_slab->tint;
@@ -304,6 +394,7 @@ HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t
             if (cy < 0 || cy >= SCENE::NY) break;
         }
     }
+    trace_wires(scene, o, d, t_start, std::min(best.t, t_end), best);
     return best;
 }
 
@@ -382,6 +473,17 @@ COLOUR target_face(const ARTWORK& art, const DECAL& face, COLOUR plastic, VEC3 p
 }
 
 struct SURFACE;
+// A target's top, printed with its letter in a white disc, the letter's top away from the player.
+COLOUR target_top(const ARTWORK& art, const DECAL& face, COLOUR plastic, VEC3 p) {
+    const double half = std::max(0.5, face.depth * 0.5);
+    const double u = (p.x - (face.x - face.nx * half)) / half, v = (p.y - (face.y - face.ny * half)) / half;
+    const COLOUR black{0.015, 0.015, 0.015}, white{0.85, 0.85, 0.82};
+    const double disc = std::clamp((0.86 - std::hypot(u, v)) / 0.08, 0.0, 1.0);
+    double ink = art.letter_coverage(face.letter, u / 0.7, v / 0.7);
+    if (art.letters.empty() || art.letters[0].empty()) ink = std::clamp((0.28 - std::hypot(u, v)) / 0.08, 0.0, 1.0);
+    return mix(mix(plastic * 0.8, white, disc), black, ink * disc);
+}
+
 void ramp_surface(const SCENE& scene, const HIT& h, SURFACE& s);
 
 struct SURFACE {
@@ -390,7 +492,27 @@ struct SURFACE {
     int glow_light = -1;  // lamp 0..84, or 100 + flasher: the surface lights up with it
     COLOUR glow;           // its colour when lit
     double opacity = 1.0;  // clear plastic lets the rest through
+    // Brushed metal: its highlight drawn out along the direction it was brushed in.
+    VEC3 tangent{};
+    bool brushed = false;
 };
+
+// Smooth noise along a line, 0..1: the streaks of brushed metal.
+double streak_noise(double u) {
+    auto hash = [](long i) {
+        std::uint32_t x = std::uint32_t(i) * 0x9E3779B1u;
+        x ^= x >> 15;
+        x *= 0x85EBCA77u;
+        x ^= x >> 13;
+        return (x & 0xFFFF) / 65535.0;
+    };
+    const double f = std::floor(u), t = u - f;
+    const double s = t * t * (3 - 2 * t);
+    return hash(long(f)) * (1 - s) + hash(long(f) + 1) * s;
+}
+
+// Fine streaks across a brushed surface, from a coordinate across its brushing: 0..1.
+double brushing(double u) { return 0.55 * streak_noise(u * 9.0) + 0.30 * streak_noise(u * 23.0 + 7.0) + 0.15 * streak_noise(u * 2.3); }
 
 const MATERIAL_DESC& material_of(const SCENE& scene, const char* name) { return scene.art.materials.at(name); }
 
@@ -399,6 +521,32 @@ COLOUR print_colour(const ARTWORK& art, int print) {
     static const char* const names[4] = {"orange", "magenta", "cyan", "green"};
     const auto found = art.palette.find(names[print & 3]);
     return found != art.palette.end() ? found->second : COLOUR{0.9, 0.4, 0.05};
+}
+
+// How far (px, across the playfield) a point on a clear ramp's floor lies from the nearest rail
+// of its ramp, up to `reach`, or more if none is that near.
+double rail_distance(const SCENE& scene, VEC3 p, double reach) {
+    if (scene.wire_bins.empty()) return 1e9;
+    const double bin = SCENE::WIRE_BIN;
+    const int bx0 = std::clamp(int((p.x - reach - SCENE::X0) / bin), 0, SCENE::WIRE_BINS_X - 1);
+    const int bx1 = std::clamp(int((p.x + reach - SCENE::X0) / bin), 0, SCENE::WIRE_BINS_X - 1);
+    const int by0 = std::clamp(int((p.y - reach - SCENE::Y0) / bin), 0, SCENE::WIRE_BINS_Y - 1);
+    const int by1 = std::clamp(int((p.y + reach - SCENE::Y0) / bin), 0, SCENE::WIRE_BINS_Y - 1);
+    double best = 1e9;
+    for (int by = by0; by <= by1; ++by) {
+        for (int bx = bx0; bx <= bx1; ++bx) {
+            for (std::uint32_t i : scene.wire_bins[std::size_t(by) * SCENE::WIRE_BINS_X + bx]) {
+                const WIRE& w = scene.wires[i];
+                if ((w.tint & TINT_RAIL) == 0) continue;
+                const double dx = w.b.x - w.a.x, dy = w.b.y - w.a.y, l2 = dx * dx + dy * dy;
+                const double t = l2 > 0 ? std::clamp(((p.x - w.a.x) * dx + (p.y - w.a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+                // Only the rails of the floor the point is on, not those of a ramp above or below.
+                if (std::fabs(w.a.z + (w.b.z - w.a.z) * t - RAMP_RAIL_HEIGHT - p.z) > 6.0) continue;
+                best = std::min(best, std::hypot(w.a.x + dx * t - p.x, w.a.y + dy * t - p.y));
+            }
+        }
+    }
+    return best;
 }
 
 // Clear plastic, more of a mirror where it is seen edge on; printed where its decals are: a band
@@ -410,8 +558,8 @@ void ramp_surface(const SCENE& scene, const HIT& h, SURFACE& s) {
     double print = 0;
     COLOUR ink = print_colour(scene.art, ramp != nullptr ? ramp->print : 0);
     if (h.n.z > 0.5) {
-        const double from_rail = h.spare / 4.0;
-        if (h.spare < 255) print = band(from_rail, 1.6, 2.6, 0.25);
+        const double from_rail = rail_distance(scene, h.p, 4.0);
+        print = band(from_rail, 1.6, 2.6, 0.25);
         if (ramp != nullptr && ramp->gradient) {
             const double ax = ramp->x1 - ramp->x0, ay = ramp->y1 - ramp->y0, al = std::hypot(ax, ay);
             if (al > 0) {
@@ -486,6 +634,11 @@ SURFACE surface_of(const SCENE& scene, const HIT& h) {
             if (h.n.z < 0.5 && d >= 0 && std::size_t(d) < scene.decals.size()) {
                 const DECAL& face = scene.decals[std::size_t(d)];
                 if (h.n.x * face.nx + h.n.y * face.ny > 0.6) s.albedo = target_face(art, face, plastic, h.p);
+            } else if (d >= 0 && std::size_t(d) < scene.decals.size()) {
+                // A face turned across the table is seen edge on from the player's side: its
+                // letter is printed on its top too, upright for the player.
+                const DECAL& face = scene.decals[std::size_t(d)];
+                if (face.kind == DECAL::LETTER && std::fabs(face.ny) < 0.5) s.albedo = target_top(art, face, plastic, h.p);
             }
             break;
         }
@@ -500,6 +653,18 @@ SURFACE surface_of(const SCENE& scene, const HIT& h) {
                 s.albedo = s.albedo * (0.55 + 0.08 * streak);
                 s.metal = 0.35;
                 s.gloss = 30;
+            } else if ((h.tint & TINT_WIRE) != 0) {
+                // Chromed wire: little colour of its own, the room and the lights mirrored in it.
+                s.albedo = s.albedo * 0.35;
+                s.metal = 1.0;
+                s.shine = 1.5;
+                s.gloss = 140;
+            } else if (h.tangent.x != 0 || h.tangent.y != 0) {
+                // Sheet-steel guides, brushed along their length.
+                const double across = h.p.x * h.tangent.y - h.p.y * h.tangent.x + h.p.z;
+                s.albedo = s.albedo * (0.72 + 0.4 * brushing(across));
+                s.tangent = h.tangent;
+                s.brushed = true;
             }
             break;
         case MAT_SLING_PLASTIC: {
@@ -523,9 +688,11 @@ SURFACE surface_of(const SCENE& scene, const HIT& h) {
             break;
         }
         case MAT_SIDE_RAIL: {
-            // Brushed steel: fine streaks along the rail.
-            const double across = std::fabs(h.n.x) > std::fabs(h.n.y) ? h.p.y * 0.2 + h.p.z : h.p.x + h.p.y;
-            s.albedo = s.albedo * (0.9 + 0.1 * std::sin(across * 13.0) * std::sin(across * 3.1));
+            // Brushed steel: fine streaks along the rail, across its top and down its sides.
+            const double across = (std::fabs(h.tangent.y) > 0.5 ? h.p.x : h.p.y) + h.p.z;
+            s.albedo = s.albedo * (0.7 + 0.45 * brushing(across * 0.7));
+            s.tangent = h.tangent;
+            s.brushed = true;
             break;
         }
         case MAT_JET_CAP: {
@@ -651,7 +818,16 @@ COLOUR point_light(const POINT_LIGHT& light, const HIT& h, const SURFACE& s, VEC
     const double diffuse = std::max(0.0, dot(h.n, l));
     if (diffuse <= 0.0) return {};  // turned away: neither diffuse nor highlight
     const VEC3 half = normalised(l - view_dir);
-    const double spec = s.shine * std::pow(std::max(0.0, dot(h.n, half)), s.gloss);
+    double spec = 0;
+    if (s.brushed) {
+        // Brushed: the highlight is a line across the brushing where the half vector meets it
+        // square, on the side of the surface that faces it.
+        const double along = dot(s.tangent, half);
+        spec = s.shine * std::pow(std::sqrt(std::max(0.0, 1.0 - along * along)), s.gloss) *
+               std::sqrt(std::max(0.0, dot(h.n, half)));
+    } else {
+        spec = s.shine * std::pow(std::max(0.0, dot(h.n, half)), s.gloss);
+    }
     return light.colour * (falloff * scale) * (s.albedo * diffuse + COLOUR{1, 1, 1} * (spec * diffuse > 0 ? spec : 0.0));
 }
 
@@ -685,6 +861,7 @@ double shadow(const SCENE& scene, const HIT& h, VEC3 light) {
     const double dist = std::sqrt(dot(to, to));
     const HIT blocker = trace(scene, o, to * (1.0 / dist), false, dist - 1.0);
     if (!blocker.hit) return blocker.ramp ? 0.75 : 1.0;
+    if ((blocker.tint & TINT_WIRE) != 0) return 0.6;  // a thin wire's shadow is soft
     return blocker.material == MAT_CRYSTAL || blocker.material == MAT_FLASHER_DOME ? 0.7 : 0.15;
 }
 

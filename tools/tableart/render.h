@@ -115,6 +115,10 @@ void render_environment(const SCENE& scene, int size, int group, std::array<IMAG
 bool slab_span(const SLAB& s, VEC3 o, VEC3 d, double ccx, double ccy, double t_in, double t_out, double& t, bool& side,
                bool& edge);
 
+// Where a ray (o, d of unit length) first meets a wire's round body or rounded ends, if after the
+// origin and before t_max: t. False when it misses.
+bool wire_span(const WIRE& w, VEC3 o, VEC3 d, double t_max, double& t);
+
 // How much of a point (polar: r, angle a in radians) a five-pointed star covers, its points at
 // radius `outer` (one towards +y), its notches at `inner`, edges softened over `soft`.
 double star_coverage(double r, double a, double outer, double inner, double soft);

@@ -272,27 +272,8 @@ double surface_height(const Item& item, double x, double y) {
 
 bool name_has(const Item& item, const char* word) { return item.name.find(word) != std::string::npos; }
 
-// How far along a curve (px from its start) its point nearest (x, y) lies.
-double curve_position(const Shape& s, double x, double y) {
-    if (s.kind == Shape::ARC) {
-        double a = std::atan2(y - s.points[0].y, x - s.points[0].x) * 180.0 / M_PI - s.start_deg;
-        while (a < 0) a += 360.0;
-        return std::min(a, arc_sweep(s)) * M_PI / 180.0 * s.radius;
-    }
-    double best = 1e18, at = 0, run = 0;
-    for (std::size_t i = 0; i + 1 < s.points.size(); ++i) {
-        const tablec::Point a = s.points[i], b = s.points[i + 1];
-        const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
-        const double t = len > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (len * len), 0.0, 1.0) : 0.0;
-        const double d = std::hypot(a.x + t * dx - x, a.y + t * dy - y);
-        if (d < best) best = d, at = run + t * len;
-        run += len;
-    }
-    return at;
-}
-
 // Lays the ramps' floors under their rails: clear plastic that keeps its distance from the
-// nearest rail for its prints, or, for a wire form, its bottom wires and hoops. A floor never
+// nearest rail for its prints (a wireform has none). A floor never
 // replaces a rail; it replaces what else it overlaps, as the ramps' floors did in the maps.
 template <typename FLOOR>
 void lay_ramp_floors(SCENE& scene, const std::vector<FLOOR>& floors) {
@@ -320,20 +301,12 @@ void lay_ramp_floors(SCENE& scene, const std::vector<FLOOR>& floors) {
         }
     for (const FLOOR& f : floors) {
         const RAMP& ramp = scene.ramps[std::size_t(f.ramp)];
+        // A wireform has no floor: its wires are round wires of their own.
+        if (ramp.wire) continue;
         const double from_rail = dist[f.cell] / SCENE::CELLS_PER_PIXEL;
         SLAB slab{f.h - 1.4f, f.h, MAT_RAMP, 0xFF, decal_tint(std::size_t(f.ramp))};
         slab.spare = std::uint8_t(std::min(255.0, std::floor(from_rail * 4.0)));
-        if (ramp.wire) {
-            // Two bottom wires along the way, and a hoop across it every so often.
-            const double cx = SCENE::X0 + (double(f.cell % SCENE::NX) + 0.5) / SCENE::CELLS_PER_PIXEL;
-            const double cy = SCENE::Y0 + (double(f.cell / SCENE::NX) + 0.5) / SCENE::CELLS_PER_PIXEL;
-            const double ax = ramp.x1 - ramp.x0, ay = ramp.y1 - ramp.y0, al = std::hypot(ax, ay);
-            const double along = al > 0 ? ((cx - ramp.x0) * ax + (cy - ramp.y0) * ay) / al : 0.0;
-            const bool hoop = ramp.gradient && std::fmod(along + 1000.0, 24.0) < 0.8;
-            const bool bottom = from_rail > 4.6 && from_rail < 5.8;
-            if (!hoop && !bottom) continue;
-            slab = SLAB{f.h - 1.2f, f.h, MAT_METAL, 0xFF, TINT_RAIL};
-        }
+        set_edge(slab, f.edge);
         bool on_rail = false;
         for (const SLAB& s : scene.cells[f.cell])
             on_rail = on_rail || (s.material != MAT_NONE && (s.tint & TINT_RAIL) != 0 && s.z0 < slab.z1 && slab.z0 < s.z1);
@@ -341,6 +314,9 @@ void lay_ramp_floors(SCENE& scene, const std::vector<FLOOR>& floors) {
         add_slab(scene.cells[f.cell], slab);
     }
 }
+
+// The height of the middle of a slingshot's rubber band.
+constexpr double SLING_RUBBER_Z = 4.6;
 
 // Gathers slabs per cell into one frame of a moving part.
 struct PART_FRAME_BUILDER {
@@ -396,6 +372,221 @@ void add_post(SCENE& scene, double x, double y, double post_radius, double ring_
         set_edge(metal, inner);
         put_slab(scene, cx, cy, metal);
     });
+}
+
+// The height of a ramp's surface beside a wall at a cell: the mean of the highest surface's heights
+// round it, so that a rail rises smoothly with its ramp.
+float rail_height(const std::vector<float>& heights, int cx, int cy) {
+    const int reach = 4 * SCENE::CELLS_PER_PIXEL;
+    float top = -1.0f;
+    for (int dy = -reach; dy <= reach; dy += 2) {
+        for (int dx = -reach; dx <= reach; dx += 2) {
+            const int x = cx + dx, y = cy + dy;
+            if (x < 0 || y < 0 || x >= SCENE::NX || y >= SCENE::NY) continue;
+            top = std::max(top, heights[std::size_t(y) * SCENE::NX + x]);
+        }
+    }
+    double sum = 0;
+    int count = 0;
+    for (int dy = -reach; dy <= reach && top >= 0; dy += 2) {
+        for (int dx = -reach; dx <= reach; dx += 2) {
+            const int x = cx + dx, y = cy + dy;
+            if (x < 0 || y < 0 || x >= SCENE::NX || y >= SCENE::NY) continue;
+            const float here = heights[std::size_t(y) * SCENE::NX + x];
+            if (here >= 0 && here > top - 3.0f) sum += here, ++count;
+        }
+    }
+    return count > 0 ? float(sum / count) : 0.0f;
+}
+
+float rail_height_at(const std::vector<float>& heights, double x, double y) {
+    const int cx = std::clamp(int((x - SCENE::X0) * SCENE::CELLS_PER_PIXEL), 0, SCENE::NX - 1);
+    const int cy = std::clamp(int((y - SCENE::Y0) * SCENE::CELLS_PER_PIXEL), 0, SCENE::NY - 1);
+    return rail_height(heights, cx, cy);
+}
+
+// A wall's middle line as points at most `step` px apart (its corners among them), each with the
+// surface's height beside it, smoothed along the way, and its length from the start.
+struct RAIL_POINT {
+    double x, y, h, along;
+};
+std::vector<RAIL_POINT> rail_points(const Shape& s, const std::vector<float>& heights, double step) {
+    std::vector<tablec::Point> points;
+    if (s.kind == Shape::ARC) {
+        const double sweep = arc_sweep(s);
+        const int n = std::max(2, int(std::ceil(sweep * M_PI / 180.0 * s.radius / step)));
+        for (int i = 0; i <= n; ++i) {
+            const double a = (s.start_deg + sweep * i / n) * M_PI / 180.0;
+            points.push_back({s.points[0].x + s.radius * std::cos(a), s.points[0].y + s.radius * std::sin(a)});
+        }
+    } else {
+        for (std::size_t i = 0; i + 1 < s.points.size(); ++i) {
+            const tablec::Point a = s.points[i], b = s.points[i + 1];
+            const int n = std::max(1, int(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / step)));
+            for (int j = 0; j < n; ++j) points.push_back({a.x + (b.x - a.x) * j / n, a.y + (b.y - a.y) * j / n});
+        }
+        if (!s.points.empty()) points.push_back(s.points.back());
+    }
+    std::vector<RAIL_POINT> out;
+    double along = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i > 0) along += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+        out.push_back({points[i].x, points[i].y, rail_height_at(heights, points[i].x, points[i].y), along});
+    }
+    // The cells' heights step; a wire follows their mean over a few points.
+    std::vector<double> smooth(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        double sum = 0;
+        int n = 0;
+        for (int d = -3; d <= 3; ++d) {
+            const long j = long(i) + d;
+            if (j < 0 || j >= long(out.size())) continue;
+            sum += out[std::size_t(j)].h;
+            ++n;
+        }
+        smooth[i] = sum / n;
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) out[i].h = smooth[i];
+    return out;
+}
+
+// The point of a rail's line at a length along it.
+RAIL_POINT rail_at(const std::vector<RAIL_POINT>& rail, double along) {
+    for (std::size_t i = 1; i < rail.size(); ++i) {
+        if (rail[i].along < along) continue;
+        const RAIL_POINT& a = rail[i - 1];
+        const RAIL_POINT& b = rail[i];
+        const double t = b.along > a.along ? (along - a.along) / (b.along - a.along) : 0.0;
+        return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.h + (b.h - a.h) * t, along};
+    }
+    return rail.back();
+}
+
+void add_wire(SCENE& scene, VEC3 a, VEC3 b, double radius, std::uint8_t material = MAT_METAL, std::uint16_t tint = 0) {
+    scene.wires.push_back(WIRE{a, b, float(radius), material, std::uint16_t(TINT_WIRE | tint)});
+}
+
+// A wire along a rail's points, at a height above the surface.
+void add_rail_wire(SCENE& scene, const std::vector<RAIL_POINT>& rail, double above, double radius, std::uint16_t tint = 0) {
+    for (std::size_t i = 0; i + 1 < rail.size(); ++i)
+        add_wire(scene, {rail[i].x, rail[i].y, rail[i].h + above}, {rail[i + 1].x, rail[i + 1].y, rail[i + 1].h + above}, radius,
+                 MAT_METAL, tint);
+}
+
+// A clear ramp's side: a chromed wire rail above its plastic wall, on short posts.
+void add_ramp_rail(SCENE& scene, const Item& item, const std::vector<float>& heights) {
+    const std::vector<RAIL_POINT> rail = rail_points(item.shape, heights, 1.5);
+    if (rail.size() < 2) return;
+    add_rail_wire(scene, rail, RAMP_RAIL_HEIGHT, 0.75, TINT_RAIL);
+    for (double along = 10.0; along < rail.back().along; along += 14.0) {
+        const RAIL_POINT p = rail_at(rail, along);
+        add_wire(scene, {p.x, p.y, p.h + 5.6}, {p.x, p.y, p.h + RAMP_RAIL_HEIGHT}, 0.5);
+    }
+}
+
+// A wireform's side: two chromed wires along it and, a little way in, a bottom wire the ball rolls
+// on; from one side of each pair, a hoop across under the way every so often, up to the other
+// side's wires. The other side is the nearest other wireform wall straight across.
+void add_wireform_wires(SCENE& scene, const Item& item, const std::vector<float>& heights,
+                        const std::vector<const Item*>& walls) {
+    const std::vector<RAIL_POINT> rail = rail_points(item.shape, heights, 1.5);
+    if (rail.size() < 2) return;
+    constexpr double SIDE_LOW = 3.2, SIDE_HIGH = 8.0, BOTTOM_IN = 5.2, BOTTOM = -0.7;
+    add_rail_wire(scene, rail, SIDE_LOW, 0.62);
+    add_rail_wire(scene, rail, SIDE_HIGH, 0.62);
+    // Per point: the inward direction and the way's width, or none where the other side is open.
+    auto across = [&](const RAIL_POINT& p, double tx, double ty, double* nx, double* ny, double* width) {
+        for (double side : {1.0, -1.0}) {
+            const double ux = -ty * side, uy = tx * side;
+            for (double s = 12.0; s <= 28.0; s += 0.5) {
+                const double x = p.x + ux * s, y = p.y + uy * s;
+                for (const Item* other : walls) {
+                    if (other == &item || curve_distance(other->shape, x, y) > 0.8) continue;
+                    *nx = ux, *ny = uy, *width = s;
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    auto tangent = [&](std::size_t i, double* tx, double* ty) {
+        const RAIL_POINT& a = rail[i > 0 ? i - 1 : 0];
+        const RAIL_POINT& b = rail[std::min(i + 1, rail.size() - 1)];
+        const double l = std::hypot(b.x - a.x, b.y - a.y);
+        *tx = l > 0 ? (b.x - a.x) / l : 1.0, *ty = l > 0 ? (b.y - a.y) / l : 0.0;
+    };
+    std::vector<std::array<double, 3>> bottom;  // per point: where the bottom wire runs, or none
+    std::vector<bool> has_bottom(rail.size(), false);
+    for (std::size_t i = 0; i < rail.size(); ++i) {
+        double tx, ty, nx = 0, ny = 0, width = 0;
+        tangent(i, &tx, &ty);
+        has_bottom[i] = across(rail[i], tx, ty, &nx, &ny, &width);
+        bottom.push_back({rail[i].x + nx * BOTTOM_IN, rail[i].y + ny * BOTTOM_IN, rail[i].h + BOTTOM});
+    }
+    for (std::size_t i = 0; i + 1 < rail.size(); ++i) {
+        if (!has_bottom[i] || !has_bottom[i + 1]) continue;
+        add_wire(scene, {bottom[i][0], bottom[i][1], bottom[i][2]}, {bottom[i + 1][0], bottom[i + 1][1], bottom[i + 1][2]}, 0.6);
+    }
+    if (item.name.find("right") == std::string::npos && item.name.find("outer") == std::string::npos) return;
+    for (double along = 6.0; along < rail.back().along; along += 24.0) {
+        const RAIL_POINT p = rail_at(rail, along);
+        std::size_t i = 0;
+        while (i + 1 < rail.size() && rail[i].along < along) ++i;
+        double tx, ty, nx = 0, ny = 0, width = 0;
+        tangent(i, &tx, &ty);
+        if (!across(p, tx, ty, &nx, &ny, &width)) continue;
+        const double qx = p.x + nx * width, qy = p.y + ny * width;
+        const double hq = rail_height_at(heights, qx - nx * 2.0, qy - ny * 2.0);
+        const VEC3 u{nx, ny, 0};
+        const VEC3 pp{p.x, p.y, 0}, qq{qx, qy, 0};
+        const VEC3 hoop[6] = {pp + VEC3{0, 0, p.h + SIDE_HIGH}, pp + VEC3{0, 0, p.h + 0.6},
+                              pp + u * 2.2 + VEC3{0, 0, p.h - 1.9}, qq - u * 2.2 + VEC3{0, 0, hq - 1.9},
+                              qq + VEC3{0, 0, hq + 0.6}, qq + VEC3{0, 0, hq + SIDE_HIGH}};
+        for (int k = 0; k + 1 < 6; ++k) add_wire(scene, hoop[k], hoop[k + 1], 0.5);
+    }
+}
+
+// A slingshot's rubber ring: a round black band stretched round its posts, a little inside its
+// outline, under its plastic; not along the side the kicker moves, whose rubber has pictures of
+// its own.
+void add_sling_rubber(SCENE& scene, const Shape& body, const std::vector<const Item*>& kicked) {
+    constexpr double INSET = 0.6, RADIUS = 1.6;
+    if (body.kind == Shape::CIRCLE) {
+        const int n = 32;
+        const double r = body.radius - INSET;
+        for (int i = 0; i < n; ++i) {
+            const double a0 = 2 * M_PI * i / n, a1 = 2 * M_PI * (i + 1) / n;
+            add_wire(scene, {body.points[0].x + r * std::cos(a0), body.points[0].y + r * std::sin(a0), SLING_RUBBER_Z},
+                     {body.points[0].x + r * std::cos(a1), body.points[0].y + r * std::sin(a1), SLING_RUBBER_Z}, RADIUS,
+                     MAT_RUBBER);
+        }
+        return;
+    }
+    const std::vector<tablec::Point>& v = body.points;
+    const std::size_t n = v.size();
+    if (n < 3) return;
+    // Each side's inward direction, and each corner's point a little inside on both sides' lines.
+    std::vector<VEC3> inward(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const tablec::Point a = v[i], b = v[(i + 1) % n];
+        const double l = std::hypot(b.x - a.x, b.y - a.y);
+        VEC3 u = l > 0 ? VEC3{-(b.y - a.y) / l, (b.x - a.x) / l, 0} : VEC3{};
+        if (!solid_contains(body, (a.x + b.x) * 0.5 + u.x * 0.5, (a.y + b.y) * 0.5 + u.y * 0.5)) u = u * -1.0;
+        inward[i] = u;
+    }
+    std::vector<VEC3> corner(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const VEC3 n1 = inward[(i + n - 1) % n], n2 = inward[i];
+        const double k = std::min(INSET / std::max(0.2, 1.0 + dot(n1, n2)), 3.0);
+        corner[i] = VEC3{v[i].x, v[i].y, SLING_RUBBER_Z} + (n1 + n2) * k;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const tablec::Point a = v[i], b = v[(i + 1) % n];
+        bool by_kicker = false;
+        for (const Item* k : kicked)
+            by_kicker = by_kicker || (curve_distance(k->shape, a.x, a.y) < 4.0 && curve_distance(k->shape, b.x, b.y) < 4.0);
+        if (!by_kicker) add_wire(scene, corner[i], corner[(i + 1) % n], RADIUS, MAT_RUBBER);
+    }
 }
 
 // A jet bumper round its skirt's circle: a dark base plate, the white body that carries the
@@ -751,6 +942,7 @@ std::size_t add_face_decal(const tablec::Layout& layout, SCENE& scene, const Sha
             decal.x = mx, decal.y = my, decal.nx = nx, decal.ny = ny, decal.size = len * 0.5;
         }
     }
+    for (const tablec::Point& c : corners) decal.depth = std::max(decal.depth, (decal.x - c.x) * decal.nx + (decal.y - c.y) * decal.ny);
     scene.decals.push_back(decal);
     return scene.decals.size() - 1;
 }
@@ -843,11 +1035,12 @@ std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene, 
         part.z_low = 0.0f;
         part.z_high = 8.0f;
         PART_FRAME_BUILDER rest, fired;
-        rest.add(rubber->shape, SLAB{0.0f, 8.0f, MAT_RUBBER}, half_width);
+        const SLAB band{float(SLING_RUBBER_Z - 1.6), float(SLING_RUBBER_Z + 1.6), MAT_RUBBER};
+        rest.add(rubber->shape, band, half_width);
         Shape kicked;
         kicked.kind = Shape::POLYLINE;
         kicked.points = {a, {(a.x + b.x) * 0.5 + nx * 3.0, (a.y + b.y) * 0.5 + ny * 3.0}, b};
-        fired.add(kicked, SLAB{0.0f, 8.0f, MAT_RUBBER}, half_width);
+        fired.add(kicked, band, half_width);
         part.frames = {rest.finish(), fired.finish()};
         scene.moving_parts.push_back(std::move(part));
         scene.own_picture_items.push_back(sling_names[sling]);
@@ -918,6 +1111,26 @@ std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene, 
 
 }  // namespace
 
+void SCENE::bin_wires() {
+    wire_bins.assign(std::size_t(WIRE_BINS_X) * WIRE_BINS_Y, {});
+    wire_bin_top.assign(wire_bins.size(), -1e30f);
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        const WIRE& w = wires[i];
+        const double r = w.radius;
+        const int x0 = std::clamp(int(std::floor((std::min(w.a.x, w.b.x) - r - X0) / WIRE_BIN)), 0, WIRE_BINS_X - 1);
+        const int x1 = std::clamp(int(std::floor((std::max(w.a.x, w.b.x) + r - X0) / WIRE_BIN)), 0, WIRE_BINS_X - 1);
+        const int y0 = std::clamp(int(std::floor((std::min(w.a.y, w.b.y) - r - Y0) / WIRE_BIN)), 0, WIRE_BINS_Y - 1);
+        const int y1 = std::clamp(int(std::floor((std::max(w.a.y, w.b.y) + r - Y0) / WIRE_BIN)), 0, WIRE_BINS_Y - 1);
+        for (int by = y0; by <= y1; ++by) {
+            for (int bx = x0; bx <= x1; ++bx) {
+                const std::size_t b = std::size_t(by) * WIRE_BINS_X + bx;
+                wire_bins[b].push_back(std::uint32_t(i));
+                wire_bin_top[b] = std::max(wire_bin_top[b], float(std::max(w.a.z, w.b.z) + r));
+            }
+        }
+    }
+}
+
 void SCENE::measure_blocks() {
     block_top.assign(std::size_t(BLOCKS_X) * BLOCKS_Y, -1e30f);
     for (int cy = 0; cy < NY; ++cy) {
@@ -948,6 +1161,7 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
     scene.own_picture_items.clear();
     scene.decals.clear();
     scene.ramps.clear();
+    scene.wires.clear();
     std::vector<int> hidden_base_patches;
     const std::vector<int> own_pictures = build_moving_parts(layout, scene, hidden_base_patches);
     std::vector<Item> items = layout.items;
@@ -968,8 +1182,14 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
         std::size_t cell;
         float h;
         int ramp;
+        EDGE edge;
     };
     std::vector<FLOOR> floors;
+
+    // The wireform's sides, which find each other across its way.
+    std::vector<const Item*> wireform_walls;
+    for (const Item& item : items)
+        if (item.is_wall && item.level != 0 && item.name.rfind("wireform", 0) == 0) wireform_walls.push_back(&item);
 
     for (const Item& item : items) {
         if (std::find(scene.own_picture_items.begin(), scene.own_picture_items.end(), item.name) != scene.own_picture_items.end())
@@ -999,9 +1219,12 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
                 if (h < 1.0) {
                     // A ramp's foot lies on the playfield under a metal entrance flap.
                     if (ramp.gradient && !ramp.wire) put_slab(scene, cx, cy, SLAB{0.0f, float(std::max(0.3, h)), MAT_METAL, 0xFF, TINT_FLAP});
-                    return;
                 }
-                floors.push_back({std::size_t(cy) * SCENE::NX + cx, float(h), ramp_index});
+            });
+            // The floor keeps its outline, so that its edge is a line rather than the cells' steps.
+            for_cells_edged(item.shape, 0, [&](int cx, int cy, double x, double y, const EDGE& e) {
+                const double h = surface_height(item, x, y);
+                if (h >= 1.0) floors.push_back({std::size_t(cy) * SCENE::NX + cx, float(h), ramp_index, e});
             });
             continue;
         }
@@ -1048,11 +1271,6 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
                 // A slingshot: a black rubber ring round its edge, held off the playfield by chromed
                 // posts at its corners, under a printed plastic with a light border; its inside
                 // is the dark kicker assembly.
-                Shape outline = item.shape;
-                if (outline.kind == Shape::POLY) {
-                    outline.kind = Shape::POLYLINE;
-                    outline.points.push_back(outline.points.front());
-                }
                 const bool round = item.shape.kind == Shape::CIRCLE;
                 // The rubber the kicker moves has pictures of its own: the ring leaves its side.
                 std::vector<const Item*> kicked;
@@ -1066,10 +1284,6 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
                         put_slab(scene, cx, cy, plastic);
                         return;
                     }
-                    bool by_kicker = false;
-                    for (const Item* k : kicked) by_kicker = by_kicker || curve_distance(k->shape, x, y) < std::max(k->width, 1.6) * 0.5 + 1.5;
-                    const double edge = round ? item.shape.radius - std::hypot(x - item.shape.points[0].x, y - item.shape.points[0].y)
-                                              : curve_distance(outline, x, y);
                     double corner = 1e9;
                     if (round) {
                         corner = std::hypot(x - item.shape.points[0].x, y - item.shape.points[0].y);
@@ -1077,10 +1291,10 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
                         for (const tablec::Point& v : item.shape.points) corner = std::min(corner, std::hypot(x - v.x, y - v.y));
                     }
                     if (corner < 1.6) put_slab(scene, cx, cy, SLAB{0.0f, 10.9f, MAT_POST});
-                    else if (edge < 1.5 && !by_kicker) put_slab(scene, cx, cy, SLAB{0.5f, 8.5f, MAT_RUBBER});
                     else put_slab(scene, cx, cy, SLAB{0.0f, 1.5f, MAT_HOLE});
                     put_slab(scene, cx, cy, plastic);
                 });
+                add_sling_rubber(scene, item.shape, kicked);
                 continue;
             }
             if (!patch_item && item.wall == tablec::WallKind::RUBBER && item.shape.kind == Shape::CIRCLE) {
@@ -1105,52 +1319,18 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
         const bool metal = item.wall == tablec::WallKind::METAL;
         const bool wire = item.name.rfind("wireform", 0) == 0;
         half_width = std::max(half_width, 1.0);
-        for_cells_edged(item.shape, half_width, [&](int cx, int cy, double x, double y, const EDGE& e) {
-            // The height of the surface beside the wall: the mean of the highest surface's
-            // heights round it, so that a rail rises smoothly with its ramp.
-            const int reach = 4 * SCENE::CELLS_PER_PIXEL;
-            float top = -1.0f;
-            for (int dy = -reach; dy <= reach; dy += 2) {
-                for (int dx = -reach; dx <= reach; dx += 2) {
-                    const int x = cx + dx, y = cy + dy;
-                    if (x < 0 || y < 0 || x >= SCENE::NX || y >= SCENE::NY) continue;
-                    top = std::max(top, heights[std::size_t(y) * SCENE::NX + x]);
-                }
-            }
-            double sum = 0;
-            int count = 0;
-            for (int dy = -reach; dy <= reach && top >= 0; dy += 2) {
-                for (int dx = -reach; dx <= reach; dx += 2) {
-                    const int x = cx + dx, y = cy + dy;
-                    if (x < 0 || y < 0 || x >= SCENE::NX || y >= SCENE::NY) continue;
-                    const float here = heights[std::size_t(y) * SCENE::NX + x];
-                    if (here >= 0 && here > top - 3.0f) sum += here, ++count;
-                }
-            }
-            const float h = count > 0 ? float(sum / count) : 0.0f;
-            auto put = [&](SLAB slab) {
+        if (!wire) {
+            for_cells_edged(item.shape, half_width, [&](int cx, int cy, double, double, const EDGE& e) {
+                const float h = rail_height(heights, cx, cy);
+                // A ramp's side is a clear plastic wall under its rail; other walls are printed plastic.
+                SLAB slab = metal ? SLAB{h - 1.5f, h + 6.0f, MAT_RAMP} : SLAB{h - 1.5f, h + 9.0f, MAT_WALL};
                 slab.tint |= TINT_RAIL;
                 set_edge(slab, e);
                 put_slab(scene, cx, cy, slab);
-            };
-            // Where along the wall: its posts stand every so often.
-            const double along = curve_position(item.shape, x, y);
-            const bool post = std::fmod(along + 4.0, 14.0) < 1.2;
-            if (wire) {
-                // A wire form's side: two chromed wires held by upright posts.
-                put(SLAB{h + 2.6f, h + 3.8f, MAT_METAL});
-                put(SLAB{h + 7.4f, h + 8.6f, MAT_METAL});
-                if (post) put(SLAB{h - 1.0f, h + 2.6f, MAT_METAL});
-                if (post) put(SLAB{h + 3.8f, h + 7.4f, MAT_METAL});
-            } else if (metal) {
-                // A ramp's side: a clear plastic wall, and a chromed wire rail above it on posts.
-                put(SLAB{h - 1.5f, h + 6.0f, MAT_RAMP});
-                put(SLAB{h + 8.4f, h + 9.8f, MAT_METAL});
-                if (post) put(SLAB{h + 6.0f, h + 8.4f, MAT_METAL});
-            } else {
-                put(SLAB{h - 1.5f, h + 9.0f, MAT_WALL});
-            }
-        });
+            });
+        }
+        if (wire) add_wireform_wires(scene, item, heights, wireform_walls);
+        else if (metal) add_ramp_rail(scene, item, heights);
     }
 
     lay_ramp_floors(scene, floors);
@@ -1245,6 +1425,7 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
         }
     }
     scene.measure_blocks();
+    scene.bin_wires();
     return true;
 }
 

@@ -100,6 +100,7 @@ struct DECAL {
     double nx = 0, ny = 0;  // a face's outward direction; none for a print on a top
     double size = 1;        // a top's radius, or half a face's width
     double z = 0;           // the middle of a face's print
+    double depth = 0;       // how far the part reaches behind its face (px)
     char letter = 0;
 };
 // A ramp's floor: its way up (axis from (x0, y0) to (x1, y1), heights h0 to h1) for its printed
@@ -115,6 +116,22 @@ struct RAMP {
 constexpr std::uint16_t TINT_RAIL = 0x10;
 // A tint bit: a ramp's entrance flap, a metal sheet on the playfield.
 constexpr std::uint16_t TINT_FLAP = 0x20;
+
+// A tint bit: a round wire (WIRE), chromed unless it is rubber.
+constexpr std::uint16_t TINT_WIRE = 0x40;
+
+// A round wire or rod from a to b (pixels), with rounded ends: a ramp's chromed rail and its posts,
+// a wireform's wires and hoops. Rays meet it exactly, so it stays round, continuous and smooth
+// whatever the grid's cells, and its highlight runs along it.
+struct WIRE {
+    VEC3 a, b;
+    float radius = 0.6f;
+    std::uint8_t material = MAT_METAL;
+    std::uint16_t tint = TINT_WIRE;
+};
+
+// A clear ramp's rail runs this high above the floor beside it (its wire tinted TINT_RAIL).
+constexpr double RAMP_RAIL_HEIGHT = 9.1;
 
 // Tint bits 8..14 name a slab's decal (index + 1).
 inline std::uint16_t decal_tint(std::size_t index) { return std::uint16_t((index + 1) << 8); }
@@ -154,7 +171,7 @@ struct SCENE {
     static constexpr int X0 = -40, Y0 = -48, WIDTH_PX = 400, HEIGHT_PX = 760;
     static constexpr int NX = WIDTH_PX * CELLS_PER_PIXEL, NY = HEIGHT_PX * CELLS_PER_PIXEL;
     static constexpr int SLABS = 4;
-    static constexpr float TOP = 64.0f;  // nothing in the grid is higher
+    static constexpr float TOP = 96.0f;  // nothing in the grid, and no wire, is higher
     std::vector<std::array<SLAB, SLABS>> cells;
     std::vector<std::array<float, 2>> side_normals;  // per cell: the outward direction of side faces
     std::vector<BOX> boxes;
@@ -172,6 +189,14 @@ struct SCENE {
     // Whether the view being drawn hides the picture of the parts marked TINT_HIDDEN_BASE, which
     // then stand in the table instead; set per view before drawing it.
     mutable bool hidden_base_view = false;
+
+    // The wires, and per bin of WIRE_BIN by WIRE_BIN px the wires that reach into it and the
+    // highest of them (filled by bin_wires).
+    std::vector<WIRE> wires;
+    static constexpr int WIRE_BIN = 8, WIRE_BINS_X = WIDTH_PX / WIRE_BIN, WIRE_BINS_Y = HEIGHT_PX / WIRE_BIN;
+    std::vector<std::vector<std::uint32_t>> wire_bins;
+    std::vector<float> wire_bin_top;
+    void bin_wires();
 
     // Light maps over the grid at one value a pixel, made once for every view: how open the sky is
     // above the highest surface, and how much of the GI bulbs' and each flasher's light reaches

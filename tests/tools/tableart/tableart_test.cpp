@@ -395,9 +395,10 @@ TEST(TableArtDecals, DropTargetLettersFaceTheirSwitches) {
     struct CASE {
         char letter;
         double zone_x, zone_y;  // the switch zone's middle
+        double depth;           // the target's thickness behind its face, where its top print sits
     };
-    const CASE cases[] = {{'M', 113, 358}, {'A', 113, 373.5}, {'G', 113, 388.5},
-                          {'N', 158.5, 405.5}, {'E', 168, 393.5}, {'T', 178, 382.5}};
+    const CASE cases[] = {{'M', 113, 358, 6.0},        {'A', 113, 373.5, 6.0},     {'G', 113, 388.5, 6.0},
+                          {'N', 158.5, 405.5, 7.07}, {'E', 168, 393.5, 7.07}, {'T', 178, 382.5, 7.07}};
     for (const CASE& c : cases) {
         const tableart::DECAL* found = nullptr;
         for (const tableart::DECAL& d : scene.decals)
@@ -410,6 +411,7 @@ TEST(TableArtDecals, DropTargetLettersFaceTheirSwitches) {
         EXPECT_GT((found->nx * zx + found->ny * zy) / zl, 0.7) << c.letter << " faces away from its switch";
         EXPECT_LT(zl, 10.0) << c.letter << " is not beside its switch";
         EXPECT_GT(found->size, 2.5) << c.letter;
+        EXPECT_NEAR(found->depth, c.depth, 0.05) << c.letter;
     }
     // A slab of each standing target names its decal.
     int named = 0;
@@ -464,3 +466,99 @@ TEST(TableArtBackglass, LetteringLightsTheGlassAndAMissingFontLeavesItOut) {
         EXPECT_LT(words.rgba[(std::size_t(y) * 400 + 399) * 4 + 3], 0.5f);
     }
 }
+
+namespace {
+
+// A wire is round: a ray meets its body at the circle's height, its rounded ends past its ends,
+// and nothing beyond its radius or behind the ray's origin.
+TEST(TableArtWires, RaysMeetARoundWire) {
+    const tableart::WIRE wire{{0, 0, 10}, {20, 0, 10}, 1.0f};
+    struct CASE {
+        const char* name;
+        tableart::VEC3 o, d;
+        bool hit;
+        double t;
+    };
+    const double down = 20.0;
+    const CASE cases[] = {
+        {"on the axis", {10, 0, down}, {0, 0, -1}, true, down - 10 - 1},
+        {"off the axis", {10, 0.6, down}, {0, 0, -1}, true, down - 10 - 0.8},
+        {"just past the radius", {10, 1.01, down}, {0, 0, -1}, false, 0},
+        {"the rounded end", {20.6, 0, down}, {0, 0, -1}, true, down - 10 - 0.8},
+        {"past the end", {21.01, 0, down}, {0, 0, -1}, false, 0},
+        {"along the axis into an end", {-5, 0, 10}, {1, 0, 0}, true, 4},
+        {"behind the origin", {10, 0, 5}, {0, 0, -1}, false, 0},
+        {"from the side", {10, -5, 10}, {0, 1, 0}, true, 4},
+    };
+    for (const CASE& c : cases) {
+        double t = 0;
+        EXPECT_EQ(tableart::wire_span(wire, c.o, c.d, 1e9, t), c.hit) << c.name;
+        if (c.hit) {
+            EXPECT_NEAR(t, c.t, 1e-9) << c.name;
+        }
+    }
+    double t = 0;
+    EXPECT_FALSE(tableart::wire_span(wire, {10, 0, down}, {0, 0, -1}, down - 11.5, t)) << "beyond t_max";
+}
+
+// The wireform is round chromed wires: two along each side, a bottom wire a little way in, all
+// continuous and rising smoothly; hoops tie the sides together now and then, not rung after rung.
+// The clear ramps' rails are wires too, and the slingshots' rubber rings run round their bodies,
+// but not along the side the kicker moves (it has pictures of its own).
+TEST(TableArtWires, WireformRailsAndRubberRings) {
+    const tableart::SCENE& scene = table_scene();
+    auto near = [](double a, double b, double tolerance = 0.01) { return std::fabs(a - b) < tolerance; };
+    // The right side of the wireform's long straight, x 301 from y 300 to 560.
+    std::vector<const tableart::WIRE*> side;
+    std::vector<double> hoops;
+    for (const tableart::WIRE& w : scene.wires) {
+        if (w.material != tableart::MAT_METAL || (w.tint & tableart::TINT_WIRE) == 0) continue;
+        if (std::min(w.a.y, w.b.y) < 300 || std::max(w.a.y, w.b.y) > 560) continue;
+        if (near(w.a.x, 301) && near(w.b.x, 301) && w.b.y > w.a.y + 0.5) side.push_back(&w);
+        // A hoop's upright at the right side, from under the way to the top wire.
+        if (near(w.a.x, 301) && near(w.b.x, 301) && near(w.a.y, w.b.y) && std::fabs(w.b.z - w.a.z) > 5.0) hoops.push_back(w.a.y);
+    }
+    ASSERT_GT(side.size(), 100u);
+    std::sort(side.begin(), side.end(), [](const tableart::WIRE* a, const tableart::WIRE* b) {
+        return a->a.z != b->a.z && std::fabs(a->a.y - b->a.y) < 0.01 ? a->a.z < b->a.z : a->a.y < b->a.y;
+    });
+    // Each wire's end is the next one's start: followed, they reach from y 300 to 560 twice.
+    int joined = 0, steep = 0;
+    for (const tableart::WIRE* w : side) {
+        for (const tableart::WIRE* next : side) {
+            if (near(next->a.y, w->b.y) && near(next->a.z, w->b.z)) {
+                ++joined;
+                // Rising smoothly: the next piece's slope is nearly this one's.
+                const double s0 = (w->b.z - w->a.z) / (w->b.y - w->a.y), s1 = (next->b.z - next->a.z) / (next->b.y - next->a.y);
+                steep += std::fabs(s1 - s0) > 0.1;
+                break;
+            }
+        }
+    }
+    EXPECT_GE(joined + 4, int(side.size())) << "the side's wires break off";
+    EXPECT_EQ(steep, 0) << "the side's wires step";
+    ASSERT_GE(hoops.size(), 5u);
+    std::sort(hoops.begin(), hoops.end());
+    for (std::size_t i = 1; i < hoops.size(); ++i) EXPECT_GT(hoops[i] - hoops[i - 1], 20.0) << "hoops at " << hoops[i];
+
+    // The left ramp's outer wall (x 9 to 11) carries a rail, 9.1 above its floor (level at 20 there).
+    int rail = 0;
+    for (const tableart::WIRE& w : scene.wires)
+        if ((w.tint & tableart::TINT_RAIL) != 0 && w.a.x < 12 && w.a.y > 430 && w.a.y < 500 && near(w.a.z, 29.1, 0.5)) ++rail;
+    EXPECT_GT(rail, 40);
+
+    // The left slingshot: rubber along its outer side (x 70), none along its kicker (76,214)-(102,146).
+    int outer = 0, kicker = 0;
+    for (const tableart::WIRE& w : scene.wires) {
+        if (w.material != tableart::MAT_RUBBER) continue;
+        const double mx = (w.a.x + w.b.x) * 0.5, my = (w.a.y + w.b.y) * 0.5;
+        if (near(mx, 70.6, 0.2) && my > 160 && my < 210) ++outer;
+        const double along = ((mx - 76) * 26 - (my - 214) * 68) / (26.0 * 26 + 68.0 * 68);
+        const double across = std::hypot(76 + 26 * along - mx, 214 - 68 * along - my);
+        if (along > 0.1 && along < 0.9 && across < 2.5) ++kicker;
+    }
+    EXPECT_GT(outer, 0);
+    EXPECT_EQ(kicker, 0);
+}
+
+}  // namespace
