@@ -94,6 +94,8 @@ void clip_to_rectangle(VEC3 o, VEC3 d, double x0, double y0, double x1, double y
     clip(o.y, d.y, y0, y1);
 }
 
+void take_wire_hit(const WIRE& wire, VEC3 o, VEC3 d, double found, HIT& best);
+
 // The first wire a ray meets between t0 and t1, bin by bin along its way; `best` takes it.
 void trace_wires(const SCENE& scene, VEC3 o, VEC3 d, double t0, double t1, HIT& best) {
     if (scene.wire_bins.empty() || t0 >= t1) return;
@@ -132,7 +134,12 @@ void trace_wires(const SCENE& scene, VEC3 o, VEC3 d, double t0, double t1, HIT& 
             if (by < 0 || by >= SCENE::WIRE_BINS_Y) break;
         }
     }
-    if (hit == nullptr) return;
+    if (hit != nullptr) take_wire_hit(*hit, o, d, found, best);
+}
+
+// A wire met by a ray at t: what it is there, its round normal and its direction.
+void take_wire_hit(const WIRE& wire, VEC3 o, VEC3 d, double found, HIT& best) {
+    const WIRE* hit = &wire;
     best.hit = true;
     best.box = nullptr;
     best.t = found;
@@ -1618,7 +1625,16 @@ void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIO
         const double ax = o.x + d.x * t_top, bx = o.x + d.x * t_bottom, ay = o.y + d.y * t_top, by = o.y + d.y * t_bottom;
         if (std::max(ax, bx) < fx0 - 1.0 || std::min(ax, bx) > fx1 + 1.0 || std::max(ay, by) < fy0 - 1.0 || std::min(ay, by) > fy1 + 1.0)
             return false;
-        return frame_hit(shape, o, d, std::max(0.0, t_top), t_bottom, hit);
+        bool met = frame_hit(shape, o, d, std::max(0.0, t_top), t_bottom, hit);
+        for (const WIRE& w : shape.wires) {
+            double t = 0;
+            if (wire_span(w, o, d, met ? hit.t : t_bottom, t) && t >= std::max(0.0, t_top)) {
+                take_wire_hit(w, o, d, t, hit);
+                hit.p = o + d * t;
+                met = true;
+            }
+        }
+        return met;
     };
     auto surface = [&](const HIT& hit) { return surface_of(scene, hit); };
     render_object_frames(scene, view, options, int(part.frames.size()), lights, active, hit_at, surface, out);

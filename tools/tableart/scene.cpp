@@ -338,13 +338,29 @@ struct PART_FRAME_BUILDER {
             if (slab.material != MAT_NONE) slabs.emplace_back(cx, cy, slab);
         });
     }
+    std::vector<WIRE> wires;
+    void add_wire(VEC3 a, VEC3 b, double radius, std::uint8_t material = MAT_METAL) {
+        wires.push_back(WIRE{a, b, float(radius), material, TINT_WIRE});
+    }
     MOVING_PART_FRAME finish() const {
         MOVING_PART_FRAME f;
-        if (slabs.empty()) return f;
+        if (slabs.empty() && wires.empty()) return f;
         int x0 = SCENE::NX, y0 = SCENE::NY, x1 = -1, y1 = -1;
         for (const auto& [cx, cy, slab] : slabs) {
             x0 = std::min(x0, cx), y0 = std::min(y0, cy), x1 = std::max(x1, cx), y1 = std::max(y1, cy);
         }
+        // The window holds the wires too.
+        const double k = SCENE::CELLS_PER_PIXEL;
+        for (const WIRE& w : wires) {
+            for (const VEC3& p : {w.a, w.b}) {
+                x0 = std::min(x0, int(std::floor((p.x - w.radius - SCENE::X0) * k)));
+                y0 = std::min(y0, int(std::floor((p.y - w.radius - SCENE::Y0) * k)));
+                x1 = std::max(x1, int(std::floor((p.x + w.radius - SCENE::X0) * k)));
+                y1 = std::max(y1, int(std::floor((p.y + w.radius - SCENE::Y0) * k)));
+            }
+        }
+        x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, SCENE::NX - 1), y1 = std::min(y1, SCENE::NY - 1);
+        f.wires = wires;
         f.cx0 = x0, f.cy0 = y0, f.nx = x1 - x0 + 1, f.ny = y1 - y0 + 1;
         f.cells.assign(std::size_t(f.nx) * f.ny, {});
         for (const auto& [cx, cy, slab] : slabs) {
@@ -528,7 +544,7 @@ void add_wireform_wires(SCENE& scene, const Item& item, const std::vector<float>
         add_wire(scene, {bottom[i][0], bottom[i][1], bottom[i][2]}, {bottom[i + 1][0], bottom[i + 1][1], bottom[i + 1][2]}, 0.6);
     }
     if (item.name.find("right") == std::string::npos && item.name.find("outer") == std::string::npos) return;
-    for (double along = 6.0; along < rail.back().along; along += 24.0) {
+    for (double along = 8.0; along < rail.back().along; along += 40.0) {
         const RAIL_POINT p = rail_at(rail, along);
         std::size_t i = 0;
         while (i + 1 < rail.size() && rail[i].along < along) ++i;
@@ -735,16 +751,16 @@ void add_more_parts(const tablec::Layout& layout, SCENE& scene, std::vector<int>
             const double half = 5.0;
             part.z_low = float(base - 0.5), part.z_high = float(base + 4.5);
             for (double rise : {3.6, 0.5}) {
+                // A loop of round wire: up out of its slot in an arch and down again, closed at the far end.
                 PART_FRAME_BUILDER b;
-                for (double side : {-1.2, 1.2}) {
-                    b.add_fn(line_shape(c.x + side, c.y - half, c.x + side, c.y + half), 0.45, [&](double, double y) {
-                        const double s = std::clamp((y - (c.y - half)) / (2 * half), 0.0, 1.0);
-                        const double h = base + rise * std::sin(M_PI * s);
-                        return SLAB{float(h - 0.45), float(h + 0.45), MAT_METAL};
-                    });
-                }
-                b.add(line_shape(c.x - 1.2, c.y + half - 0.3, c.x + 1.2, c.y + half - 0.3),
-                      SLAB{float(base - 0.4), float(base + 0.5), MAT_METAL}, 0.45);
+                constexpr int STEPS = 12;
+                auto at = [&](double side, int i) {
+                    const double s = double(i) / STEPS;
+                    return VEC3{c.x + side, c.y - half + 2 * half * s, base + rise * std::sin(M_PI * s)};
+                };
+                for (double side : {-1.2, 1.2})
+                    for (int i = 0; i < STEPS; ++i) b.add_wire(at(side, i), at(side, i + 1), 0.42);
+                b.add_wire(at(-1.2, STEPS), at(1.2, STEPS), 0.42);
                 part.frames.push_back(b.finish());
             }
         } else if (prefix.find("_hit_targets_") != std::string::npos) {
@@ -1034,13 +1050,14 @@ std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene, 
         part.type = sling;
         part.z_low = 0.0f;
         part.z_high = 8.0f;
+        // The same round black band as the ring round the rest of the sling, pushed out in the middle.
         PART_FRAME_BUILDER rest, fired;
-        const SLAB band{float(SLING_RUBBER_Z - 1.6), float(SLING_RUBBER_Z + 1.6), MAT_RUBBER};
-        rest.add(rubber->shape, band, half_width);
-        Shape kicked;
-        kicked.kind = Shape::POLYLINE;
-        kicked.points = {a, {(a.x + b.x) * 0.5 + nx * 3.0, (a.y + b.y) * 0.5 + ny * 3.0}, b};
-        fired.add(kicked, band, half_width);
+        const double radius = std::max(half_width, 1.6);
+        const VEC3 from{a.x, a.y, SLING_RUBBER_Z}, to{b.x, b.y, SLING_RUBBER_Z};
+        const VEC3 middle{(a.x + b.x) * 0.5 + nx * 3.0, (a.y + b.y) * 0.5 + ny * 3.0, SLING_RUBBER_Z};
+        rest.add_wire(from, to, radius, MAT_RUBBER);
+        fired.add_wire(from, middle, radius, MAT_RUBBER);
+        fired.add_wire(middle, to, radius, MAT_RUBBER);
         part.frames = {rest.finish(), fired.finish()};
         scene.moving_parts.push_back(std::move(part));
         scene.own_picture_items.push_back(sling_names[sling]);

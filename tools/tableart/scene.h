@@ -154,6 +154,7 @@ struct MOVING_PART_FRAME {
     static constexpr int SLABS = 4;
     int cx0 = 0, cy0 = 0, nx = 0, ny = 0;
     std::vector<std::array<SLAB, SLABS>> cells;
+    std::vector<WIRE> wires;  // round wires of the part (inside the cells' window)
     const std::array<SLAB, SLABS>* at(int cx, int cy) const {
         if (cx < cx0 || cy < cy0 || cx >= cx0 + nx || cy >= cy0 + ny) return nullptr;
         return &cells[std::size_t(cy - cy0) * nx + (cx - cx0)];
