@@ -19,6 +19,7 @@
 
 #include "tests/support/TempDir.h"
 #include "tests/support/child_process.h"
+#include "tests/support/sanitizer_options.h"
 
 extern char** environ;
 
@@ -50,14 +51,19 @@ public:
 
     // Starts the program. The environment is this process's, less what would point the program
     // elsewhere, with the writable and temporary folders in `folder()`, no message box, SDL's dummy
-    // audio driver and, for the leak checker of a sanitizer build, what SDL's D-Bus use keeps; then
+    // audio driver and, for the leak checker of a sanitizer build, what system libraries keep; then
     // `environment` ("NAME=value"), which replaces what it names. Fails the test when it cannot start.
     void start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
         kill();
-        std::ofstream(data.file("leaks.supp")) << "leak:libdbus-1.so\n";
+#ifdef QUORVEX_LSAN_SUPPRESSIONS
+        const std::string suppressions = QUORVEX_LSAN_SUPPRESSIONS;
+#else
+        const std::string suppressions = data.file("leaks.supp");
+        std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+#endif
         std::vector<std::string> entries = {"XDG_DATA_HOME=" + data.path(), "TMPDIR=" + data.path(),
                                             "QUORVEX_NO_MESSAGE_BOX=1", "SDL_AUDIODRIVER=dummy",
-                                            "LSAN_OPTIONS=suppressions=" + data.file("leaks.supp")};
+                                            "LSAN_OPTIONS=suppressions=" + suppressions + ":" QUORVEX_LSAN_COMMON_OPTIONS};
         const auto replace = [&](const std::string& entry) {
             const std::string name = entry.substr(0, entry.find('=') + 1);
             entries.erase(std::remove_if(entries.begin(), entries.end(),

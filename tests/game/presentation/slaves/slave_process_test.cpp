@@ -22,6 +22,7 @@
 #include "game/presentation/slaves/slave_manager.h"
 #include "tests/game/app/settings/settings_fixture.h"
 #include "tests/game/presentation/slaves/screen_picture.h"
+#include "tests/support/sanitizer_options.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
 #ifdef QUORVEX_LSAN_SUPPRESSIONS
         // The game started as a slave reads the same list of what system libraries (SDL's D-Bus)
         // keep for the life of the process as this program.
-        ::setenv("LSAN_OPTIONS", "suppressions=" QUORVEX_LSAN_SUPPRESSIONS, 1);
+        ::setenv("LSAN_OPTIONS", "suppressions=" QUORVEX_LSAN_SUPPRESSIONS ":" QUORVEX_LSAN_COMMON_OPTIONS, 1);
 #endif
     }
     void TearDown() override {
