@@ -28,7 +28,12 @@ constexpr const char* kGameProgramName = "Quorvex";
 constexpr int kReadyPollMilliseconds = 100;
 constexpr float kReadyWaitSeconds = 10.0f;
 constexpr int kEndSendMilliseconds = 1000;
+#if defined(__SANITIZE_ADDRESS__)
+// A sanitizer build's slave checks its whole heap for leaks as it exits: seconds on a busy machine.
+constexpr int kEndGraceMilliseconds = 10000;
+#else
 constexpr int kEndGraceMilliseconds = 2000;
+#endif
 constexpr int kTerminateGraceMilliseconds = 500;
 // A window rectangle is taken when it could be a place on some screen.
 constexpr float kWindowCoordinateLimit = 100000.0f;
@@ -482,8 +487,10 @@ void SLAVE_MANAGER::end_all_slaves() {
     bool signalled = false;
     for (size_t i = 0; i < slaves.size(); ++i) {
         if (slaves[i]->reap()) continue;
-        slaves[i]->signal(SIGTERM, told[i] ? "still running 2 s after its end message"
-                                           : "its end message could not be sent");
+        const std::string why = told[i] ? "still running " + std::to_string(kEndGraceMilliseconds / 1000) +
+                                              " s after its end message"
+                                        : "its end message could not be sent";
+        slaves[i]->signal(SIGTERM, why.c_str());
         signalled = true;
     }
     if (signalled) {

@@ -320,7 +320,7 @@ TEST_F(SlaveGameTest, OptionDStartsTheDisplaySlaveProgramWhichShowsTheGamesDispl
     EXPECT_NE(master.find("Slave 'dmd' is ready"), std::string::npos) << master;
     EXPECT_NE(output.find("pindmd interface claimed\n"), std::string::npos) << output;
 
-    // Ended by the END of the game's exit (a program still running 2 s on would have been
+    // Ended by the END of the game's exit (a program still running past its grace would have been
     // terminated by a signal), after the pause in the frames it waits for.
     EXPECT_NE(output.find("\nReceived end message\n"), std::string::npos) << output;
     EXPECT_NE(master.find("Slave 'dmd' ended with exit code 0"), std::string::npos) << master;
