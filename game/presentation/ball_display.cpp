@@ -26,6 +26,7 @@
 #include "game/presentation/engine_sprite_manager.h"
 #include "game/presentation/playfield_lights_texture.h"
 #include "game/presentation/presentation_frame_settings.h"
+#include "game/presentation/program_cache.h"
 #include "game/presentation/table_view_rules.h"
 #include "game/presentation/z_buffer.h"
 
@@ -127,7 +128,7 @@ void begin_anti_alias_corner(CCRenderTexture* texture, float w, float h) {
         CCRect(0, 0, float(shown_w) / per_point, float(shown_h) / per_point));
 }
 
-CCGLProgram* ball_shader_program_create(const char* fragment, bool combined, bool linear) {
+PROGRAM_SOURCES ball_shader_program_sources(const char* fragment, bool combined, bool linear) {
     const bool high_precision =
         !CCConfiguration::sharedConfiguration()->isOpenGLES3() || CCConfiguration::sharedConfiguration()->isOpenGL();
     std::string defines = "#ifdef GL_ES\nprecision highp float;\n#endif\n";
@@ -135,23 +136,20 @@ CCGLProgram* ball_shader_program_create(const char* fragment, bool combined, boo
     defines += std::string("#define USE_COMBINED_AMBIENT_GI ") + (combined ? "1" : "0") + "\n";
     defines += std::string("#define COLOUR_IS_LINEAR ") + (linear ? "1" : "0") + "\n";
     defines += std::string("#define HAVE_HIGH_PRECISION ") + (high_precision ? "1" : "0") + "\n";
-    const std::string vertex = defines + ball_vertex_shader;
-    const std::string fragment_source = defines + ball_common_fragment_shader + fragment;
-    auto* program = new CCGLProgram();
-    bool ok = program->initWithVertexShaderByteArray(vertex.c_str(), fragment_source.c_str());
-    if (ok) {
-        program->addAttribute("a_position", 0);
-        program->addAttribute("a_ray_direction", k_ray_attribute);
-        program->addAttribute("a_z_buffer_coord", k_z_buffer_attribute);
-        program->addAttribute("a_ball_index", k_ball_index_attribute);
-        ok = program->link();
-    }
-    if (!ok) {
+    return PROGRAM_SOURCES{defines + ball_vertex_shader,
+                           defines + ball_common_fragment_shader + fragment,
+                           {{"a_position", 0},
+                            {"a_ray_direction", k_ray_attribute},
+                            {"a_z_buffer_coord", k_z_buffer_attribute},
+                            {"a_ball_index", k_ball_index_attribute}}};
+}
+
+CCGLProgram* ball_shader_program_create(const char* fragment, bool combined, bool linear) {
+    CCGLProgram* program = program_cache_take(ball_shader_program_sources(fragment, combined, linear));
+    if (program == nullptr) {
         CCLog("Ball display: a ball program failed to build");
-        program->release();
         return nullptr;
     }
-    program->updateUniforms();
     program->use();
     return program;
 }
@@ -186,6 +184,11 @@ VECTOR3D playfield_point_under(const VECTOR2D& screen) {
 }
 
 }  // namespace
+
+void ball_display_build_programs_ahead() {
+    for (const char* fragment : {ball_fragment_shader, ball_reflection_fragment_shader, ball_shadow_fragment_shader})
+        program_cache_build_ahead(ball_shader_program_sources(fragment, combined_variant(), linear_variant()));
+}
 
 const VECTOR3D& unit_x_vector() {
     static const VECTOR3D v(1.0f, 0.0f, 0.0f);

@@ -174,6 +174,8 @@ private:
 BALL_DISPLAY_BASE::SCREEN_RECTANGLE ball_screen_rectangle(const VECTOR3D& point);
 // Greater y first; equal y, smaller z first.
 bool ball_draw_order(const BALL_DISPLAY_BASE::BALL_DATA& a, const BALL_DISPLAY_BASE::BALL_DATA& b);
+// The balls' programs for the current settings, made ahead in the program cache.
+void ball_display_build_programs_ahead();
 const VECTOR3D& unit_x_vector();
 const VECTOR3D& unit_y_vector();
 const VECTOR3D& unit_z_vector();

@@ -13,6 +13,7 @@
 #include "engine/rendering/ccGLStateCache.h"
 #include "game/app/settings/game_config.h"
 #include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/program_cache.h"
 
 using namespace q2d;
 
@@ -197,25 +198,20 @@ std::string colour_define() {
     return std::string("#define COLOUR_IS_LINEAR ") + (linear ? "1" : "0") + "\n";
 }
 
-// Compiled and linked with the batch attributes, or null (logged).
+PROGRAM_SOURCES program_sources(const std::string& vertex, const std::string& fragment, bool sprite_index) {
+    PROGRAM_SOURCES sources{std::string(k_precision) + vertex,
+                            std::string(k_precision) + fragment,
+                            {{kCCAttributeNamePosition, kCCVertexAttrib_Position},
+                             {kCCAttributeNameTexCoord, kCCVertexAttrib_TexCoords}}};
+    if (sprite_index) sources.attributes.emplace_back("a_sprite_index", k_sprite_index_attribute);
+    return sources;
+}
+
+// Compiled and linked with the batch attributes (or made ahead), or null (logged).
 CCGLProgram* build_program(const std::string& vertex, const std::string& fragment, bool sprite_index,
                            bool log_failure = true) {
-    auto* program = new CCGLProgram();
-    const std::string vertex_source = std::string(k_precision) + vertex;
-    const std::string fragment_source = std::string(k_precision) + fragment;
-    bool ok = program->initWithVertexShaderByteArray(vertex_source.c_str(), fragment_source.c_str());
-    if (ok) {
-        program->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
-        program->addAttribute(kCCAttributeNameTexCoord, kCCVertexAttrib_TexCoords);
-        if (sprite_index) program->addAttribute("a_sprite_index", k_sprite_index_attribute);
-        ok = program->link();
-    }
-    if (!ok) {
-        if (log_failure) CCLog("Batch sprites: a shader program failed to build");
-        program->release();
-        return nullptr;
-    }
-    program->updateUniforms();
+    CCGLProgram* program = program_cache_take(program_sources(vertex, fragment, sprite_index));
+    if (program == nullptr && log_failure) CCLog("Batch sprites: a shader program failed to build");
     return program;
 }
 
@@ -749,23 +745,23 @@ namespace {
 constexpr int k_textures_per_pass = 4;
 constexpr int k_max_texture_units = 8;
 
+// Shaders that index arrays with a variable, unless the driver says they must not.
+std::string multi_sprite_multi_texture_fragment(bool constant_index) {
+    return std::string("#define ARRAY_INDEX_MUST_BE_CONSTANT ") + (constant_index ? "1" : "0") + "\n" +
+           colour_define() + k_blend_function + k_multi_sprite_multi_texture_fragment;
+}
+
 CCGLProgram* build_multi_sprite_multi_texture_program(int* max_sprites) {
-    const std::string blend = colour_define() + k_blend_function;
     const char* const samplers[] = {"u_textures[0]", "u_textures[1]", "u_textures[2]", "u_textures[3]",
                                     "u_textures[4]", "u_textures[5]", "u_textures[6]", "u_textures[7]"};
     CCGLProgram* program = nullptr;
     if (!CCConfiguration::sharedConfiguration()->fragmentShaderNonConstArrayIndexDisabled()) {
-        program = build_program(k_multi_sprite_multi_texture_vertex,
-                                "#define ARRAY_INDEX_MUST_BE_CONSTANT 0\n" + blend +
-                                    k_multi_sprite_multi_texture_fragment,
-                                true, false);
+        program = build_program(k_multi_sprite_multi_texture_vertex, multi_sprite_multi_texture_fragment(false), true,
+                                false);
         *max_sprites = 2;
     }
     if (program == nullptr) {
-        program = build_program(k_multi_sprite_multi_texture_vertex,
-                                "#define ARRAY_INDEX_MUST_BE_CONSTANT 1\n" + blend +
-                                    k_multi_sprite_multi_texture_fragment,
-                                true);
+        program = build_program(k_multi_sprite_multi_texture_vertex, multi_sprite_multi_texture_fragment(true), true);
         *max_sprites = 1;
     }
     set_samplers(program, samplers, k_max_texture_units);
@@ -773,6 +769,22 @@ CCGLProgram* build_multi_sprite_multi_texture_program(int* max_sprites) {
 }
 
 }  // namespace
+
+void batch_sprites_build_programs_ahead() {
+    if (s_batch_program.program == nullptr)
+        program_cache_build_ahead(program_sources(k_batch_vertex, k_tinted_fragment, false));
+    if (s_multi_sprite_program.program == nullptr)
+        program_cache_build_ahead(program_sources(k_multi_sprite_vertex, k_tinted_fragment, true));
+    if (s_multi_sprite_multi_texture_program.program == nullptr) {
+        const bool variable_index =
+            !CCConfiguration::sharedConfiguration()->fragmentShaderNonConstArrayIndexDisabled() &&
+            program_cache_build_ahead(program_sources(k_multi_sprite_multi_texture_vertex,
+                                                      multi_sprite_multi_texture_fragment(false), true));
+        if (!variable_index)
+            program_cache_build_ahead(program_sources(k_multi_sprite_multi_texture_vertex,
+                                                      multi_sprite_multi_texture_fragment(true), true));
+    }
+}
 
 MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE::MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE()
     : MULTI_SPRITE_BATCH_SPRITE_BASE(1) {

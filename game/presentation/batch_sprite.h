@@ -244,3 +244,6 @@ public:
 private:
     BATCH_SPRITE* sprite;
 };
+
+// The batch kinds' programs the table's first frame uses, made ahead in the program cache.
+void batch_sprites_build_programs_ahead();

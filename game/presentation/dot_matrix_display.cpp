@@ -414,3 +414,9 @@ void OVERLAY_DOT_MATRIX_DISPLAY::update() {
     if (shown && settings.dot_matrix_mode == 1) shown = dmd_overlay_wanted() != 0;
     background_layer->setVisible(shown);
 }
+
+void dot_matrix_display_build_programs_ahead() {
+    // Which one the renderer uses depends on the view and the monitors: both are cheap.
+    program_cache_build_ahead(texture_shader_program_sources(k_overlay_fragment));
+    program_cache_build_ahead(texture_shader_program_sources(k_mask_fragment));
+}

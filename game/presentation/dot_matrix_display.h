@@ -120,3 +120,6 @@ private:
     float scale = 1.0f;
     float y_scale_multiplier = 1.0f;
 };
+
+// The table's display programs, made ahead in the program cache.
+void dot_matrix_display_build_programs_ahead();

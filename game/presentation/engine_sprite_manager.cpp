@@ -98,20 +98,24 @@ void ENGINE_SPRITE_MANAGER::remove_node(CCNode* node) {
     if (node != nullptr && node->getParent() != nullptr) node->removeFromParentAndCleanup(true);
 }
 
+const char* ENGINE_SPRITE_MANAGER::present_fragment(int kind) {
+    // With sRGB decode turned off the target's bytes are copied as they are.
+    if (kind == RENDER_TARGET_SRGB && CCConfiguration::sharedConfiguration()->supportssRGBDecode())
+        return k_copy_fragment;
+    return kind == RENDER_TARGET_HDR || kind == RENDER_TARGET_SRGB ? k_linear_to_srgb_fragment : k_copy_fragment;
+}
+
 bool ENGINE_SPRITE_MANAGER::create_render_target(int kind, int width, int height) {
     CCTexture2DPixelFormat format = kCCTexture2DPixelFormat_RGBA8888;
-    const char* fragment = k_copy_fragment;
+    const char* fragment = present_fragment(kind);
     bool srgb_decode_off = false;
     if (kind == RENDER_TARGET_HDR) {
         format = kCCTexture2DPixelFormat_RGB16f;
-        fragment = k_linear_to_srgb_fragment;
     } else if (kind == RENDER_TARGET_SRGB) {
         format = kCCTexture2DPixelFormat_sRGBA8888;
         if (CCConfiguration::sharedConfiguration()->supportssRGBDecode()) {
             CCLog("Using sRGB decode extension");
             srgb_decode_off = true;
-        } else {
-            fragment = k_linear_to_srgb_fragment;
         }
     }
     CCRenderTexture* target = CCRenderTexture::create(width, height, format);

@@ -76,6 +76,8 @@ public:
     static void remove_node(q2d::CCNode* node);
     // False (logged) when the target cannot be made; the layers then draw to the screen.
     bool create_render_target(int kind, int width, int height);
+    // The fragment stage of the pass that shows a target of the kind on the screen.
+    static const char* present_fragment(int kind);
     void update_layout();
     bool has_render_target() const { return render_target != nullptr; }
     q2d::CCRenderTexture* get_render_target() const { return render_target; }

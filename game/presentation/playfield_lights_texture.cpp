@@ -15,6 +15,7 @@
 #include "game/app/settings/game_config.h"
 #include "game/machine/render_export.h"
 #include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/program_cache.h"
 #include "game/presentation/sheet_loader.h"
 #include "game/presentation/table_view_rules.h"
 
@@ -62,26 +63,23 @@ void main()
 }
 )";
 
-CCGLProgram* build_composer() {
+PROGRAM_SOURCES composer_sources() {
     const bool linear = GAME_CONFIG::is_linear_screen_mode(GAME_CONFIG::get_graphics_screen_mode());
     const std::string header =
         std::string("#ifdef GL_ES\nprecision mediump float;\n#endif\n#define COLOUR_IS_LINEAR ") +
         (linear ? "1" : "0") + "\n";
-    const std::string vertex = header + k_composer_vertex;
-    const std::string fragment = header + k_composer_fragment;
-    auto* program = new CCGLProgram();
-    bool ok = program->initWithVertexShaderByteArray(vertex.c_str(), fragment.c_str());
-    if (ok) {
-        program->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
-        program->addAttribute(kCCAttributeNameTexCoord, kCCVertexAttrib_TexCoords);
-        ok = program->link();
-    }
-    if (!ok) {
+    return PROGRAM_SOURCES{header + k_composer_vertex,
+                           header + k_composer_fragment,
+                           {{kCCAttributeNamePosition, kCCVertexAttrib_Position},
+                            {kCCAttributeNameTexCoord, kCCVertexAttrib_TexCoords}}};
+}
+
+CCGLProgram* build_composer() {
+    CCGLProgram* program = program_cache_take(composer_sources());
+    if (program == nullptr) {
         CCLog("Playfield lights: the composing program failed to build");
-        program->release();
         return nullptr;
     }
-    program->updateUniforms();
     program->use();
     const char* const samplers[4] = {"u_texture0", "u_texture1", "u_texture2", "u_texture3"};
     for (int i = 0; i < 4; ++i) program->setUniformLocationWith1i(program->getUniformLocationForName(samplers[i]), i);
@@ -143,6 +141,8 @@ void release_image(CCTexture2D*& texture) {
 }
 
 }  // namespace
+
+void playfield_lights_build_program_ahead() { program_cache_build_ahead(composer_sources()); }
 
 // --- RENDER_TEXTURE_COPIER ----------------------------------------------------------------------
 

@@ -86,3 +86,6 @@ private:
     unsigned ambient_level_count = 0;
     unsigned gi_level_count = 0;
 };
+
+// The composing program for the current settings, made ahead in the program cache.
+void playfield_lights_build_program_ahead();

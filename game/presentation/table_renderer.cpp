@@ -22,6 +22,7 @@
 #include "game/presentation/sheet_loader.h"
 #include "game/presentation/slider_controls.h"
 #include "game/presentation/sprite_database.h"
+#include "game/presentation/texture_helpers.h"
 
 using namespace q2d;
 
@@ -128,6 +129,22 @@ AUTO_POINTER<Z_BUFFER>& prefetched_z_buffer() {
 }
 
 }  // namespace
+
+void table_renderer_build_programs_ahead(int part) {
+    if (part == 0) {
+        playfield_lights_build_program_ahead();
+        batch_sprites_build_programs_ahead();
+        dot_matrix_display_build_programs_ahead();
+        const int mode = int(GAME_CONFIG::get_graphics_screen_mode());
+        if (screen_mode_renders_to_texture(mode)) {
+            const int kind =
+                mode == 1 ? ENGINE_SPRITE_MANAGER::RENDER_TARGET_SRGB : ENGINE_SPRITE_MANAGER::RENDER_TARGET_HDR;
+            program_cache_build_ahead(texture_shader_program_sources(ENGINE_SPRITE_MANAGER::present_fragment(kind)));
+        }
+    } else if (part == 1) {
+        ball_display_build_programs_ahead();
+    }
+}
 
 void table_renderer_prefetch_depth_image() { prefetched_z_buffer().replace(Z_BUFFER::create(k_z_buffer_file)); }
 

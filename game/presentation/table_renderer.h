@@ -148,3 +148,7 @@ void table_renderer_prefetch_first_frame();
 // Reads and uploads the depth image (megabytes: a loading frame of its own), which the renderer
 // made next takes over instead of reading it. The table's assets must be loaded.
 void table_renderer_prefetch_depth_image();
+// Compiles and links ahead (the program cache) the programs the renderer's first frame uses, which
+// the renderer made next takes over: the light, sprite and display ones for part 0, the balls'
+// (the heaviest) for part 1. The screen settings must be those of the table to come.
+void table_renderer_build_programs_ahead(int part);

@@ -8,25 +8,21 @@
 #include "engine/rendering/ccGLApi.h"
 #include "engine/rendering/ccGLStateCache.h"
 #include "engine/rendering/ccShaders.h"
+#include "game/presentation/program_cache.h"
 
 using namespace q2d;
 
+PROGRAM_SOURCES texture_shader_program_sources(const char* fragment_source) {
+    return PROGRAM_SOURCES{ccPositionTextureColor_vert,
+                           fragment_source,
+                           {{kCCAttributeNamePosition, kCCVertexAttrib_Position},
+                            {kCCAttributeNameColor, kCCVertexAttrib_Color},
+                            {kCCAttributeNameTexCoord, kCCVertexAttrib_TexCoords}}};
+}
+
 CCGLProgram* create_texture_shader_program(const char* fragment_source) {
-    auto* program = new CCGLProgram();
-    if (!program->initWithVertexShaderByteArray(ccPositionTextureColor_vert, fragment_source)) {
-        CCLog("Texture program: the shaders did not compile");
-        program->release();
-        return nullptr;
-    }
-    program->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
-    program->addAttribute(kCCAttributeNameColor, kCCVertexAttrib_Color);
-    program->addAttribute(kCCAttributeNameTexCoord, kCCVertexAttrib_TexCoords);
-    if (!program->link()) {
-        CCLog("Texture program: the program did not link");
-        program->release();
-        return nullptr;
-    }
-    program->updateUniforms();
+    CCGLProgram* program = program_cache_take(texture_shader_program_sources(fragment_source));
+    if (program == nullptr) CCLog("Texture program: the program did not build");
     return program;
 }
 

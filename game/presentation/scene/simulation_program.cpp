@@ -33,6 +33,7 @@
 #include "game/presentation/scene/simulation_scene.h"
 #include "game/presentation/scene/slave_scene.h"
 #include "game/presentation/slaves/slave_manager.h"
+#include "game/presentation/program_cache.h"
 #include "game/presentation/sheet_loader.h"
 #include "game/presentation/table_assets.h"
 #include "game/presentation/table_renderer.h"
@@ -299,6 +300,10 @@ void SIMULATION_PRESENTATION_HOOKS::prepare_game_scene(bool first) {
         // Frames that run over 0.2 s count as 1/60 s and would stretch the half second.
         table_renderer_prefetch_depth_image();
         return;
+    } else if (m_prepare_calls == 3 || m_prepare_calls == 4) {
+        // The GL driver compiles at link: tens of milliseconds the table's first frame would pay.
+        table_renderer_build_programs_ahead(m_prepare_calls - 3);
+        return;
     }
     sheet_loader_step(k_loading_upload_seconds_per_frame);
 }
@@ -307,7 +312,10 @@ q2d::CCScene* SIMULATION_PRESENTATION_HOOKS::create_game_scene() {
     // A quick start can come here before any main menu chose the first run's graphics preset.
     graphics_apply_first_run_detail_preset();
     choose_installed_resolution();
-    return SIMULATION_SCENE::create_scene();
+    q2d::CCScene* scene = SIMULATION_SCENE::create_scene();
+    // The renderer has taken what it uses; the rest was made for other settings.
+    program_cache_drop_unclaimed();
+    return scene;
 }
 
 // The game scene's in-game interface.

@@ -29,6 +29,7 @@
 #include "game/machine/machine_services.h"
 #include "game/machine/render_export.h"
 #include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/program_cache.h"
 #include "game/presentation/sheet_loader.h"
 #include "game/presentation/slider_controls.h"
 #include "game/presentation/sprite.h"
@@ -101,6 +102,8 @@ protected:
         if (context_ == nullptr) return;
         renderer_.reset();
         unload();
+        // Programs of this test's GL context.
+        program_cache_drop_unclaimed();
         machine_services_uninstall();
         q2d::CCUserDefault::purgeSharedUserDefault();
         GAME_CONFIG::reset_process_state();
@@ -389,6 +392,31 @@ TEST_P(TableRendererTest, MissingPiecesAreSkippedInEveryView) {
             reset_machine_view();
         }
     }
+}
+
+TEST_P(TableRendererTest, ProgramsMadeAheadAreTakenOverAndDrawTheSamePixels) {
+    build();
+    put_ball(0, kBallX, kBallY);
+    const std::vector<Pixel> built_at_once = pixels(frame());
+    unload();
+
+    table_renderer_build_programs_ahead(0);
+    table_renderer_build_programs_ahead(1);
+    const unsigned waiting = program_cache_waiting_count();
+    EXPECT_GT(waiting, 0u);
+    const unsigned builds = program_cache_build_count();
+    build();
+    const std::vector<Pixel> built_ahead = pixels(frame());
+    EXPECT_EQ(program_cache_build_count(), builds) << "the renderer compiled a program again";
+    EXPECT_LT(program_cache_waiting_count(), waiting);
+    EXPECT_TRUE(built_ahead == built_at_once) << "a program made ahead draws other pixels";
+
+    program_cache_drop_unclaimed();
+    EXPECT_EQ(program_cache_waiting_count(), 0u);
+    // Sources nothing made ahead are built when asked for.
+    unload();
+    build();
+    EXPECT_GT(program_cache_build_count(), builds);
 }
 
 TEST_P(TableRendererTest, TextureCacheIsBackToItsCountAfterTheRenderer) {
