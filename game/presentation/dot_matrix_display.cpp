@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/base/CCConfiguration.h"
@@ -13,6 +14,7 @@
 #include "game/app/settings/game_config.h"
 #include "game/machine/machine_services.h"
 #include "game/machine/supervisor.h"
+#include "game/presentation/engine_sprite_manager.h"
 #include "game/presentation/presentation_frame_settings.h"
 #include "game/presentation/table_image_files.h"
 #include "game/presentation/texture_helpers.h"
@@ -31,7 +33,10 @@ constexpr int k_display_layer = 4;
 // the glass is faint). The dots are drawn here at the window's own pixels: a mask of dots drawn
 // into the picture and then scaled onto the window samples them unevenly (at 2.4 pixels a row some
 // rows lose a third of their light), so each dot's coverage of a pixel is worked out from the
-// display's 128 by 32 grid instead, with the same round dots, 0.8 of a cell across.
+// display's 128 by 32 grid instead, with the same round dots, 0.8 of a cell across. Where the table
+// is drawn into a picture of its own first (sRGB, HDR) and that picture is scaled onto the window,
+// dots drawn into it would be resampled the same way; so the display is drawn on the window after
+// it, reading the picture under it and adding its light as the picture would have.
 const char* const k_mask_fragment = R"(
 #ifdef GL_ES
 #extension GL_OES_standard_derivatives : enable
@@ -44,6 +49,21 @@ uniform sampler2D u_mask;
 uniform vec4 u_mask_rectangle;
 uniform vec4 u_dot_colour;
 uniform float u_dots;
+#ifdef OVER_TABLE_PICTURE
+uniform sampler2D u_table;
+uniform vec4 u_table_rectangle;
+uniform float u_table_decode;
+uniform float u_table_encode;
+float to_linear(float v)
+{
+    return v <= 0.04045 ? v / 12.92 : pow((v + 0.055) / 1.055, 2.4);
+}
+float to_srgb(float v)
+{
+    v = clamp(v, 0.0, 1.0);
+    return v <= 0.0031308 ? 12.92 * v : 1.055 * pow(v, 1.0 / 2.4) - 0.055;
+}
+#endif
 void main()
 {
     float level = texture2D(u_texture, v_texCoord).r;
@@ -60,7 +80,24 @@ void main()
     vec2 across = fwidth(cell);
     float pixel = max(max(across.x, across.y), 0.0001);
     float coverage = clamp((0.4 - length(fract(cell) - 0.5)) / (0.5 * pixel) + 0.5, 0.0, 1.0);
-    gl_FragColor = v_fragmentColor * vec4(colour, mask * mix(1.0, coverage, u_dots));
+    float dot_coverage = mix(1.0, coverage, u_dots);
+#ifdef OVER_TABLE_PICTURE
+    // The table's picture as it was shown here, and the same with the dot's light added in linear
+    // terms, as the table adds its lights. A pixel a dot's edge covers in part takes the two in
+    // proportion as shown, not as light: blended as light, a gap of half a pixel between dots
+    // shows at three quarters of their brightness and the dots run together.
+    vec4 light = v_fragmentColor * vec4(colour, mask);
+    vec3 under = texture2D(u_table, (gl_FragCoord.xy - u_table_rectangle.xy) / u_table_rectangle.zw).rgb;
+    if (u_table_decode > 0.5) under = vec3(to_linear(under.r), to_linear(under.g), to_linear(under.b));
+    vec3 lit = under + light.rgb * light.a;
+    if (u_table_encode > 0.5) {
+        under = vec3(to_srgb(under.r), to_srgb(under.g), to_srgb(under.b));
+        lit = vec3(to_srgb(lit.r), to_srgb(lit.g), to_srgb(lit.b));
+    }
+    gl_FragColor = vec4(clamp(mix(under, lit, dot_coverage), 0.0, 1.0), 1.0);
+#else
+    gl_FragColor = v_fragmentColor * vec4(colour, mask * dot_coverage);
+#endif
 }
 )";
 
@@ -135,6 +172,7 @@ DOT_MATRIX_SPRITE::DOT_MATRIX_SPRITE(CCTexture2D* texture, const char* mask_file
     sprite->set_layer(k_display_layer);
     sprite->set_additive_blending();
     program = create_texture_shader_program(k_mask_fragment);
+    programs[0].program = program;
     const char* files[2] = {mask_file, no_dots_mask_file};
     for (int i = 0; i < 2; ++i) {
         const TABLE_FILE_BYTES bytes = load_table_file(files[i]);
@@ -153,18 +191,26 @@ DOT_MATRIX_SPRITE::DOT_MATRIX_SPRITE(CCTexture2D* texture, const char* mask_file
         }
     }
     CC_SPRITE* node = sprite->get_engine_sprite()->get_node();
-    if (program != nullptr) {
-        sprite->set_shader_program(program);
-        program->use();
-        program->setUniformLocationWith1i(program->getUniformLocationForName("u_texture"), 0);
-        program->setUniformLocationWith1i(program->getUniformLocationForName("u_mask"), 1);
-        mask_rectangle_location = program->getUniformLocationForName("u_mask_rectangle");
-        dot_colour_location = program->getUniformLocationForName("u_dot_colour");
-        dots_location = program->getUniformLocationForName("u_dots");
-        program->setUniformLocationWith4f(dot_colour_location, 1.0f, 0.75f, 0.0f, 1.0f);
+    const std::string over_table = std::string("#define OVER_TABLE_PICTURE\n") + k_mask_fragment;
+    programs[1].program = create_texture_shader_program(over_table.c_str());
+    for (PROGRAM& each : programs) {
+        CCGLProgram* p = each.program;
+        if (p == nullptr) continue;
+        p->use();
+        p->setUniformLocationWith1i(p->getUniformLocationForName("u_texture"), 0);
+        p->setUniformLocationWith1i(p->getUniformLocationForName("u_mask"), 1);
+        p->setUniformLocationWith1i(p->getUniformLocationForName("u_table"), 2);
+        each.mask_rectangle_location = p->getUniformLocationForName("u_mask_rectangle");
+        each.dots_location = p->getUniformLocationForName("u_dots");
+        each.table_rectangle_location = p->getUniformLocationForName("u_table_rectangle");
+        each.table_decode_location = p->getUniformLocationForName("u_table_decode");
+        each.table_encode_location = p->getUniformLocationForName("u_table_encode");
+        p->setUniformLocationWith4f(p->getUniformLocationForName("u_dot_colour"), 1.0f, 0.75f, 0.0f, 1.0f);
     }
+    if (program != nullptr) sprite->set_shader_program(program);
     if (node != nullptr) {
         node->add_texture(1, masks[1].texture != nullptr ? masks[1].texture->getName() : 0);
+        node->add_texture(2, 0);
         const float top_left[3] = {-0.64f, 0.16f, 0.0f}, top_right[3] = {0.64f, 0.16f, 0.0f};
         const float bottom_left[3] = {-0.64f, -0.16f, 0.0f}, bottom_right[3] = {0.64f, -0.16f, 0.0f};
         node->set_vertex_positions(top_left, top_right, bottom_left, bottom_right);
@@ -177,7 +223,9 @@ DOT_MATRIX_SPRITE::DOT_MATRIX_SPRITE(CCTexture2D* texture, const char* mask_file
 
 DOT_MATRIX_SPRITE::~DOT_MATRIX_SPRITE() {
     sprite.reset();
-    if (program != nullptr) program->release();
+    for (PROGRAM& each : programs) {
+        if (each.program != nullptr) each.program->release();
+    }
     for (MASK_TEXTURE& mask : masks) {
         if (mask.texture != nullptr) mask.texture->release();
     }
@@ -188,9 +236,34 @@ void DOT_MATRIX_SPRITE::set_mask_index(int index) {
     // The mask without dots is the outline either way; the shader draws the dots.
     CC_SPRITE* node = sprite->get_engine_sprite()->get_node();
     if (node != nullptr && masks[1].texture != nullptr) node->set_texture(1, masks[1].texture->getName());
-    if (program != nullptr) {
-        program->use();
-        program->setUniformLocationWith1f(dots_location, mask_index == 0 ? 1.0f : 0.0f);
+    for (PROGRAM& each : programs) {
+        if (each.program == nullptr) continue;
+        each.program->use();
+        each.program->setUniformLocationWith1f(each.dots_location, mask_index == 0 ? 1.0f : 0.0f);
+    }
+}
+
+void DOT_MATRIX_SPRITE::set_over_table_picture(bool over) {
+    ENGINE_SPRITE_MANAGER* manager = engine_sprite_manager_get();
+    if (over && (manager == nullptr || !manager->shows_target_picture() || programs[1].program == nullptr)) over = false;
+    CC_SPRITE* node = sprite->get_engine_sprite()->get_node();
+    if (over) {
+        const PROGRAM& each = programs[1];
+        each.program->use();
+        each.program->setUniformLocationWith1f(each.table_decode_location, manager->target_texels_are_srgb() ? 1.0f : 0.0f);
+        each.program->setUniformLocationWith1f(each.table_encode_location,
+                                               manager->target_picture_is_encoded() ? 1.0f : 0.0f);
+        if (node != nullptr) node->set_texture(2, manager->get_render_target()->getTexture()->getName());
+    }
+    if (over == over_table_picture) return;
+    over_table_picture = over;
+    program = programs[over ? 1 : 0].program;
+    if (program != nullptr) sprite->set_shader_program(program);
+    sprite->set_layer(over ? ENGINE_SPRITE_MANAGER::WINDOW_LAYER : k_display_layer);
+    if (over) {
+        sprite->set_blending(GL_ONE, GL_ZERO);
+    } else {
+        sprite->set_additive_blending();
     }
 }
 
@@ -209,10 +282,17 @@ void DOT_MATRIX_SPRITE::set_mask_rectangle(const CCAffineTransform& transform) {
     const float width = float(mask.width) / wpx * dx;
     const float y = std::trunc(hpx - float(mask.y + mask.height)) / hpx * dy + p0.y;
     const float height = float(mask.height) / hpx * dy;
+    const PROGRAM& each = programs[over_table_picture ? 1 : 0];
     program->use();
-    program->setUniformLocationWith4f(mask_rectangle_location, display->points_to_pixels(x),
+    program->setUniformLocationWith4f(each.mask_rectangle_location, display->points_to_pixels(x),
                                       display->points_to_pixels(y), display->points_to_pixels(width),
                                       display->points_to_pixels(height));
+    if (over_table_picture) {
+        // In the window's pixels, as the sprite's own viewport is.
+        const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
+        program->setUniformLocationWith4f(each.table_rectangle_location, p0.x * scale, p0.y * scale, dx * scale,
+                                          dy * scale);
+    }
 }
 
 // --- BACKBOX_DOT_MATRIX_DISPLAY -----------------------------------------------------------------
@@ -249,7 +329,20 @@ void BACKBOX_DOT_MATRIX_DISPLAY::update() {
     if (display_sprites[current_texture] == nullptr) return;
     const CCAffineTransform transform =
         table_node != nullptr ? table_node->nodeToWorldTransform() : CCAffineTransformMakeIdentity();
-    display_sprites[current_texture]->set_mask_rectangle(transform);
+    // Over the table's own picture when it is shown upright on the window (the sprite's viewport
+    // cannot turn); the reflection is faint and stays in the picture, under what covers the glass.
+    ENGINE_SPRITE_MANAGER* manager = engine_sprite_manager_get();
+    CCAffineTransform on_window = transform;
+    bool over = false;
+    if (manager != nullptr && manager->shows_target_picture()) {
+        on_window = manager->target_to_window_transform();
+        over = std::fabs(on_window.b) < 1e-6f && std::fabs(on_window.c) < 1e-6f && on_window.a > 0.0f &&
+               on_window.d > 0.0f;
+    }
+    for (auto& sprite : display_sprites) {
+        if (sprite != nullptr) sprite->set_over_table_picture(over);
+    }
+    display_sprites[current_texture]->set_mask_rectangle(over ? on_window : transform);
     reflection_sprites[current_texture]->set_mask_rectangle(transform);
     const PRESENTATION_FRAME_SETTINGS& settings = presentation_frame_settings();
     const bool reflect = !machine_frontend().glass_removed() && settings.glass_should_reflect_dot_matrix;

@@ -61,20 +61,31 @@ public:
     ~DOT_MATRIX_SPRITE();
     void set_mask_rectangle(const q2d::CCAffineTransform& transform);
     void set_mask_index(int index);
+    // Drawn on the window over the table's own picture (when the table is drawn into one that is
+    // shown through its sprite), or into the picture with the table.
+    void set_over_table_picture(bool over);
+    bool is_over_table_picture() const { return over_table_picture; }
     SPRITE* get_sprite() const { return sprite.get(); }
 
 private:
+    struct PROGRAM {
+        q2d::CCGLProgram* program = nullptr;
+        int mask_rectangle_location = -1;
+        int dots_location = -1;
+        int table_rectangle_location = -1;
+        int table_decode_location = -1;
+        int table_encode_location = -1;
+    };
     struct MASK_TEXTURE {
         std::uint32_t x = 0, y = 0, width = 1, height = 1;
         q2d::CCTexture2D* texture = nullptr;
     };
     std::unique_ptr<SPRITE> sprite;
-    q2d::CCGLProgram* program = nullptr;
+    PROGRAM programs[2];  // into the picture, over it on the window
+    q2d::CCGLProgram* program = nullptr;  // the one in use
     MASK_TEXTURE masks[2];
     int mask_index = 0;
-    int mask_rectangle_location = -1;
-    int dot_colour_location = -1;
-    int dots_location = -1;
+    bool over_table_picture = false;
 };
 
 class BACKBOX_DOT_MATRIX_DISPLAY : public SPRITE_DOT_MATRIX_DISPLAY {
@@ -82,6 +93,8 @@ public:
     explicit BACKBOX_DOT_MATRIX_DISPLAY(q2d::CCNode* table_node);
     ~BACKBOX_DOT_MATRIX_DISPLAY() override;
     void update() override;
+    // Null for an index outside 0..2 or a texture that could not be made.
+    DOT_MATRIX_SPRITE* get_display_sprite(int i) const { return i >= 0 && i < 3 ? display_sprites[i].get() : nullptr; }
 
 private:
     void set_dots_visible(bool visible);

@@ -73,11 +73,14 @@ ENGINE_SPRITE_MANAGER::ENGINE_SPRITE_MANAGER(int layer_count) {
         batches->init();
         batch_layers.push_back(batches);
     }
+    window_layer = new CCNode();
+    window_layer->init();
 }
 
 ENGINE_SPRITE_MANAGER::~ENGINE_SPRITE_MANAGER() {
     for (CCNode* layer : sprite_layers) layer->release();
     for (CCNode* layer : batch_layers) layer->release();
+    window_layer->release();
     if (reprojection != nullptr) reprojection->release();
     if (present_program != nullptr) present_program->release();
     if (render_target != nullptr) render_target->release();
@@ -85,6 +88,10 @@ ENGINE_SPRITE_MANAGER::~ENGINE_SPRITE_MANAGER() {
 }
 
 void ENGINE_SPRITE_MANAGER::add_sprite_node(CCNode* node, int layer) {
+    if (node != nullptr && layer == WINDOW_LAYER) {
+        window_layer->addChild(node);
+        return;
+    }
     if (node == nullptr || layer < 0 || layer >= get_layer_count()) return;
     sprite_layers[std::size_t(layer)]->addChild(node);
 }
@@ -109,13 +116,19 @@ bool ENGINE_SPRITE_MANAGER::create_render_target(int kind, int width, int height
     CCTexture2DPixelFormat format = kCCTexture2DPixelFormat_RGBA8888;
     const char* fragment = present_fragment(kind);
     bool srgb_decode_off = false;
+    bool texels_srgb = false, encoded = false;
     if (kind == RENDER_TARGET_HDR) {
         format = kCCTexture2DPixelFormat_RGB16f;
+        encoded = true;
     } else if (kind == RENDER_TARGET_SRGB) {
         format = kCCTexture2DPixelFormat_sRGBA8888;
         if (CCConfiguration::sharedConfiguration()->supportssRGBDecode()) {
             CCLog("Using sRGB decode extension");
             srgb_decode_off = true;
+            // The texels are copied as they are: encoded only where the writes encode them.
+            texels_srgb = encoded = writes_srgb();
+        } else {
+            encoded = true;
         }
     }
     CCRenderTexture* target = CCRenderTexture::create(width, height, format);
@@ -133,6 +146,8 @@ bool ENGINE_SPRITE_MANAGER::create_render_target(int kind, int width, int height
     target->retain();
     render_target = target;
     present_program = program;
+    target_texels_srgb = texels_srgb;
+    target_picture_encoded = encoded;
     CCSprite* sprite = target->getSprite();
     sprite->setShaderProgram(program);
     sprite->setFlipY(true);
@@ -151,6 +166,11 @@ void ENGINE_SPRITE_MANAGER::update_layout() {
         const CCSize pixels = render_target->getTexture()->getContentSizeInPixels();
         render_target->getSprite()->setTextureRect(CCRect(0, 0, pixels.width / scale, pixels.height / scale));
     }
+}
+
+CCAffineTransform ENGINE_SPRITE_MANAGER::target_to_window_transform() {
+    if (render_target == nullptr) return nodeToWorldTransform();
+    return CCAffineTransformConcat(render_target->getSprite()->nodeToParentTransform(), nodeToWorldTransform());
 }
 
 void ENGINE_SPRITE_MANAGER::set_reprojection_node(CCNode* node) {
@@ -178,6 +198,7 @@ void ENGINE_SPRITE_MANAGER::visit() {
         sprite_layers[std::size_t(layer)]->visit();
         batch_layers[std::size_t(layer)]->visit();
     }
+    if (!shows_target_picture()) window_layer->visit();
     if (render_target != nullptr) {
         render_target->end();
         if (writes_srgb()) ccGL().Disable(GL_FRAMEBUFFER_SRGB);
@@ -185,6 +206,7 @@ void ENGINE_SPRITE_MANAGER::visit() {
             reprojection->visit();
         } else {
             render_target->getSprite()->visit();
+            window_layer->visit();
         }
     }
     kmGLPopMatrix();

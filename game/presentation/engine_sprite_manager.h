@@ -64,12 +64,15 @@ class ENGINE_SPRITE_MANAGER : public q2d::CCNode {
 public:
     // Target kinds: half-float for the HDR screen mode, sRGB for the sRGB one; any other is 8-bit.
     enum RENDER_TARGET_KIND { RENDER_TARGET_HDR = 0, RENDER_TARGET_SRGB = 1 };
+    // The layer drawn after the table is on the window: over the target's picture once it is
+    // shown, at the window's own pixels, or in front of layer 0 where there is no such picture.
+    static constexpr int WINDOW_LAYER = -1;
 
     explicit ENGINE_SPRITE_MANAGER(int layer_count);
     ~ENGINE_SPRITE_MANAGER() override;
 
     int get_layer_count() const { return int(sprite_layers.size()); }
-    // Ignored for a layer outside 0..count-1.
+    // Ignored for a layer outside 0..count-1 (and not the window layer).
     void add_sprite_node(q2d::CCNode* node, int layer);
     void add_batch_node(q2d::CCNode* node, int layer);
     // Removes the node from whatever layer holds it; nothing for a node without a parent.
@@ -85,6 +88,14 @@ public:
     void set_reprojection_node(q2d::CCNode* node);
     bool has_reprojection() const { return reprojection != nullptr; }
     q2d::CCNode* get_reprojection_node() const { return reprojection; }
+    // Whether the window layer draws over the target's picture shown through its own sprite, and
+    // where that picture lies on the window (from the target's points).
+    bool shows_target_picture() const { return render_target != nullptr && reprojection == nullptr; }
+    q2d::CCAffineTransform target_to_window_transform();
+    // How a node of the window layer that reads the target's texels must treat them to match the
+    // shown picture: decode them from sRGB to add light to them, encode the sum for the window.
+    bool target_texels_are_srgb() const { return target_texels_srgb; }
+    bool target_picture_is_encoded() const { return target_picture_encoded; }
 
     // The back layer, when its owner says it is one opaque picture that seldom changes (the RGB
     // table drawn straight to the window), is drawn into a texture of the viewport's size when it
@@ -117,7 +128,10 @@ private:
 
     std::vector<q2d::CCNode*> sprite_layers;
     std::vector<q2d::CCNode*> batch_layers;
+    q2d::CCNode* window_layer = nullptr;
     q2d::CCRenderTexture* render_target = nullptr;
+    bool target_texels_srgb = false;
+    bool target_picture_encoded = false;
     q2d::CCGLProgram* present_program = nullptr;
     q2d::CCNode* reprojection = nullptr;
     bool back_layer_cached = false;

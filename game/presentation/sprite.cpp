@@ -162,6 +162,12 @@ void SPRITE::set_additive_blending() {
     engine_sprite->set_blend_func(blend_source, blend_destination);
 }
 
+void SPRITE::set_blending(GLenum source, GLenum destination) {
+    blend_source = source;
+    blend_destination = destination;
+    engine_sprite->set_blend_func(blend_source, blend_destination);
+}
+
 void SPRITE::set_shader_program(CCGLProgram* program) { engine_sprite->set_shader_program(program); }
 
 void SPRITE_MANAGER::add_sprite(SPRITE* sprite) {

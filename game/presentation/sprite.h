@@ -64,6 +64,7 @@ public:
     void set_opacity(float opacity);
     void set_layer(int layer);
     void set_additive_blending();
+    void set_blending(GLenum source, GLenum destination);
     void set_shader_program(q2d::CCGLProgram* program);
     ENGINE_SPRITE* get_engine_sprite() const { return engine_sprite; }
 

@@ -309,12 +309,10 @@ INSTANTIATE_TEST_SUITE_P(ViewsAndModes, GeneratedTableTest, ::testing::ValuesIn(
                              return std::string(info.param.name);
                          });
 
-// The display as a player sees it: the views with the display over the table from the tiny set
-// (its dots are drawn by shader, at any size), the views with the display in the backbox from the
-// display set, drawn at 1080 pixels high, where its dots are about 2.4 pixels apart. In RGB the
-// display is drawn straight onto the window at the view's own scale. The sRGB and HDR modes draw
-// the whole table into a picture of its own size first, which is then scaled onto the window with
-// every other pixel of the table; so there the display is measured with the table at scale 1.
+// The display as a player sees it, in every screen mode at the view's own scale: the views with
+// the display over the table from the tiny set (its dots are drawn by shader, at any size), the
+// views with the display in the backbox from the display set, drawn at 1080 pixels high, where its
+// dots are about 2.4 pixels apart.
 struct DISPLAY_CASE {
     GENERATED_CASE table;
     bool in_backbox;
@@ -341,16 +339,26 @@ TEST_P(DisplayRowsTest, EveryDisplayRowShowsAtFullBrightness) {
     if (GetParam().in_backbox) GTEST_SKIP() << "the build draws no display set";
 #endif
     GAME_CONFIG::set_graphics_dot_matrix_mode(0);  // shown at all times, not only during effects
-    if (GetParam().in_backbox && GetParam().table.mode != GAME_CONFIG::SCREEN_MODE_RGB) {
-        GAME_CONFIG::set_graphics_custom_view_enabled(true);
-        GAME_CONFIG::set_graphics_custom_view_table_centre_rest_x(0.5f);
-        GAME_CONFIG::set_graphics_custom_view_table_centre_rest_y(0.5f);
-        GAME_CONFIG::set_graphics_custom_view_table_scale(1.0f);
-    }
     build();
     if (HasFatalFailure()) return;
     light_display_rows(0, -1);
     const std::vector<Pixel> dark = frame();
+    auto* backbox = dynamic_cast<BACKBOX_DOT_MATRIX_DISPLAY*>(renderer_->get_dot_matrix_display());
+    EXPECT_EQ(backbox != nullptr, GetParam().in_backbox);
+    if (backbox != nullptr && GetParam().table.mode != GAME_CONFIG::SCREEN_MODE_RGB) {
+        // Drawn on the window over the table's picture: dark, it leaves that picture as it was
+        // shown, so the picture under it is read where it lies.
+        DOT_MATRIX_SPRITE* display = backbox->get_display_sprite(backbox->get_current_texture());
+        ASSERT_NE(display, nullptr);
+        EXPECT_TRUE(display->is_over_table_picture());
+        display->get_sprite()->hide();
+        const std::vector<Pixel> without = pixels(render({table_node_, overlay_node_}, window_width_, window_height_));
+        int most = 0;
+        for (std::size_t i = 0; i < dark.size(); ++i) {
+            for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(int(dark[i][c]) - int(without[i][c])));
+        }
+        EXPECT_LE(most, 1) << "the dark display changes the picture under it";
+    }
     int peaks[32] = {};
     int lowest_row = window_height_, highest_row = -1;
     for (int row = 0; row < 32; ++row) {
