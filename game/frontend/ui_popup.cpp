@@ -24,7 +24,8 @@ namespace {
 const ccColor3B kWhite{255, 255, 255};
 const ccColor3B kHighlighted{128, 128, 128};
 const ccColor3B kBlack{0, 0, 0};
-const ccColor3B kTick{76, 76, 76};
+// Light on the popups' dark panels: the grey of a scale printed on a light plate is lost on them.
+const ccColor3B kTick{214, 204, 236};
 
 constexpr int kButtonPriority = -130;
 constexpr int kLayerPriority = -129;
@@ -211,11 +212,18 @@ CCControlSlider* UI_POPUP::add_slider(float value, float minimum, float maximum,
     const size_t n = ticks.size();
     // One tick alone has no step: it marks the start of the track.
     const float step = n > 1 ? (900.0f / c) / float(n - 1) : 0.0f;
+    // The texts hang under the frame round the track, clear of its rim: the frame reaches below
+    // the slider's own box where the thumb is shorter than the frame.
+    float frame_bottom = 0.0f;
+    if (frame != nullptr) {
+        frame_bottom = std::min(0.0f, (slider->getContentSize().height - frame->getContentSize().height) / 2.0f);
+    }
     float lowest_tick = 0.0f;  // the bottom of the lowest tick text, in the slider's space
     for (size_t i = 0; i < n; ++i) {
         CCLabelTTF* label = CCLabelTTF::create(ticks[i].c_str(), UI_FONT_NAME, 62.0f / c);
         if (label == nullptr) continue;
-        label->setPosition(CCPoint(float(i) * step, -50.0f / c));
+        const float y = frame != nullptr ? frame_bottom - 0.5f * label->getContentSize().height + 8.0f / c : -50.0f / c;
+        label->setPosition(CCPoint(float(i) * step, y));
         label->setColor(kTick);
         slider->addChild(label, 1);
         lowest_tick = std::min(lowest_tick, label->boundingBox().getMinY());

@@ -503,7 +503,7 @@ TEST_F(FrontendScenesTest, ButtonTextsStayInsideTheirButtons) {
     EXPECT_FLOAT_EQ(bar->get_label()->getScaleX(), 1.0f);
 }
 
-TEST_F(FrontendScenesTest, APopupSlidersTickTextsKeepClearOfTheTextUnderIt) {
+TEST_F(FrontendScenesTest, APopupSlidersTickTextsKeepClearOfTheFrameAndTheTextUnderIt) {
     // A toggle's status text under the slider, as the display settings lay them out.
     std::shared_ptr<UI_POPUP> popup = UI_POPUP::create(*gallery);
     popup->add_text_button("USE PERMANENT DMD", 80, nullptr, nullptr, 0);
@@ -513,13 +513,23 @@ TEST_F(FrontendScenesTest, APopupSlidersTickTextsKeepClearOfTheTextUnderIt) {
     q2d::extension::CCControlSlider* slider = popup->add_slider(0.5f, 0, 1, nullptr, nullptr, {});
     ASSERT_NE(slider, nullptr);
     int ticks = 0;
+    q2d::CCSprite* frame = nullptr;  // the frame round the track, behind it
     q2d::CCArray* children = slider->getChildren();
+    for (unsigned i = 0; i < children->count(); ++i) {
+        auto* sprite = dynamic_cast<q2d::CCSprite*>(children->objectAtIndex(i));
+        if (sprite != nullptr && sprite->getZOrder() == -1) frame = sprite;
+    }
+    ASSERT_NE(frame, nullptr);
     for (unsigned i = 0; i < children->count(); ++i) {
         auto* tick = dynamic_cast<q2d::CCLabelTTF*>(children->objectAtIndex(i));
         if (tick == nullptr) continue;
         ++ticks;
         const q2d::CCRect in_panel = q2d::CCRectApplyAffineTransform(tick->boundingBox(), slider->nodeToParentTransform());
         EXPECT_GE(in_panel.getMinY(), status->boundingBox().getMaxY()) << tick->getString();
+        // Under the frame, so its rim does not run through the digits (the box's top is the
+        // font's ascent, above the digits).
+        EXPECT_LE(tick->boundingBox().getMinY() + 0.75f * tick->boundingBox().size.height, frame->boundingBox().getMinY())
+            << tick->getString();
     }
     EXPECT_EQ(ticks, 11);
 }
