@@ -16,6 +16,7 @@
 #include "game/presentation/tables/speaker_panel.h"
 #include "game/presentation/writers/table_art_writers.h"
 #include "tools/tableart/backglass_art.h"
+#include "tools/tableart/speaker_panel_art.h"
 #include "tools/tableart/names.h"
 
 namespace tableart {
@@ -1159,22 +1160,8 @@ bool write_cabinet_and_ui(const SCENE& scene, const std::string& folder, std::st
     // The speaker panel: two speaker grilles and the display's window between them.
     const int pw = speaker_panel::WIDTH, ph = speaker_panel::HEIGHT;
     DATABASE db("speaker_panel", false, 2048, folder + "/speaker_panel/sprites");
-    auto panel = [&](int x, int y, double ambient) {
-        const double gx = x < 260 ? 130 : x > 820 ? 950 : -1;
-        COLOUR c{0.04, 0.04, 0.05};
-        if (gx > 0) {
-            const double d = std::hypot(x - gx, y - 157.0);
-            if (d < 110) c = ((x / 6 + y / 6) % 2) ? COLOUR{0.02, 0.02, 0.02} : COLOUR{0.12, 0.12, 0.13};
-            if (std::fabs(d - 112) < 4) c = COLOUR{0.7, 0.6, 0.35};
-        } else if (x >= speaker_panel::DISPLAY_X && x < speaker_panel::DISPLAY_X + speaker_panel::DISPLAY_WIDTH &&
-                   y >= speaker_panel::DISPLAY_Y && y < speaker_panel::DISPLAY_Y + speaker_panel::DISPLAY_HEIGHT) {
-            c = COLOUR{0.0, 0.0, 0.0};  // the display's window
-        } else if (std::abs(y - (speaker_panel::DISPLAY_Y - 6)) < 3 ||
-                   std::abs(y - (speaker_panel::DISPLAY_Y + speaker_panel::DISPLAY_HEIGHT + 5)) < 3) {
-            c = COLOUR{0.7, 0.6, 0.35};  // a gold trim above and below it
-        }
-        return c * ambient;
-    };
+    const SPEAKER_PANEL_PAINTING panel_art = paint_backbox_window_speaker_panel(artwork_font_path(scene.art));
+    auto panel = [&](int x, int y, double ambient) { return panel_art.colour[std::size_t(y) * pw + x] * ambient; };
     db.add_sprite("vorlaskin_screen_lightgroup_ambient_0", {DATABASE::PICTURE{0, 0, pw, ph, [&](int x, int y) { return panel(x, y, 1.0); }, nullptr}}, false);
     db.add_sprite("vorlaskin_screen_lightgroup_gi_0", {DATABASE::PICTURE{0, 0, pw, ph, [&](int x, int y) { return panel(x, y, 0.6) * COLOUR{1.0, 0.8, 0.55}; }, nullptr}}, false);
     // The display's light, brightest round the edge of its window.

@@ -8,6 +8,7 @@
 
 #include "game/app/maths/table_camera.h"
 #include "tools/tableart/backglass_art.h"
+#include "tools/tableart/speaker_panel_art.h"
 
 namespace tableart {
 
@@ -791,19 +792,14 @@ SURFACE surface_of(const SCENE& scene, const HIT& h) {
             s.glow = COLOUR{0.06, 0.03, 0.0};
             break;
         case MAT_SPEAKER_PANEL: {
-            // The speaker panel: grilles either side of the display, a gold trim, lit from inside the
-            // backbox.
+            // The painted speaker panel (0.66 by 0.18 metres under the backglass), lit from inside
+            // the backbox; its rings, screws and pinstripes are metal.
             const VEC3 w = to_world(h.p);
-            const double grille = std::min(std::hypot(w.x - 0.255, w.z - 0.327), std::hypot(w.x + 0.255, w.z - 0.327));
-            if (grille < 0.055) {
-                const double holes = std::sin(w.x * 900.0) * std::sin(w.z * 900.0);
-                s.albedo = holes > 0.3 ? COLOUR{0.01, 0.01, 0.01} : COLOUR{0.08, 0.08, 0.09};
-            } else if (grille < 0.062 || std::fabs(std::fabs(w.x) - 0.19) < 0.004 || std::fabs(w.z - 0.395) < 0.004) {
-                s.albedo = COLOUR{0.6, 0.42, 0.12};
-                s.shine = 0.8;
-            } else {
-                s.albedo = COLOUR{0.10, 0.03, 0.12};
-            }
+            const SPEAKER_PANEL_PAINTING& panel = backbox_speaker_panel_painting(art);
+            const double u = (w.x + 0.33) / 0.66, v = (0.40 - w.z) / 0.18;
+            s.albedo = panel.sample_linear(u, v);
+            const double metal = panel.sample_shine(u, v);
+            s.shine = s.shine + (0.8 - s.shine) * metal;
             s.glow_light = 200 + LIGHT_BACKBOX;
             s.glow = s.albedo * 0.6;
             break;
