@@ -26,8 +26,10 @@ const ccColor3B kWhite{255, 255, 255};
 const ccColor3B kPressed{128, 128, 128};
 const ccColor3B kDisabledLabel{108, 108, 108};
 const ccColor3B kSliderTitle{240, 240, 240};
-const ccColor3B kTickHighlighted{76, 76, 76};
-const ccColor3B kTick{0, 0, 0};
+// The menus' pictures are dark: the marked ticks are drawn light and the rest dimmer, where a light
+// background would take mid grey and black.
+const ccColor3B kTickHighlighted{224, 216, 244};
+const ccColor3B kTick{150, 140, 180};
 const ccColor4F kBarTrack{0.271f, 0.271f, 0.271f, 1.0f};
 const ccColor4F kBarThumb{1.0f, 1.0f, 1.0f, 1.0f};
 

@@ -157,10 +157,14 @@ TEST_F(FrontendScenesTest, EveryWidgetFollowsAResizeInTheSameFrameAndTheSceneHea
     EXPECT_EQ(gallery->size_changes, 1);
     screenshot(scene, "widgets_1280x1024.png");
 
-    // The slider's eleven ticks: the first six grey, the rest black; the thumb moves over the groove.
+    // The slider's eleven ticks: the first six marked, brighter than the rest, and all light enough
+    // to read on the menus' dark pictures; the thumb moves over the groove.
     ASSERT_EQ(gallery->slider->get_tick_count(), 11);
-    EXPECT_EQ(gallery->slider->get_tick(5)->getColor().r, 76);
-    EXPECT_EQ(gallery->slider->get_tick(6)->getColor().r, 0);
+    const q2d::ccColor3B marked = gallery->slider->get_tick(5)->getColor(), rest = gallery->slider->get_tick(6)->getColor();
+    EXPECT_GT(int(marked.r) + marked.g + marked.b, int(rest.r) + rest.g + rest.b);
+    EXPECT_GE(int(rest.r) + rest.g + rest.b, 3 * 128);
+    EXPECT_EQ(gallery->slider->get_tick(0)->getColor().r, marked.r);
+    EXPECT_EQ(gallery->slider->get_tick(10)->getColor().r, rest.r);
     EXPECT_FLOAT_EQ(gallery->slider->get_value(), 1.0f);  // 5, held to the engine's range of 0 to 1
 }
 
