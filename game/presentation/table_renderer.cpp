@@ -575,7 +575,7 @@ void TABLE_RENDERER::create_moving_object_displays() {
             for (int i = 0; i < ARM_POSITION_CURVE_COUNT; ++i) curve[i] = arm_position_curve[i] / 207.5f;
             display->set_frame_values(curve, ARM_POSITION_CURVE_COUNT);
         }
-        if (object.type == 3 && view >= 1 && view <= 3) display->set_hide_base(true);
+        if (object_stands_in_table(object.type, view)) display->set_hide_base(true);
         moving_object_displays.push_back(std::move(display));
     }
     if (missing != 0) CCLog("Table renderer: %d moving objects have no pictures and are not drawn", missing);

@@ -240,6 +240,10 @@ int main(int argc, char** argv) {
     }
     const std::string pack = view_folder + "/" + resolution;
     const bool backbox = view_name == "medium_with_backbox" || view_name == "high";
+    int view_index = 0;  // the table view's number, 0 for a name the game does not know
+    const char* const view_names[] = {"low", "medium_with_backbox", "medium", "high", "high_no_backbox"};
+    for (int v = 0; v < 5; ++v)
+        if (view_name == view_names[v]) view_index = v + 1;
     std::printf("checking %s (picture height %d)\n", pack.c_str(), height);
     std::FILE* marker = std::fopen((pack + "/installed").c_str(), "rb");
     report.line(marker ? "found" : "MISSING", "installed");
@@ -266,7 +270,7 @@ int main(int argc, char** argv) {
                     picture_width = int(sprite_database_get_sprite_info(base)->width);
                 }
             }
-            check_sprites(report, tableart::requested_sprites(hdr, gi_levels), picture_width);
+            check_sprites(report, tableart::requested_sprites(hdr, gi_levels, view_index), picture_width);
             check_flipper_sheets(report, hdr);
             if (!hdr) {
                 std::printf("-- shared textures\n");

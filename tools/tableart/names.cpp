@@ -53,7 +53,7 @@ std::string object_light_sprite(const char* prefix, const OBJECT_LIGHT_DESC& lig
     return std::string(prefix) + "_lightgroup_" + light_name_of(light) + "_0";
 }
 
-std::vector<REQUESTED_SPRITE> requested_sprites(bool hdr, int gi_levels) {
+std::vector<REQUESTED_SPRITE> requested_sprites(bool hdr, int gi_levels, int view) {
     std::vector<REQUESTED_SPRITE> out;
     const std::string screen = "vorlaskin_screen_lightgroup_";
     if (!hdr) {
@@ -92,6 +92,14 @@ std::vector<REQUESTED_SPRITE> requested_sprites(bool hdr, int gi_levels) {
     }
     for (const MOVING_OBJECT& object : moving_objects) {
         out.push_back({std::string(object.lights.prefix) + "_lightgroup_ambient_0", false, 0, "moving object"});
+        // Standing in the table, it moves only through what its frames change in the ambient light
+        // and the GI.
+        if (object_stands_in_table(object.type, view)) {
+            for (const char* group : {"ambient", "gi"}) {
+                out.push_back({std::string(object.lights.prefix) + "_lightgroup_" + group + "_delta_0", true, 0,
+                               "moving object standing in the table", !hdr});
+            }
+        }
     }
     return out;
 }

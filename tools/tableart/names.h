@@ -30,7 +30,9 @@ struct REQUESTED_SPRITE {
     bool negative_twin = false;  // its sheets have "_negative" twins (shadows in low dynamic range)
 };
 // Every sprite the renderer asks for in a sprite database: dynamic range "ldr" or "hdr".
-std::vector<REQUESTED_SPRITE> requested_sprites(bool hdr, int gi_levels);
+// In a table view (1 to 5; 0 for none in particular) the parts that stand in its table are asked
+// for their companions too.
+std::vector<REQUESTED_SPRITE> requested_sprites(bool hdr, int gi_levels, int view = 0);
 
 // The ambient and general-illumination levels of the low-dynamic-range pictures.
 constexpr int AMBIENT_LEVELS = 11;

@@ -803,6 +803,7 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         const MOVING_OBJECT* object = nullptr;
         std::vector<OBJECT_LIGHT_DESC> lights;
         FLIPPER_FRAMES frames;
+        SHADOW_FRAMES in_table;  // a part standing in this view's table: what its frames change there
     };
     std::vector<PART_PICTURES> parts;
     for (const MOVING_PART& part : scene.moving_parts) {
@@ -820,6 +821,7 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
             pp.lights.push_back(l);
         }
         render_moving_part(scene, view, options.render, part, refs, pp.frames);
+        if (part.stands_in_table && object_stands_in_table(part.type, view.index)) render_part_in_table(scene, view, options.render, part, pp.frames, pp.in_table);
         parts.push_back(std::move(pp));
     }
 
@@ -844,8 +846,9 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
             }
             if (ambient != nullptr && gi != nullptr && ff.width > 0) overlays.push_back({ff.left, ff.top, ff.width, &ff.coverage[0], ambient, gi});
         }
-        // The moving parts at rest.
+        // The moving parts at rest (those standing in the table are in the picture already).
         for (const PART_PICTURES& pp : parts) {
+            if (pp.in_table.width > 0) continue;
             const IMAGE* ambient = nullptr;
             const IMAGE* gi = nullptr;
             for (std::size_t li = 0; li < pp.lights.size(); ++li) {
@@ -969,15 +972,15 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
             }
         };
         for (int fl = 0; fl < 3; ++fl) add_object(flipper_prefix(fl), flipper_lights[std::size_t(fl)], flippers[std::size_t(fl)]);
-        // The flippers' shadow companions, in the ambient light and the GI; each frame kept to
-        // where the shadow is.
+        // The companions of signed light, in the ambient light and the GI: the flippers' shadows,
+        // and the frames of a part that stands in the table; each frame kept to where it changes
+        // anything.
         std::vector<DATABASE::SIGNED_SPRITE> deltas;
-        for (int fl = 0; fl < 3; ++fl) {
-            const SHADOW_FRAMES& sf = shadows[std::size_t(fl)];
-            if (sf.width == 0 || sf.height == 0) continue;
+        auto add_deltas = [&](const std::string& prefix, const SHADOW_FRAMES& sf) {
+            if (sf.width == 0 || sf.height == 0) return;
             for (int g = 0; g < 2; ++g) {
                 DATABASE::SIGNED_SPRITE sprite;
-                sprite.name = std::string(flipper_prefix(fl)) + "_lightgroup_" + misc_light_name(g) + "_delta_0";
+                sprite.name = prefix + "_lightgroup_" + misc_light_name(g) + "_delta_0";
                 sprite.rectangle = DATABASE::PICTURE{sf.left, sf.top, sf.width, sf.height, nullptr, nullptr};
                 for (const IMAGE& img : sf.groups[std::size_t(g)]) {
                     int x0 = img.width, y0 = img.height, x1 = 0, y1 = 0;
@@ -993,7 +996,9 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
                 }
                 deltas.push_back(std::move(sprite));
             }
-        }
+        };
+        for (int fl = 0; fl < 3; ++fl) add_deltas(flipper_prefix(fl), shadows[std::size_t(fl)]);
+        for (const PART_PICTURES& pp : parts) add_deltas(pp.object->lights.prefix, pp.in_table);
         db.add_signed_sprites(deltas);
         for (const PART_PICTURES& pp : parts) add_object(pp.object->lights.prefix, pp.lights, pp.frames);
         if (!db.write(error)) return false;

@@ -992,6 +992,20 @@ void add_bloom(IMAGE& image, double radius, double strength) {
 
 VECTOR3D vf(VEC3 v) { return VECTOR3D(float(v.x), float(v.y), float(v.z)); }
 
+// The clear ramp a hit was seen through, as a hit of its own.
+HIT ramp_in_front(const HIT& hit, VEC3 o, VEC3 d) {
+    HIT ramp;
+    ramp.hit = true;
+    ramp.t = hit.ramp_t;
+    ramp.p = o + d * hit.ramp_t;
+    ramp.n = hit.ramp_n;
+    ramp.material = MAT_RAMP;
+    ramp.tint = hit.ramp_tint;
+    ramp.spare = hit.ramp_spare;
+    ramp.z0 = hit.ramp_z0, ramp.z1 = hit.ramp_z1;
+    return ramp;
+}
+
 // The eye ray through a picture position (pixels from the top-left), in playfield pixels.
 // The picture is the bottom part of the camera's screen when the view's screen is taller.
 void picture_ray(int picture_height, double x, double y, VEC3* origin, VEC3* direction) {
@@ -1170,14 +1184,7 @@ void render_view(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& opt
                     SURFACE ramp_surface;
                     double clear = 0.0;
                     if (hit.ramp) {
-                        ramp_hit.hit = true;
-                        ramp_hit.t = hit.ramp_t;
-                        ramp_hit.p = o + d * hit.ramp_t;
-                        ramp_hit.n = hit.ramp_n;
-                        ramp_hit.material = MAT_RAMP;
-                        ramp_hit.tint = hit.ramp_tint;
-                        ramp_hit.spare = hit.ramp_spare;
-                        ramp_hit.z0 = hit.ramp_z0, ramp_hit.z1 = hit.ramp_z1;
+                        ramp_hit = ramp_in_front(hit, o, d);
                         ramp_surface = surface_of(scene, ramp_hit);
                         clear = 1.0 - ramp_surface.opacity;
                         nearest = std::min(nearest, float(hit.ramp_t * METRES_PER_PIXEL));
@@ -1575,6 +1582,31 @@ bool frame_hit(const MOVING_PART_FRAME& shape, VEC3 o, VEC3 d, double t0, double
     return false;
 }
 
+// Where a ray (going down) meets a moving part's frame.
+bool part_frame_hit(const MOVING_PART& part, int frame, VEC3 o, VEC3 d, HIT& hit) {
+    const double k = SCENE::CELLS_PER_PIXEL;
+    const MOVING_PART_FRAME& shape = part.frames[std::size_t(frame)];
+    if (shape.nx == 0) return false;
+    // Through the part's height, from a little above it so that its tops are met as tops.
+    const double t_top = (part.z_high + 1.0 - o.z) / d.z, t_bottom = (part.z_low - 0.01 - o.z) / d.z;
+    // A ray that passes beside the frame's cells finds nothing in it.
+    const double fx0 = SCENE::X0 + shape.cx0 / k, fx1 = SCENE::X0 + (shape.cx0 + shape.nx) / k;
+    const double fy0 = SCENE::Y0 + shape.cy0 / k, fy1 = SCENE::Y0 + (shape.cy0 + shape.ny) / k;
+    const double ax = o.x + d.x * t_top, bx = o.x + d.x * t_bottom, ay = o.y + d.y * t_top, by = o.y + d.y * t_bottom;
+    if (std::max(ax, bx) < fx0 - 1.0 || std::min(ax, bx) > fx1 + 1.0 || std::max(ay, by) < fy0 - 1.0 || std::min(ay, by) > fy1 + 1.0)
+        return false;
+    bool met = frame_hit(shape, o, d, std::max(0.0, t_top), t_bottom, hit);
+    for (const WIRE& w : shape.wires) {
+        double t = 0;
+        if (wire_span(w, o, d, met ? hit.t : t_bottom, t) && t >= std::max(0.0, t_top)) {
+            take_wire_hit(w, o, d, t, hit);
+            hit.p = o + d * t;
+            met = true;
+        }
+    }
+    return met;
+}
+
 }  // namespace
 
 void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, const MOVING_PART& part,
@@ -1610,30 +1642,76 @@ void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIO
     out.width = std::max(0, std::min(w, int(x1) + 3) - out.left);
     out.height = std::max(0, std::min(h, int(y1) + 3) - out.top);
     const std::vector<bool> active = lights_reaching(scene, lights, lo, hi, glows);
-    auto hit_at = [&](int frame, VEC3 o, VEC3 d, HIT& hit) {
-        const MOVING_PART_FRAME& shape = part.frames[std::size_t(frame)];
-        if (shape.nx == 0) return false;
-        // Through the part's height, from a little above it so that its tops are met as tops.
-        const double t_top = (part.z_high + 1.0 - o.z) / d.z, t_bottom = (part.z_low - 0.01 - o.z) / d.z;
-        // A ray that passes beside the frame's cells finds nothing in it.
-        const double fx0 = SCENE::X0 + shape.cx0 / k, fx1 = SCENE::X0 + (shape.cx0 + shape.nx) / k;
-        const double fy0 = SCENE::Y0 + shape.cy0 / k, fy1 = SCENE::Y0 + (shape.cy0 + shape.ny) / k;
-        const double ax = o.x + d.x * t_top, bx = o.x + d.x * t_bottom, ay = o.y + d.y * t_top, by = o.y + d.y * t_bottom;
-        if (std::max(ax, bx) < fx0 - 1.0 || std::min(ax, bx) > fx1 + 1.0 || std::max(ay, by) < fy0 - 1.0 || std::min(ay, by) > fy1 + 1.0)
-            return false;
-        bool met = frame_hit(shape, o, d, std::max(0.0, t_top), t_bottom, hit);
-        for (const WIRE& w : shape.wires) {
-            double t = 0;
-            if (wire_span(w, o, d, met ? hit.t : t_bottom, t) && t >= std::max(0.0, t_top)) {
-                take_wire_hit(w, o, d, t, hit);
-                hit.p = o + d * t;
-                met = true;
-            }
-        }
-        return met;
-    };
+    auto hit_at = [&](int frame, VEC3 o, VEC3 d, HIT& hit) { return part_frame_hit(part, frame, o, d, hit); };
     auto surface = [&](const HIT& hit) { return surface_of(scene, hit); };
     render_object_frames(scene, view, options, int(part.frames.size()), lights, active, hit_at, surface, out);
+}
+
+void render_part_in_table(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, const MOVING_PART& part,
+                          const FLIPPER_FRAMES& frames, SHADOW_FRAMES& out) {
+    int w = 0, hs = 0;
+    picture_size(view, options.height, &w, &hs);
+    const int h = options.height;
+    set_view_camera(view, w, hs);
+    out.left = frames.left, out.top = frames.top, out.width = frames.width, out.height = frames.height;
+    const int count = int(part.frames.size());
+    for (std::vector<IMAGE>& g : out.groups) g.assign(std::size_t(count), IMAGE(out.width, out.height));
+    if (out.width == 0 || out.height == 0 || count == 0) return;
+    // The table without the part: its frames take the place of the one drawn into it.
+    struct WITHOUT_PART {
+        const SCENE& scene;
+        bool was;
+        explicit WITHOUT_PART(const SCENE& s) : scene(s), was(s.hidden_base_view) { s.hidden_base_view = false; }
+        ~WITHOUT_PART() { scene.hidden_base_view = was; }
+    } without(scene);
+    const SHADER shader{scene, view.backbox};
+    const int ss = std::max(1, options.supersample);
+    const double weight = 1.0 / (ss * ss);
+    parallel_rows(out.height, options.threads, [&](int row) {
+        const int y = out.top + row;
+        for (int x = out.left; x < out.left + out.width; ++x) {
+            const std::size_t pixel = std::size_t(row) * out.width + (x - out.left);
+            for (int sy = 0; sy < ss; ++sy) {
+                for (int sx = 0; sx < ss; ++sx) {
+                    VEC3 o, d;
+                    picture_ray(h, x + (sx + 0.5) / ss, y + (sy + 0.5) / ss, &o, &d);
+                    if (d.z >= 0) continue;
+                    const HIT table = trace(scene, o, d, view.backbox);
+                    for (int frame = 0; frame < count; ++frame) {
+                        HIT hit = table;
+                        HIT on_part;
+                        if (part_frame_hit(part, frame, o, d, on_part) && (!table.hit || on_part.t < table.t)) {
+                            // A clear ramp stays in front of the part only where it is nearer.
+                            on_part.ramp = table.ramp && table.ramp_t < on_part.t;
+                            on_part.ramp_t = table.ramp_t, on_part.ramp_n = table.ramp_n, on_part.ramp_tint = table.ramp_tint;
+                            on_part.ramp_spare = table.ramp_spare, on_part.ramp_z0 = table.ramp_z0, on_part.ramp_z1 = table.ramp_z1;
+                            hit = on_part;
+                        }
+                        for (int g = 0; g < 2; ++g) {
+                            COLOUR c;
+                            if (hit.hit) {
+                                const SURFACE s = surface_of(scene, hit);
+                                c = shader.group(g, hit, s, d, openness(scene, hit));
+                                if (hit.ramp) {
+                                    const HIT ramp = ramp_in_front(hit, o, d);
+                                    const SURFACE rs = surface_of(scene, ramp);
+                                    const double clear = 1.0 - rs.opacity;
+                                    c = c * clear + shader.group(g, ramp, rs, d, 1.0) * (1.0 - clear);
+                                }
+                            }
+                            IMAGE& img = out.groups[std::size_t(g)][std::size_t(frame)];
+                            img.pixels[pixel] = img.pixels[pixel] + c * weight;
+                        }
+                    }
+                }
+            }
+        }
+    });
+    // What each frame changes from the one in the table.
+    for (std::vector<IMAGE>& g : out.groups)
+        for (int frame = count - 1; frame >= 0; --frame)
+            for (std::size_t i = 0; i < g[std::size_t(frame)].pixels.size(); ++i)
+                g[std::size_t(frame)].pixels[i] = g[std::size_t(frame)].pixels[i] + g[0].pixels[i] * -1.0;
 }
 
 void add_object_depth(const FLIPPER_FRAMES& frames, VIEW_RENDER& view) {

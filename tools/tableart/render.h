@@ -105,6 +105,14 @@ void render_flipper_shadows(const SCENE& scene, const VIEW& view, const RENDER_O
 void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, const MOVING_PART& part,
                         const std::vector<LIGHT_REF>& lights, FLIPPER_FRAMES& out);
 
+// A part that the game draws only through its lights' companions in a view, since the part itself
+// stands in the table there: what each frame changes in the table's picture, in the ambient light
+// and in the GI, over the part's rectangle (`frames`, from render_moving_part). The whole scene is
+// traced with the frame in place of the part, so whatever stands in front of it (a clear ramp, a
+// wire) stays in front; frame 0 is the table's own and changes nothing.
+void render_part_in_table(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, const MOVING_PART& part,
+                          const FLIPPER_FRAMES& frames, SHADOW_FRAMES& out);
+
 // Environment cube faces seen from the playfield's middle at ball height (+X, -X, +Y, -Y, +Z, -Z),
 // per light group, size x size each, rows top first in the GL cube-map convention.
 void render_environment(const SCENE& scene, int size, int group, std::array<IMAGE, 6>& faces);

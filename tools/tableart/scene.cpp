@@ -709,6 +709,15 @@ tablec::Point nearest_zone(const tablec::Layout& layout, double x, double y, dou
     return best;
 }
 
+// The jet lanes' rollover wires lie under the crystal chamber's clear floor, where its dividers hide
+// their reference points from the high camera: they are laid this much nearer the jets (pixels down
+// the table), where every camera that shows them sees them through the floor.
+struct WIRE_SHIFT {
+    const char* object;
+    double down;
+};
+constexpr WIRE_SHIFT k_wire_shifts[] = {{"vorlaskin_switches_switch_jet_01", 12.0}, {"vorlaskin_switches_switch_jet_02", 6.0}};
+
 // The parts the layout gives no moving geometry for, placed at the object table's reference points
 // (or the layout's switch zone nearest them): rollover wires, standing targets, gates, the locks'
 // pins, the crystal, the scoop's lip, the spirit level and the magnet's arm; and the diverters and
@@ -746,7 +755,9 @@ void add_more_parts(const tablec::Layout& layout, SCENE& scene, std::vector<int>
         } else if (prefix.find("_switches_") != std::string::npos) {
             // A rollover wire along the lane, arched above the surface at rest, pressed flat.
             std::string zone;
-            const tablec::Point c = nearest_zone(layout, at.x, at.y, 14.0, &zone);
+            tablec::Point c = nearest_zone(layout, at.x, at.y, 14.0, &zone);
+            for (const WIRE_SHIFT& shift : k_wire_shifts)
+                if (prefix == shift.object) c.y -= shift.down;
             const double base = std::max(0.0, at.z);
             const double half = 5.0;
             part.z_low = float(base - 0.5), part.z_high = float(base + 4.5);
@@ -1025,11 +1036,12 @@ std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene, 
             add_jet(scene, b, skirt.shape, k_jet_lamps[jet], fired);
             part.frames.push_back(b.finish());
         }
-        scene.moving_parts.push_back(std::move(part));
         // The game hides the right jet's own picture in the low and medium views (it draws only
-        // its lights there): in those views it stands in the table.
-        if (part_type_hides_base(k_jet_types[jet])) hidden_base.push_back(patch);
+        // its lights' companions there): in those views it stands in the table.
+        part.stands_in_table = part_type_hides_base(k_jet_types[jet]);
+        if (part.stands_in_table) hidden_base.push_back(patch);
         else taken.push_back(patch);
+        scene.moving_parts.push_back(std::move(part));
     }
     // The slingshots' rubbers: fired, the kicker pushes the middle out towards the ball's side.
     static const char* const sling_names[2] = {"left-sling", "right-sling"};

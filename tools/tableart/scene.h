@@ -164,6 +164,9 @@ struct MOVING_PART {
     int type = 0;  // the object table's type: which mechanism's position picks the frame
     std::vector<MOVING_PART_FRAME> frames;
     float z_low = 0, z_high = 0;
+    // It stands in the table (its first frame) in the views where the game hides its picture
+    // (SCENE::hidden_base_view); there its frames show as what they change in the table's light.
+    bool stands_in_table = false;
 };
 
 struct SCENE {

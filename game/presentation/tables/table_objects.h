@@ -34,5 +34,10 @@ constexpr int ARM_POSITION_CURVE_COUNT = 65;
 
 extern const FLIPPER_OBJECT flipper_objects[FLIPPER_OBJECT_COUNT];
 extern const MOVING_OBJECT moving_objects[MOVING_OBJECT_COUNT];
+// Whether the renderer hides a moving object's own picture in a table view (it draws only its
+// lights' shadow companions there): there the object stands in the table's picture, and its frames
+// show through those companions.
+inline bool object_stands_in_table(int type, int view) { return type == 3 && view >= 1 && view <= 3; }
+
 // Arm positions in 207.5ths of the stroke.
 extern const float arm_position_curve[ARM_POSITION_CURVE_COUNT];

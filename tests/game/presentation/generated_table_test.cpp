@@ -406,17 +406,22 @@ INSTANTIATE_TEST_SUITE_P(ViewsAndModes, DisplayRowsTest, ::testing::ValuesIn(kDi
                          });
 
 #ifdef QUORVEX_TABLE_ART_GAME
+// The resolution of the game's own set of the default view, as the build draws it: the generator
+// names a resolution by its height and the texture size the picture needs.
+std::string game_set_resolution() {
+    const int height = QUORVEX_TABLE_ART_GAME_HEIGHT;
+    const long width = std::lround(1.9444444 * height);
+    long texture = 256;
+    while (texture < std::max<long>(width, height)) texture *= 2;
+    return std::to_string(height) + "_" + std::to_string(height) + "_" + std::to_string(texture);
+}
+
 // The game's own set of the default view, at the resolution the build draws.
 class DefaultTableTest : public TableSetTest {
 protected:
     DefaultTableTest() {
         root_ = QUORVEX_TABLE_ART_GAME;
-        // The generator names a resolution by its height and the texture size the picture needs.
-        const int height = QUORVEX_TABLE_ART_GAME_HEIGHT;
-        const long width = std::lround(1.9444444 * height);
-        long texture = 256;
-        while (texture < std::max<long>(width, height)) texture *= 2;
-        resolution_ = std::to_string(height) + "_" + std::to_string(height) + "_" + std::to_string(texture);
+        resolution_ = game_set_resolution();
         enlarge_ = 1;
     }
     GENERATED_CASE table_case() const override {
@@ -471,17 +476,50 @@ TEST_F(DefaultTableTest, ABallBehindAWallLeavesTheWallUnchanged) {
     EXPECT_EQ(changed_wall, 0) << "of " << wall_pixels << " pixels of the guide";
 }
 
+// The sets the build draws at full height: the game's own of the low view, and the display tests'
+// of a medium view (where the right jet stands in the table's picture) and a high one.
+struct FULL_SET_CASE {
+    const char* name;
+    GAME_CONFIG::TABLE_VIEW view;
+};
+
+class FullSetTest : public TableSetTest, public ::testing::WithParamInterface<FULL_SET_CASE> {
+protected:
+    FullSetTest() {
+        enlarge_ = 1;
+        if (GetParam().view == GAME_CONFIG::TABLE_VIEW_LOW) {
+            root_ = QUORVEX_TABLE_ART_GAME;
+            resolution_ = game_set_resolution();
+        } else {
+#ifdef QUORVEX_TABLE_ART_DISPLAY
+            root_ = QUORVEX_TABLE_ART_DISPLAY;
+            resolution_ = QUORVEX_TABLE_ART_DISPLAY_RESOLUTION;
+#endif
+        }
+    }
+    GENERATED_CASE table_case() const override { return {GetParam().name, GetParam().view, GAME_CONFIG::SCREEN_MODE_RGB}; }
+};
+
 // Whatever the machine moves moves on screen: each coil, mechanism, the crystal and the arm, moved
 // alone, changes the picture of every object whose position it drives (found through the render
-// export, as the renderer reads it). In this view the right jet's own picture stands in the table
-// (its picture over the table would cover the clear ramp in front of it) and only its lamp's
-// picture follows it, so it is left out.
-TEST_F(DefaultTableTest, EveryMovingPartMovesOnScreen) {
+// export, as the renderer reads it), in every view. Where the right jet stands in the table's
+// picture, it moves through its companions alone.
+TEST_P(FullSetTest, EveryMovingPartMovesOnScreen) {
+#ifndef QUORVEX_TABLE_ART_DISPLAY
+    if (GetParam().view != GAME_CONFIG::TABLE_VIEW_LOW) GTEST_SKIP() << "the build draws no display set";
+#endif
+    const int view = GetParam().view;
     build();
     if (HasFatalFailure()) return;
     const std::vector<Pixel> rest = frame();
     float at_rest[MOVING_OBJECT_COUNT];
     for (int n = 0; n < MOVING_OBJECT_COUNT; ++n) at_rest[n] = mech_display_position(moving_objects[n].type);
+    // Shown, but seen by no camera of the view: the right jet lane's wire lies behind the crystal
+    // chamber's divider from the medium camera, the centre scoop's lip behind its front wall from
+    // the high camera.
+    auto hidden_from_camera = [&](int type) {
+        return (type == 47 && (view == 2 || view == 3)) || (type == 21 && (view == 4 || view == 5));
+    };
     struct SOURCE {
         int32_t* position;
         const char* what;
@@ -508,8 +546,7 @@ TEST_F(DefaultTableTest, EveryMovingPartMovesOnScreen) {
         std::vector<int> driven;
         for (int n = 0; n < MOVING_OBJECT_COUNT; ++n) {
             if (std::fabs(mech_display_position(moving_objects[n].type) - at_rest[n]) < 0.1f) continue;
-            if (!is_object_shown(moving_objects[n].type, GAME_CONFIG::TABLE_VIEW_LOW, false)) continue;
-            if (moving_objects[n].type == 3) continue;
+            if (!is_object_shown(moving_objects[n].type, view, false) || hidden_from_camera(moving_objects[n].type)) continue;
             driven.push_back(n);
         }
         if (!driven.empty()) {
@@ -528,10 +565,19 @@ TEST_F(DefaultTableTest, EveryMovingPartMovesOnScreen) {
     // switch (no mechanism of the machine moves it).
     for (int n = 0; n < MOVING_OBJECT_COUNT; ++n) {
         const int type = moving_objects[n].type;
-        if (!is_object_shown(type, GAME_CONFIG::TABLE_VIEW_LOW, false) || type == 3 || type == 59 || type == 63) continue;
+        if (!is_object_shown(type, view, false) || hidden_from_camera(type) || type == 59 || type == 63) continue;
         EXPECT_TRUE(checked[n]) << moving_objects[n].lights.prefix << " is moved by nothing";
     }
 }
+
+const FULL_SET_CASE kFullSetCases[] = {
+    {"Low", GAME_CONFIG::TABLE_VIEW_LOW},
+    {"MediumWithBackbox", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX},
+    {"High", GAME_CONFIG::TABLE_VIEW_HIGH},
+};
+
+INSTANTIATE_TEST_SUITE_P(Views, FullSetTest, ::testing::ValuesIn(kFullSetCases),
+                         [](const ::testing::TestParamInfo<FULL_SET_CASE>& info) { return std::string(info.param.name); });
 #endif
 
 // The names in a sprite database's name file.
