@@ -325,16 +325,20 @@ bool ENGINE_SPRITE_MANAGER::update_back_layer(const int view[4], int screen, con
     return true;
 }
 
-bool ENGINE_SPRITE_MANAGER::visit_cached_back_layer() {
-    int view[4] = {};
+bool ENGINE_SPRITE_MANAGER::update_back_layer_for_window(int view[4], unsigned* screen, bool* redrawn) {
     ccGL().GetIntegerv(GL_VIEWPORT, view);
     if (view[2] <= 0 || view[3] <= 0) return false;
-    unsigned screen = 0;
-    ccGLGetDrawFramebufferBinding(&screen);
+    ccGLGetDrawFramebufferBinding(screen);
     float place[36];
     read_place(place);
+    return update_back_layer(view, int(*screen), place, redrawn);
+}
+
+bool ENGINE_SPRITE_MANAGER::visit_cached_back_layer() {
+    int view[4] = {};
+    unsigned screen = 0;
     bool redrawn = false;
-    if (!update_back_layer(view, int(screen), place, &redrawn)) return false;
+    if (!update_back_layer_for_window(view, &screen, &redrawn)) return false;
     ccGLBindReadFramebuffer(back_layer_framebuffer);
     ccGL().BlitFramebuffer(view[0], view[1] + view[3], view[0] + view[2], view[1], view[0], view[1],
                            view[0] + view[2], view[1] + view[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -384,14 +388,9 @@ void ENGINE_SPRITE_MANAGER::gather_damage(const int view[4]) {
 
 bool ENGINE_SPRITE_MANAGER::visit_kept_picture() {
     int view[4] = {};
-    ccGL().GetIntegerv(GL_VIEWPORT, view);
-    if (view[2] <= 0 || view[3] <= 0) return false;
     unsigned screen = 0;
-    ccGLGetDrawFramebufferBinding(&screen);
-    float place[36];
-    read_place(place);
     bool back_redrawn = false;
-    if (!update_back_layer(view, int(screen), place, &back_redrawn)) return false;
+    if (!update_back_layer_for_window(view, &screen, &back_redrawn)) return false;
     const int width = view[0] + view[2], height = view[1] + view[3];
     if (kept_framebuffer == 0) {
         if (!make_window_texture(width, height, screen, &kept_texture, &kept_framebuffer)) {

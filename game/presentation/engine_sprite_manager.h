@@ -120,6 +120,8 @@ private:
     bool visit_cached_back_layer();
     // Brings the back layer's texture up to date; false without one. `redrawn` says it was drawn.
     bool update_back_layer(const int view[4], int screen, const float place[36], bool* redrawn);
+    // The same for the current viewport and draw framebuffer, which it fills in.
+    bool update_back_layer_for_window(int view[4], unsigned* screen, bool* redrawn);
     // Draws the changed parts of the kept picture and copies it to the screen; false when it
     // cannot be kept (the layers are then drawn the usual way).
     bool visit_kept_picture();
