@@ -567,7 +567,12 @@ void TABLE_RENDERER::create_moving_object_displays() {
         MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE* sprite = batch_sprite_for_object(object.type, object.layer);
         auto display = std::make_unique<MOVING_OBJECT_DISPLAY>(sprite, &flipper_batch_sprites_a,
                                                                &flipper_batch_sprites_b, object.type);
-        add_object_light_sprites(display.get(), object.lights, object.layer, object_casts_shadow(object.type, shadows));
+        // Where the object stands in the table's picture its own picture is hidden, and its
+        // companions are not its shadow but its motion: they are drawn whatever the shadow setting,
+        // or it would stand still.
+        const bool stands_in_table = object_stands_in_table(object.type, view);
+        add_object_light_sprites(display.get(), object.lights, object.layer,
+                                 stands_in_table || object_casts_shadow(object.type, shadows));
         display->set_draw_order_from_position(object.x, object.y, object.z);
         display->set_max_lights(lights_for_object_type(object.type, max_lights));
         if (object.type == 65) {
@@ -575,7 +580,7 @@ void TABLE_RENDERER::create_moving_object_displays() {
             for (int i = 0; i < ARM_POSITION_CURVE_COUNT; ++i) curve[i] = arm_position_curve[i] / 207.5f;
             display->set_frame_values(curve, ARM_POSITION_CURVE_COUNT);
         }
-        if (object_stands_in_table(object.type, view)) display->set_hide_base(true);
+        if (stands_in_table) display->set_hide_base(true);
         moving_object_displays.push_back(std::move(display));
     }
     if (missing != 0) CCLog("Table renderer: %d moving objects have no pictures and are not drawn", missing);

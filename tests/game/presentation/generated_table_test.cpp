@@ -26,6 +26,7 @@
 #include "game/machine/machine_services.h"
 #include "game/machine/render_export.h"
 #include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/graphics_detail_presets.h"
 #include "game/presentation/sheet_loader.h"
 #include "game/presentation/sprite.h"
 #include "game/presentation/table_assets.h"
@@ -477,10 +478,12 @@ TEST_F(DefaultTableTest, ABallBehindAWallLeavesTheWallUnchanged) {
 }
 
 // The sets the build draws at full height: the game's own of the low view, and the display tests'
-// of a medium view (where the right jet stands in the table's picture) and a high one.
+// of a medium view (where the right jet stands in the table's picture) and a high one; with the
+// settings' defaults or a graphics-detail preset (its screen mode included).
 struct FULL_SET_CASE {
     const char* name;
     GAME_CONFIG::TABLE_VIEW view;
+    int preset;  // -1: the settings' defaults, in RGB
 };
 
 class FullSetTest : public TableSetTest, public ::testing::WithParamInterface<FULL_SET_CASE> {
@@ -497,7 +500,16 @@ protected:
 #endif
         }
     }
-    GENERATED_CASE table_case() const override { return {GetParam().name, GetParam().view, GAME_CONFIG::SCREEN_MODE_RGB}; }
+    GENERATED_CASE table_case() const override {
+        const GRAPHICS_DETAIL_PRESET* preset = graphics_detail_preset(GetParam().preset);
+        return {GetParam().name, GetParam().view,
+                preset != nullptr ? GAME_CONFIG::SCREEN_MODE(preset->screen_mode) : GAME_CONFIG::SCREEN_MODE_RGB};
+    }
+    void SetUp() override {
+        TableSetTest::SetUp();
+        if (IsSkipped() || GetParam().preset < 0) return;
+        graphics_apply_detail_preset(GetParam().preset);
+    }
 };
 
 // Whatever the machine moves moves on screen: each coil, mechanism, the crystal and the arm, moved
@@ -570,10 +582,18 @@ TEST_P(FullSetTest, EveryMovingPartMovesOnScreen) {
     }
 }
 
+// The presets that let few or no objects cast shadows, in the views where the right jet stands in
+// the table's picture and moves only through its companions.
 const FULL_SET_CASE kFullSetCases[] = {
-    {"Low", GAME_CONFIG::TABLE_VIEW_LOW},
-    {"MediumWithBackbox", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX},
-    {"High", GAME_CONFIG::TABLE_VIEW_HIGH},
+    {"Low", GAME_CONFIG::TABLE_VIEW_LOW, -1},
+    {"LowMinPreset", GAME_CONFIG::TABLE_VIEW_LOW, GRAPHICS_DETAIL_PRESET_MIN},
+    {"LowLowPreset", GAME_CONFIG::TABLE_VIEW_LOW, GRAPHICS_DETAIL_PRESET_LOW},
+    {"LowMediumPreset", GAME_CONFIG::TABLE_VIEW_LOW, GRAPHICS_DETAIL_PRESET_MEDIUM},
+    {"MediumWithBackbox", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, -1},
+    {"MediumWithBackboxMinPreset", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, GRAPHICS_DETAIL_PRESET_MIN},
+    {"MediumWithBackboxMediumPreset", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, GRAPHICS_DETAIL_PRESET_MEDIUM},
+    {"High", GAME_CONFIG::TABLE_VIEW_HIGH, -1},
+    {"HighMinPreset", GAME_CONFIG::TABLE_VIEW_HIGH, GRAPHICS_DETAIL_PRESET_MIN},
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, FullSetTest, ::testing::ValuesIn(kFullSetCases),
