@@ -1,6 +1,7 @@
 #include "game/frontend/ui_widgets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -30,8 +31,32 @@ const ccColor3B kSliderTitle{240, 240, 240};
 // background would take mid grey and black.
 const ccColor3B kTickHighlighted{224, 216, 244};
 const ccColor3B kTick{150, 140, 180};
+// Behind each tick a dark shade, so the light texts read over the light parts of a menu's picture
+// too (the crystal, the temple's columns): this dark in the middle, fading out round the text.
+constexpr unsigned char kTickShadeAlpha = 235;
+constexpr float kTickShadeSolid = 0.7f;  // of the oval's radius
 const ccColor4F kBarTrack{0.271f, 0.271f, 0.271f, 1.0f};
 const ccColor4F kBarThumb{1.0f, 1.0f, 1.0f, 1.0f};
+
+// The shade behind a tick text: a black oval, solid over its middle (where the text goes) and
+// fading to nothing at its rim.
+CCTexture2D* tick_shade_texture() {
+    constexpr int W = 64, H = 32;
+    unsigned char pixels[W * H * 4];
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const float dx = (x + 0.5f - W / 2.0f) / (W / 2.0f), dy = (y + 0.5f - H / 2.0f) / (H / 2.0f);
+            const float t = std::clamp((std::sqrt(dx * dx + dy * dy) - kTickShadeSolid) / (1.0f - kTickShadeSolid), 0.0f, 1.0f);
+            unsigned char* p = pixels + 4 * (y * W + x);
+            p[0] = p[1] = p[2] = 0;
+            p[3] = static_cast<unsigned char>(std::lround(kTickShadeAlpha * (1.0f - t * t * (3.0f - 2.0f * t))));
+        }
+    }
+    auto* texture = new CCTexture2D();
+    texture->initWithData(pixels, kCCTexture2DPixelFormat_RGBA8888, W, H, CCSize(W, H));
+    texture->autorelease();
+    return texture;
+}
 
 // Mipmaps keep the large design-space images smooth when they are drawn smaller.
 struct MIPMAPS_ON {
@@ -349,6 +374,7 @@ UI_SLIDER* UI_SLIDER::create(UI_SCENE& host, const char* track_image, const char
     if (n > 0 && track != nullptr) {
         // One tick alone has no step: it marks the start of the groove.
         const float step = n > 1 ? length / float(n - 1) : 0.0f;
+        CCTexture2D* shade_texture = tick_shade_texture();
         for (int i = 0; i < n; ++i) {
             char text[256];
             std::snprintf(text, sizeof(text), "%s", ticks[size_t(i)].c_str());
@@ -356,6 +382,17 @@ UI_SLIDER* UI_SLIDER::create(UI_SCENE& host, const char* track_image, const char
             if (label == nullptr) continue;
             label->setColor(i < highlight_count ? kTickHighlighted : kTick);
             label->setPosition(CCPoint(inset + step * float(i), -0.2f * th));
+            // Its solid middle covers the glyphs (digits stand about 0.8 of the font size high,
+            // centred in the label); under the track's own picture, which it reaches into.
+            const float size = label->getFontSize(), width = label->getContentSize().width;
+            CCSprite* shade = CCSprite::createWithTexture(shade_texture);
+            if (shade != nullptr && size > 0) {
+                shade->setScaleX((width + 1.2f * size) / shade->getContentSize().width);
+                shade->setScaleY(1.6f * size / shade->getContentSize().height);
+                shade->setPosition(label->getPosition());
+                track->addChild(shade, -1);
+                slider->m_tick_shades[i] = shade;
+            }
             track->addChild(label, 1);
             slider->m_ticks[i] = label;
         }

@@ -168,6 +168,8 @@ public:
     q2d::CCLabelTTF* get_title() const { return m_title; }
     int get_tick_count() const { return m_tick_count; }
     q2d::CCLabelTTF* get_tick(int i) const { return m_ticks[i]; }
+    // The dark shade behind a tick text (none without one).
+    q2d::CCSprite* get_tick_shade(int i) const { return m_tick_shades[i]; }
 
 private:
     UI_SLIDER(float x, float y, float w, float h) : UI_ITEM(0, x, y, w, h) {}
@@ -175,6 +177,7 @@ private:
     q2d::extension::CCControlSlider* m_slider = nullptr;
     int m_tick_count = 0;
     q2d::CCLabelTTF* m_ticks[MAX_TICKS] = {};
+    q2d::CCSprite* m_tick_shades[MAX_TICKS] = {};
     float m_track_height = 0.0f;
     float m_design_font_size = 0.0f;
 };

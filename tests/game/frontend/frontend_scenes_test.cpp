@@ -2,6 +2,7 @@
 // back button and the scrolling text page, with stepped frames and injected touches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 #include "engine/files/CCUserDefault.h"
 #include "engine/nodes/CCScene.h"
 #include "engine/nodes/labels/CCLabelTTF.h"
+#include "engine/nodes/rendertexture/CCRenderTexture.h"
+#include "engine/rendering/CCImage.h"
 #include "game/frontend/texts/ui_texts.h"
 #include "game/frontend/ui_popup.h"
 #include "game/frontend/ui_scene.h"
@@ -142,6 +145,73 @@ protected:
     q2d::CCScene* scene = nullptr;
     GALLERY* gallery = nullptr;
 };
+
+// Relative luminance of an sRGB colour, and the contrast ratio of two luminances (1 to 21).
+double luminance(int r, int g, int b) {
+    auto linear = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// The scene drawn over plain white instead of its picture, read back (rows bottom first, RGBA).
+std::vector<unsigned char> draw_over_white(q2d::CCScene* scene, int width, int height) {
+    q2d::CCRenderTexture* target = q2d::CCRenderTexture::create(width, height);
+    if (target == nullptr) return {};
+    target->beginWithClear(1, 1, 1, 1);
+    scene->visit();
+    target->end();
+    q2d::CCImage* image = target->newCCImage(false);
+    if (image == nullptr) return {};
+    std::vector<unsigned char> out(image->getData(), image->getData() + 4 * image->getWidth() * image->getHeight());
+    image->release();
+    return out;
+}
+
+TEST_F(FrontendScenesTest, SliderTicksReadOverTheLightestPictureAsOverTheDarkest) {
+    frames(1.0f / 60.0f);
+    UI_SLIDER* slider = gallery->slider;
+    ASSERT_EQ(slider->get_tick_count(), 11);
+    gallery->get_background()->setVisible(false);
+    const int width = int(view->getFrameSize().width), height = int(view->getFrameSize().height);
+    for (int i = 0; i < 11; ++i) slider->get_tick(i)->setVisible(false);
+    const std::vector<unsigned char> shades = draw_over_white(scene, width, height);
+    for (int i = 0; i < 11; ++i) slider->get_tick(i)->setVisible(true);
+    const std::vector<unsigned char> shown = draw_over_white(scene, width, height);
+    ASSERT_EQ(shades.size(), size_t(4) * width * height);
+    ASSERT_EQ(shown.size(), shades.size());
+
+    for (int i = 0; i < 11; ++i) {
+        SCOPED_TRACE("tick " + std::to_string(i));
+        q2d::CCLabelTTF* tick = slider->get_tick(i);
+        const q2d::ccColor3B colour = tick->getColor();
+        const double text = luminance(colour.r, colour.g, colour.b);
+        // Over black (the darkest picture) the text is light enough by itself.
+        EXPECT_GE(contrast(text, 0.0), 4.5);
+        // Over white, every pixel the text covers has the dark shade behind it, and the text is
+        // drawn over the shade, not under it.
+        const q2d::CCRect box = tick->boundingBox();
+        const q2d::CCPoint a = tick->getParent()->convertToWorldSpace(box.origin);
+        const q2d::CCPoint b = tick->getParent()->convertToWorldSpace(q2d::CCPoint(box.getMaxX(), box.getMaxY()));
+        int covered = 0;
+        double behind = 0.0, brightest = 0.0;
+        for (int y = std::max(0, int(std::min(a.y, b.y))); y < std::min(height, int(std::max(a.y, b.y)) + 1); ++y) {
+            for (int x = std::max(0, int(std::min(a.x, b.x))); x < std::min(width, int(std::max(a.x, b.x)) + 1); ++x) {
+                const unsigned char* p = &shades[4 * (size_t(y) * width + x)];
+                const unsigned char* q = &shown[4 * (size_t(y) * width + x)];
+                if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) < 90) continue;
+                ++covered;
+                behind = std::max(behind, luminance(p[0], p[1], p[2]));
+                brightest = std::max(brightest, luminance(q[0], q[1], q[2]));
+            }
+        }
+        ASSERT_GT(covered, 20);  // light text straight on white would hardly differ from it
+        EXPECT_GE(contrast(text, behind), 4.5);
+        EXPECT_GE(brightest, 0.8 * text);
+    }
+}
 
 TEST_F(FrontendScenesTest, EveryWidgetFollowsAResizeInTheSameFrameAndTheSceneHearsOfItOnce) {
     frames(1.0f / 60.0f);
