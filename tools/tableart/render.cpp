@@ -1027,6 +1027,27 @@ void parallel_rows(int rows, int threads, F&& work) {
     for (std::thread& w : workers) w.join();
 }
 
+// Each pixel of a rectangle of the picture, ss by ss rays a pixel, the rows shared among the
+// threads: `ray(pixel, o, d)` with the pixel counted within the rectangle. A ray that does not point
+// down reaches nothing of the table and is left out.
+template <typename RAY>
+void rectangle_rays(int picture_height, int left, int top, int width, int height, int ss, int threads, RAY&& ray) {
+    parallel_rows(height, threads, [&](int row) {
+        const int y = top + row;
+        for (int x = left; x < left + width; ++x) {
+            const std::size_t pixel = std::size_t(row) * width + (x - left);
+            for (int sy = 0; sy < ss; ++sy) {
+                for (int sx = 0; sx < ss; ++sx) {
+                    VEC3 o, d;
+                    picture_ray(picture_height, x + (sx + 0.5) / ss, y + (sy + 0.5) / ss, &o, &d);
+                    if (d.z >= 0) continue;
+                    ray(pixel, o, d);
+                }
+            }
+        }
+    });
+}
+
 }  // namespace
 
 float SCENE::map_at(const std::vector<float>& map, double x, double y) const {
@@ -1276,42 +1297,31 @@ void render_object_frames(const SCENE& scene, const VIEW& view, const RENDER_OPT
     const SHADER shader{scene, view.backbox};
     const int ss = std::max(2, options.supersample);
     const double weight = 1.0 / (ss * ss);
-    parallel_rows(out.height, options.threads, [&](int row) {
-        const int y = out.top + row;
-        for (int x = out.left; x < out.left + out.width; ++x) {
-            const std::size_t pixel = std::size_t(row) * out.width + (x - out.left);
-            for (int sy = 0; sy < ss; ++sy) {
-                for (int sx = 0; sx < ss; ++sx) {
-                    VEC3 o, d;
-                    picture_ray(h, x + (sx + 0.5) / ss, y + (sy + 0.5) / ss, &o, &d);
-                    if (d.z >= 0) continue;
-                    bool front_known = false;
-                    HIT front;
-                    for (int frame = 0; frame < frames; ++frame) {
-                        HIT hit;
-                        if (!hit_at(frame, o, d, hit)) continue;
-                        // Hidden behind the table's own parts?
-                        if (!front_known) {
-                            front = trace(scene, o, d, view.backbox);
-                            front_known = true;
-                        }
-                        if (front.hit && front.t < hit.t - 0.5) continue;
-                        const SURFACE s = surface(hit);
-                        out.coverage[std::size_t(frame)][pixel] += float(weight);
-                        float& nearest = out.depth[std::size_t(frame)][pixel];
-                        nearest = std::min(nearest, float(hit.t * METRES_PER_PIXEL));
-                        for (std::size_t li = 0; li < lights.size(); ++li) {
-                            if (!active[li]) continue;
-                            COLOUR c;
-                            const LIGHT_REF& l = lights[li];
-                            if (l.kind <= LIGHT_BACKBOX) c = shader.group(l.kind, hit, s, d, 1.0);
-                            else if (l.kind == LIGHT_LAMP) c = shader.lamp(l.index, hit, s, d, false);
-                            else c = shader.flasher(l.index, hit, s, d, false);
-                            IMAGE& img = out.lights[li][std::size_t(frame)];
-                            img.pixels[pixel] = img.pixels[pixel] + c * weight;
-                        }
-                    }
-                }
+    rectangle_rays(h, out.left, out.top, out.width, out.height, ss, options.threads, [&](std::size_t pixel, VEC3 o, VEC3 d) {
+        bool front_known = false;
+        HIT front;
+        for (int frame = 0; frame < frames; ++frame) {
+            HIT hit;
+            if (!hit_at(frame, o, d, hit)) continue;
+            // Hidden behind the table's own parts?
+            if (!front_known) {
+                front = trace(scene, o, d, view.backbox);
+                front_known = true;
+            }
+            if (front.hit && front.t < hit.t - 0.5) continue;
+            const SURFACE s = surface(hit);
+            out.coverage[std::size_t(frame)][pixel] += float(weight);
+            float& nearest = out.depth[std::size_t(frame)][pixel];
+            nearest = std::min(nearest, float(hit.t * METRES_PER_PIXEL));
+            for (std::size_t li = 0; li < lights.size(); ++li) {
+                if (!active[li]) continue;
+                COLOUR c;
+                const LIGHT_REF& l = lights[li];
+                if (l.kind <= LIGHT_BACKBOX) c = shader.group(l.kind, hit, s, d, 1.0);
+                else if (l.kind == LIGHT_LAMP) c = shader.lamp(l.index, hit, s, d, false);
+                else c = shader.flasher(l.index, hit, s, d, false);
+                IMAGE& img = out.lights[li][std::size_t(frame)];
+                img.pixels[pixel] = img.pixels[pixel] + c * weight;
             }
         }
     });
@@ -1667,43 +1677,32 @@ void render_part_in_table(const SCENE& scene, const VIEW& view, const RENDER_OPT
     const SHADER shader{scene, view.backbox};
     const int ss = std::max(1, options.supersample);
     const double weight = 1.0 / (ss * ss);
-    parallel_rows(out.height, options.threads, [&](int row) {
-        const int y = out.top + row;
-        for (int x = out.left; x < out.left + out.width; ++x) {
-            const std::size_t pixel = std::size_t(row) * out.width + (x - out.left);
-            for (int sy = 0; sy < ss; ++sy) {
-                for (int sx = 0; sx < ss; ++sx) {
-                    VEC3 o, d;
-                    picture_ray(h, x + (sx + 0.5) / ss, y + (sy + 0.5) / ss, &o, &d);
-                    if (d.z >= 0) continue;
-                    const HIT table = trace(scene, o, d, view.backbox);
-                    for (int frame = 0; frame < count; ++frame) {
-                        HIT hit = table;
-                        HIT on_part;
-                        if (part_frame_hit(part, frame, o, d, on_part) && (!table.hit || on_part.t < table.t)) {
-                            // A clear ramp stays in front of the part only where it is nearer.
-                            on_part.ramp = table.ramp && table.ramp_t < on_part.t;
-                            on_part.ramp_t = table.ramp_t, on_part.ramp_n = table.ramp_n, on_part.ramp_tint = table.ramp_tint;
-                            on_part.ramp_spare = table.ramp_spare, on_part.ramp_z0 = table.ramp_z0, on_part.ramp_z1 = table.ramp_z1;
-                            hit = on_part;
-                        }
-                        for (int g = 0; g < 2; ++g) {
-                            COLOUR c;
-                            if (hit.hit) {
-                                const SURFACE s = surface_of(scene, hit);
-                                c = shader.group(g, hit, s, d, openness(scene, hit));
-                                if (hit.ramp) {
-                                    const HIT ramp = ramp_in_front(hit, o, d);
-                                    const SURFACE rs = surface_of(scene, ramp);
-                                    const double clear = 1.0 - rs.opacity;
-                                    c = c * clear + shader.group(g, ramp, rs, d, 1.0) * (1.0 - clear);
-                                }
-                            }
-                            IMAGE& img = out.groups[std::size_t(g)][std::size_t(frame)];
-                            img.pixels[pixel] = img.pixels[pixel] + c * weight;
-                        }
+    rectangle_rays(h, out.left, out.top, out.width, out.height, ss, options.threads, [&](std::size_t pixel, VEC3 o, VEC3 d) {
+        const HIT table = trace(scene, o, d, view.backbox);
+        for (int frame = 0; frame < count; ++frame) {
+            HIT hit = table;
+            HIT on_part;
+            if (part_frame_hit(part, frame, o, d, on_part) && (!table.hit || on_part.t < table.t)) {
+                // A clear ramp stays in front of the part only where it is nearer.
+                on_part.ramp = table.ramp && table.ramp_t < on_part.t;
+                on_part.ramp_t = table.ramp_t, on_part.ramp_n = table.ramp_n, on_part.ramp_tint = table.ramp_tint;
+                on_part.ramp_spare = table.ramp_spare, on_part.ramp_z0 = table.ramp_z0, on_part.ramp_z1 = table.ramp_z1;
+                hit = on_part;
+            }
+            for (int g = 0; g < 2; ++g) {
+                COLOUR c;
+                if (hit.hit) {
+                    const SURFACE s = surface_of(scene, hit);
+                    c = shader.group(g, hit, s, d, openness(scene, hit));
+                    if (hit.ramp) {
+                        const HIT ramp = ramp_in_front(hit, o, d);
+                        const SURFACE rs = surface_of(scene, ramp);
+                        const double clear = 1.0 - rs.opacity;
+                        c = c * clear + shader.group(g, ramp, rs, d, 1.0) * (1.0 - clear);
                     }
                 }
+                IMAGE& img = out.groups[std::size_t(g)][std::size_t(frame)];
+                img.pixels[pixel] = img.pixels[pixel] + c * weight;
             }
         }
     });
