@@ -72,6 +72,10 @@ public:
     ~ENGINE_SPRITE_MANAGER() override;
 
     int get_layer_count() const { return int(sprite_layers.size()); }
+    // The node holding a layer's batch nodes (null outside 0..count-1).
+    q2d::CCNode* get_batch_layer(int layer) const {
+        return layer >= 0 && layer < int(batch_layers.size()) ? batch_layers[std::size_t(layer)] : nullptr;
+    }
     // Ignored for a layer outside 0..count-1 (and not the window layer).
     void add_sprite_node(q2d::CCNode* node, int layer);
     void add_batch_node(q2d::CCNode* node, int layer);

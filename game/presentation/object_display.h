@@ -48,6 +48,8 @@ public:
     void add_texture(unsigned int name, float intensity);
     void reset_textures();
     bool has_shared_lit_sprite() const { return shared_lit != nullptr; }
+    MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE* get_shared_lit_sprite() const { return shared_lit; }
+    int get_shared_lit_position() const { return shared_lit_position; }
     bool hides_at_zero() const { return hide_at_zero; }
     int get_light_number() const { return light_number; }
     BATCH_SPRITE* get_lit_sprite() const { return lit; }
@@ -139,6 +141,7 @@ public:
     FLIPPER_OBJECT_DISPLAY(MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE* object_sprite, SHARED_DELTA_LIST* additive,
                            SHARED_DELTA_LIST* subtractive, int flipper);
     float get_frame_value() const override;
+    int get_flipper() const { return flipper; }
 
 private:
     int flipper;
@@ -149,6 +152,7 @@ public:
     MOVING_OBJECT_DISPLAY(MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE* object_sprite, SHARED_DELTA_LIST* additive,
                           SHARED_DELTA_LIST* subtractive, int mechanism);
     float get_frame_value() const override;
+    int get_mechanism() const { return mechanism; }
 
 private:
     int mechanism;

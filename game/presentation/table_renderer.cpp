@@ -29,7 +29,6 @@ using namespace q2d;
 namespace {
 
 constexpr float k_degrees_per_radian = 57.295776f;
-constexpr int k_flipper_layer = 7;
 // Upload time a frame spends on held-back sheets (one sheet at least): frames stay well under the
 // frame-time cap while they arrive.
 constexpr double k_sheet_upload_seconds_per_frame = 0.008;
@@ -240,8 +239,7 @@ bool TABLE_RENDERER::init(CCNode* table, CCNode* overlay, TABLE_RENDERER_SLAVES*
     create_flasher_light_groups();
     playfield_lights_texture.set(PLAYFIELD_LIGHTS_TEXTURE::create(ambient_level_count, gi_level_count));
     create_cube_maps();
-    create_moving_object_displays();
-    create_flipper_displays();
+    create_object_displays();
     create_ball_sprites();
     {
         // The lights' shadows on the moving objects come after the first frame.
@@ -551,12 +549,38 @@ void TABLE_RENDERER::add_object_light_sprites(OBJECT_DISPLAY* display, const OBJ
     }
 }
 
-void TABLE_RENDERER::create_moving_object_displays() {
+void TABLE_RENDERER::create_object_displays() {
+    // Within a layer the sprite manager draws its nodes in the order they joined it, and a node its
+    // sprites in the order they were added: made in the shared order, they are drawn in it.
+    TABLE_OBJECT_REF order[TABLE_OBJECT_COUNT];
+    table_object_draw_order(order);
     const bool minimum = GAME_CONFIG::get_graphics_use_minimum_moving_objects();
     const int shadows = int(GAME_CONFIG::get_graphics_object_shadows());
     const int max_lights = GAME_CONFIG::get_graphics_max_lights_lighting_objects();
+    MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE* flipper_sprite = nullptr;
     int missing = 0;
-    for (const MOVING_OBJECT& object : moving_objects) {
+    for (const TABLE_OBJECT_REF& ref : order) {
+        if (ref.flipper) {
+            const FLIPPER_OBJECT& flipper = flipper_objects[ref.index];
+            const std::string ambient = std::string(flipper.lights.prefix) + "_lightgroup_ambient_0";
+            if (!sprite_database_has_sprite(ambient.c_str())) {
+                CCLog("Table renderer: no sprite \"%s\"; flipper %d is not drawn", ambient.c_str(), flipper.flipper);
+                continue;
+            }
+            if (flipper_sprite == nullptr || !flipper_sprite->has_room()) {
+                flipper_sprite = new MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE();
+                flipper_sprite->set_layer(FLIPPER_LAYER);
+                batch_sprites.push_back(flipper_sprite);
+            }
+            auto display = std::make_unique<FLIPPER_OBJECT_DISPLAY>(flipper_sprite, &flipper_batch_sprites_a,
+                                                                    &flipper_batch_sprites_b, flipper.flipper);
+            add_object_light_sprites(display.get(), flipper.lights, FLIPPER_LAYER,
+                                     GAME_CONFIG::flipper_shadows_enabled());
+            display->set_max_lights(max_lights);
+            object_displays.push_back(std::move(display));
+            continue;
+        }
+        const MOVING_OBJECT& object = moving_objects[ref.index];
         if (!is_object_shown(object.type, view, minimum)) continue;
         // Without its own ambient picture there is nothing to fold its lights into.
         const std::string ambient = std::string(object.lights.prefix) + "_lightgroup_ambient_0";
@@ -586,28 +610,6 @@ void TABLE_RENDERER::create_moving_object_displays() {
     if (missing != 0) CCLog("Table renderer: %d moving objects have no pictures and are not drawn", missing);
     for (auto& entry : object_batch_sprites) {
         for (auto* sprite : entry.second) sprite->build();
-    }
-}
-
-void TABLE_RENDERER::create_flipper_displays() {
-    MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE* current = nullptr;
-    for (const FLIPPER_OBJECT& flipper : flipper_objects) {
-        const std::string ambient = std::string(flipper.lights.prefix) + "_lightgroup_ambient_0";
-        if (!sprite_database_has_sprite(ambient.c_str())) {
-            CCLog("Table renderer: no sprite \"%s\"; flipper %d is not drawn", ambient.c_str(), flipper.flipper);
-            continue;
-        }
-        if (current == nullptr || !current->has_room()) {
-            current = new MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE();
-            current->set_layer(k_flipper_layer);
-            batch_sprites.push_back(current);
-        }
-        auto display = std::make_unique<FLIPPER_OBJECT_DISPLAY>(current, &flipper_batch_sprites_a,
-                                                                &flipper_batch_sprites_b, flipper.flipper);
-        add_object_light_sprites(display.get(), flipper.lights, k_flipper_layer,
-                                 GAME_CONFIG::flipper_shadows_enabled());
-        display->set_max_lights(GAME_CONFIG::get_graphics_max_lights_lighting_objects());
-        object_displays.push_back(std::move(display));
     }
     for (auto* sprite : batch_sprites) sprite->build();
 }

@@ -73,6 +73,11 @@ public:
     unsigned get_ambient_level_count() const { return ambient_level_count; }
     unsigned get_gi_level_count() const { return gi_level_count; }
     int get_object_display_count() const { return int(object_displays.size() + moving_object_displays.size()); }
+    // The flippers' displays first, then the moving objects'.
+    OBJECT_DISPLAY* get_object_display(int i) const {
+        return i < int(object_displays.size()) ? object_displays[std::size_t(i)].get()
+                                               : moving_object_displays[std::size_t(i) - object_displays.size()].get();
+    }
     TABLE_VIEW_LAYOUT get_view_layout() const { return layout; }
     unsigned cube_map_level_index() const;
 
@@ -84,8 +89,7 @@ private:
     void create_light_groups();
     void create_flasher_light_groups();
     void create_cube_maps();
-    void create_moving_object_displays();
-    void create_flipper_displays();
+    void create_object_displays();
     void create_ball_sprites();
     void add_object_light_sprites(OBJECT_DISPLAY* display, const OBJECT_LIGHT_LIST& list, int layer, bool shadows);
     MULTI_SPRITE_MULTI_TEXTURE_BATCH_SPRITE* batch_sprite_for_object(int type, int layer);

@@ -834,29 +834,35 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
     for (const FLIPPER_FRAMES& ff : flippers) add_object_depth(ff, r);
     for (const PART_PICTURES& pp : parts) add_object_depth(pp.frames, r);
     auto review = [&]() {
+        // Laid over the table in the order the game draws them.
+        TABLE_OBJECT_REF order[TABLE_OBJECT_COUNT];
+        table_object_draw_order(order);
         std::vector<FLIPPER_OVERLAY> overlays;
-        for (int fl = 0; fl < 3; ++fl) {
-            const FLIPPER_FRAMES& ff = flippers[std::size_t(fl)];
-            const IMAGE* ambient = nullptr;
-            const IMAGE* gi = nullptr;
-            for (std::size_t li = 0; li < flipper_lights[std::size_t(fl)].size(); ++li) {
-                const OBJECT_LIGHT_DESC& l = flipper_lights[std::size_t(fl)][li];
-                if (l.kind == 3) ambient = &ff.lights[li][0];
-                if (l.kind == 2 && l.index == 1) gi = &ff.lights[li][0];
+        for (const TABLE_OBJECT_REF& ref : order) {
+            if (ref.flipper) {
+                const FLIPPER_FRAMES& ff = flippers[std::size_t(ref.index)];
+                const IMAGE* ambient = nullptr;
+                const IMAGE* gi = nullptr;
+                for (std::size_t li = 0; li < flipper_lights[std::size_t(ref.index)].size(); ++li) {
+                    const OBJECT_LIGHT_DESC& l = flipper_lights[std::size_t(ref.index)][li];
+                    if (l.kind == 3) ambient = &ff.lights[li][0];
+                    if (l.kind == 2 && l.index == 1) gi = &ff.lights[li][0];
+                }
+                if (ambient != nullptr && gi != nullptr && ff.width > 0) overlays.push_back({ff.left, ff.top, ff.width, &ff.coverage[0], ambient, gi});
+                continue;
             }
-            if (ambient != nullptr && gi != nullptr && ff.width > 0) overlays.push_back({ff.left, ff.top, ff.width, &ff.coverage[0], ambient, gi});
-        }
-        // The moving parts at rest (those standing in the table are in the picture already).
-        for (const PART_PICTURES& pp : parts) {
-            if (pp.in_table.width > 0) continue;
-            const IMAGE* ambient = nullptr;
-            const IMAGE* gi = nullptr;
-            for (std::size_t li = 0; li < pp.lights.size(); ++li) {
-                if (pp.lights[li].kind == 3) ambient = &pp.frames.lights[li][0];
-                if (pp.lights[li].kind == 2 && pp.lights[li].index == 1) gi = &pp.frames.lights[li][0];
+            // The moving parts at rest (those standing in the table are in the picture already).
+            for (const PART_PICTURES& pp : parts) {
+                if (pp.object != &moving_objects[ref.index] || pp.in_table.width > 0) continue;
+                const IMAGE* ambient = nullptr;
+                const IMAGE* gi = nullptr;
+                for (std::size_t li = 0; li < pp.lights.size(); ++li) {
+                    if (pp.lights[li].kind == 3) ambient = &pp.frames.lights[li][0];
+                    if (pp.lights[li].kind == 2 && pp.lights[li].index == 1) gi = &pp.frames.lights[li][0];
+                }
+                if (ambient != nullptr && gi != nullptr && pp.frames.width > 0)
+                    overlays.push_back({pp.frames.left, pp.frames.top, pp.frames.width, &pp.frames.coverage[0], ambient, gi});
             }
-            if (ambient != nullptr && gi != nullptr && pp.frames.width > 0)
-                overlays.push_back({pp.frames.left, pp.frames.top, pp.frames.width, &pp.frames.coverage[0], ambient, gi});
         }
         return options.pictures.empty() || write_review_pictures(view, r, overlays, options.pictures, error);
     };

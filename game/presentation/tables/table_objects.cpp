@@ -465,6 +465,21 @@ const MOVING_OBJECT moving_objects[MOVING_OBJECT_COUNT] = {
      5},
 };
 
+void table_object_draw_order(TABLE_OBJECT_REF out[TABLE_OBJECT_COUNT]) {
+    int highest = FLIPPER_LAYER, lowest = FLIPPER_LAYER;
+    for (const MOVING_OBJECT& object : moving_objects) {
+        highest = object.layer > highest ? object.layer : highest;
+        lowest = object.layer < lowest ? object.layer : lowest;
+    }
+    int n = 0;
+    for (int layer = highest; layer >= lowest; --layer) {
+        for (int i = 0; i < MOVING_OBJECT_COUNT; ++i)
+            if (moving_objects[i].layer == layer) out[n++] = TABLE_OBJECT_REF{false, i};
+        if (layer == FLIPPER_LAYER)
+            for (int i = 0; i < FLIPPER_OBJECT_COUNT; ++i) out[n++] = TABLE_OBJECT_REF{true, i};
+    }
+}
+
 const float arm_position_curve[ARM_POSITION_CURVE_COUNT] = {
     0.0f,     0.81f,    2.531f,   4.724f,   7.215f,   9.918f,   13.833f,  15.765f,  18.85f,   22.018f,  25.256f,
     27.667f,  31.901f,  35.293f,  38.725f,  41.5f,    45.686f,  49.209f,  52.755f,  55.333f,  59.909f,  63.511f,

@@ -39,5 +39,21 @@ extern const MOVING_OBJECT moving_objects[MOVING_OBJECT_COUNT];
 // show through those companions.
 inline bool object_stands_in_table(int type, int view) { return type == 3 && view >= 1 && view <= 3; }
 
+// The sprite-manager layer of the flippers' pictures (a moving object's is its own). The manager
+// draws its layers from the highest to the lowest.
+constexpr int FLIPPER_LAYER = 7;
+
+// A flipper (an index into `flipper_objects`) or a moving object (into `moving_objects`).
+struct TABLE_OBJECT_REF {
+    bool flipper;
+    int index;
+};
+constexpr int TABLE_OBJECT_COUNT = FLIPPER_OBJECT_COUNT + MOVING_OBJECT_COUNT;
+// The order in which the flippers' and moving objects' pictures are laid over the table's, each
+// over those before it: layer by layer from the highest; in a layer the moving objects in table
+// order, then the flippers. The renderer makes its displays in this order and the table-art
+// generator's review pictures stack them in it.
+void table_object_draw_order(TABLE_OBJECT_REF out[TABLE_OBJECT_COUNT]);
+
 // Arm positions in 207.5ths of the stroke.
 extern const float arm_position_curve[ARM_POSITION_CURVE_COUNT];

@@ -17,6 +17,7 @@
 
 #include "engine/files/CCFileUtils.h"
 #include "engine/files/CCFileUtilsLinux.h"
+#include "engine/base/CCArray.h"
 #include "engine/files/CCUserDefault.h"
 #include "game/app/maths/table_camera.h"
 #include "game/app/settings/game_config.h"
@@ -26,12 +27,14 @@
 #include "game/machine/machine_services.h"
 #include "game/machine/render_export.h"
 #include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/object_display.h"
 #include "game/presentation/graphics_detail_presets.h"
 #include "game/presentation/sheet_loader.h"
 #include "game/presentation/sprite.h"
 #include "game/presentation/table_assets.h"
 #include "game/presentation/table_renderer.h"
 #include "game/presentation/table_view_rules.h"
+#include "game/presentation/tables/table_objects.h"
 #include "game/rules/dmd_display.h"
 #include "tests/engine/nodes/engine_fixture.h"
 #include "tests/engine/nodes/render_fixture.h"
@@ -306,6 +309,80 @@ const GENERATED_CASE kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ViewsAndModes, GeneratedTableTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<GENERATED_CASE>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The flippers and moving parts are drawn over the table in the order the table-art generator's
+// review pictures lay them: the sprite manager draws layer by layer from the highest, in a layer its
+// nodes as they joined it, and in a node its sprites in turn.
+class ObjectDrawOrderTest : public TableSetTest, public ::testing::WithParamInterface<GENERATED_CASE> {
+protected:
+    GENERATED_CASE table_case() const override { return GetParam(); }
+};
+
+TEST_P(ObjectDrawOrderTest, ObjectsAreDrawnInTheSharedOrder) {
+    build();
+    if (HasFatalFailure()) return;
+    ENGINE_SPRITE_MANAGER* manager = engine_sprite_manager_get();
+    ASSERT_NE(manager, nullptr);
+    struct DRAWN {
+        TABLE_OBJECT_REF ref;
+        int layer_turn, node_turn, sprite_turn;
+    };
+    std::vector<DRAWN> drawn;
+    for (int i = 0; i < renderer_->get_object_display_count(); ++i) {
+        OBJECT_DISPLAY* display = renderer_->get_object_display(i);
+        LIGHT_SPRITE_BASE* base = nullptr;
+        for (int l = 0; l < display->get_light_count(); ++l)
+            if (display->get_light(l)->has_shared_lit_sprite()) base = display->get_light(l);
+        ASSERT_NE(base, nullptr) << "display " << i << " has its own picture in a shared node";
+        q2d::CCNode* node = base->get_shared_lit_sprite();
+        q2d::CCNode* holder = node->getParent();
+        int layer = -1;
+        for (int k = 0; k < manager->get_layer_count(); ++k)
+            if (manager->get_batch_layer(k) == holder) layer = k;
+        ASSERT_NE(layer, -1) << "display " << i << " is in no layer";
+        holder->sortAllChildren();
+        DRAWN d{{false, -1}, manager->get_layer_count() - 1 - layer, int(holder->getChildren()->indexOfObject(node)),
+                base->get_shared_lit_position()};
+        if (auto* flipper = dynamic_cast<FLIPPER_OBJECT_DISPLAY*>(display)) {
+            for (int f = 0; f < FLIPPER_OBJECT_COUNT; ++f)
+                if (flipper_objects[f].flipper == flipper->get_flipper()) d.ref = {true, f};
+        } else if (auto* moving = dynamic_cast<MOVING_OBJECT_DISPLAY*>(display)) {
+            for (int m = 0; m < MOVING_OBJECT_COUNT; ++m)
+                if (moving_objects[m].type == moving->get_mechanism()) d.ref = {false, m};
+        }
+        ASSERT_NE(d.ref.index, -1) << "display " << i << " shows no object of the table";
+        drawn.push_back(d);
+    }
+    EXPECT_GT(drawn.size(), std::size_t(FLIPPER_OBJECT_COUNT + MOVING_OBJECT_COUNT / 2)) << "most objects are drawn";
+    std::stable_sort(drawn.begin(), drawn.end(), [](const DRAWN& a, const DRAWN& b) {
+        if (a.layer_turn != b.layer_turn) return a.layer_turn < b.layer_turn;
+        if (a.node_turn != b.node_turn) return a.node_turn < b.node_turn;
+        return a.sprite_turn < b.sprite_turn;
+    });
+    auto name = [](TABLE_OBJECT_REF r) {
+        return std::string(r.flipper ? flipper_objects[r.index].lights.prefix : moving_objects[r.index].lights.prefix);
+    };
+    TABLE_OBJECT_REF order[TABLE_OBJECT_COUNT];
+    table_object_draw_order(order);
+    std::vector<std::string> expected, actual;
+    for (const TABLE_OBJECT_REF& ref : order) {
+        for (const DRAWN& d : drawn)
+            if (d.ref.flipper == ref.flipper && d.ref.index == ref.index) expected.push_back(name(ref));
+    }
+    for (const DRAWN& d : drawn) actual.push_back(name(d.ref));
+    EXPECT_EQ(actual, expected);
+}
+
+const GENERATED_CASE kDrawOrderCases[] = {
+    {"Low", GAME_CONFIG::TABLE_VIEW_LOW, GAME_CONFIG::SCREEN_MODE_RGB},
+    {"MediumWithBackbox", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, GAME_CONFIG::SCREEN_MODE_RGB},
+    {"HighNoBackbox", GAME_CONFIG::TABLE_VIEW_HIGH_NO_BACKBOX, GAME_CONFIG::SCREEN_MODE_RGB},
+};
+
+INSTANTIATE_TEST_SUITE_P(Views, ObjectDrawOrderTest, ::testing::ValuesIn(kDrawOrderCases),
                          [](const ::testing::TestParamInfo<GENERATED_CASE>& info) {
                              return std::string(info.param.name);
                          });
