@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -417,6 +418,48 @@ TEST_P(TableRendererTest, ProgramsMadeAheadAreTakenOverAndDrawTheSamePixels) {
     unload();
     build();
     EXPECT_GT(program_cache_build_count(), builds);
+}
+
+// A display page lit before the first renderer exists: a renderer made later in the same process
+// (the table left and entered again) shows it as the first did, in the backbox and in the overlay,
+// and so does the display's light on the playfield a ball mirrors.
+TEST_P(TableRendererTest, ASecondRendererDrawsALitDisplayPageAsTheFirst) {
+    static std::string suffix;
+    suffix = options.suffix;
+    const auto with_display_light = [](const std::string& folder) {
+        std::filesystem::copy_file(folder + "/playfield/GI-000000" + suffix + ".pvr",
+                                   folder + "/playfield/DMD-000000" + suffix + ".pvr",
+                                   std::filesystem::copy_options::overwrite_existing);
+    };
+    for (GAME_CONFIG::TABLE_VIEW view : {GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, GAME_CONFIG::TABLE_VIEW_MEDIUM}) {
+        SCOPED_TRACE("view " + std::to_string(int(view)));
+        GAME_CONFIG::set_graphics_table_view(view);
+        reset_machine_view();
+        for (int row = 0; row < 32; ++row) {
+            for (int column = 0; column < 128; column += 3) dmd_pages[dmd_front_index & 1][row * 128 + column] = 15;
+        }
+        ++dmd_frame_counter;
+        put_ball(0, kBallX, kBallY);
+        build(with_display_light);
+        const std::vector<Pixel> first = pixels(frame());
+        unload();
+        build(with_display_light);
+        const std::vector<Pixel> second = pixels(frame());
+        // The page is on show at all: dark, it draws otherwise.
+        std::memset(dmd_pages, 0, sizeof dmd_pages);
+        ++dmd_frame_counter;
+        EXPECT_FALSE(pixels(frame()) == second) << "the lit page is not on show";
+        unload();
+        ASSERT_EQ(first.size(), second.size());
+        int differing = 0;
+        std::size_t first_difference = 0;
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            if (first[i] == second[i]) continue;
+            if (differing++ == 0) first_difference = i;
+        }
+        EXPECT_EQ(differing, 0) << "first at pixel " << first_difference << ": " << describe(first[first_difference])
+                                << " then " << describe(second[first_difference]);
+    }
 }
 
 TEST_P(TableRendererTest, TextureCacheIsBackToItsCountAfterTheRenderer) {
