@@ -369,7 +369,7 @@ void INGAME_UI::on_dmd_reset() {
     reset_slider(m_controls.dmd_y_scale_slider.get(), 1.0f);
     reset_slider(m_controls.dmd_position_x_slider.get(), 0.5f);
     reset_slider(m_controls.dmd_position_y_slider.get(), 1.0f);
-    reset_slider(m_controls.dmd_opacity_slider.get(), 0.5f);
+    reset_slider(m_controls.dmd_opacity_slider.get(), 1.0f);  // the setting's default: an opaque ground
     if (m_controls.dmd_mode_button.get() != nullptr) {
         GAME_CONFIG::set_graphics_dot_matrix_mode(1);
         update_dmd_mode_texts();

@@ -155,7 +155,10 @@ QV_CLAMPED_FLOAT(graphics_cabinet_mode_yt_power, 1.0f, -2.0f, 2.0f)
 QV_RANGED_PLAIN_INT(graphics_dot_matrix_mode, 1, 0, 1)
 QV_BOOL(graphics_dot_matrix_dots_visible, true)
 QV_BOOL(graphics_dot_matrix_flipped, false)
-QV_CLAMPED_FLOAT(graphics_dot_matrix_opacity, 0.5f, 0.0f, 1.0f)
+// The display over the table (the views without a backbox) sits on the back of the table and the
+// wireform that takes a plunged ball over it: its ground is opaque unless the player asks to see
+// through it, or the table shows between its dots.
+QV_CLAMPED_FLOAT(graphics_dot_matrix_opacity, 1.0f, 0.0f, 1.0f)
 QV_CLAMPED_FLOAT(graphics_dot_matrix_position_x, 0.5f, 0.0f, 1.0f)
 QV_CLAMPED_FLOAT(graphics_dot_matrix_position_y, 1.0f, 0.0f, 1.0f)
 QV_CLAMPED_FLOAT(graphics_dot_matrix_scale, 1.0f, 0.1f, 3.0f)

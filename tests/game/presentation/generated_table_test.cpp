@@ -54,8 +54,9 @@ public:
     float slider_controls_table_lights_intensity() override { return 1.0f; }
     float slider_controls_gi_intensity() override { return 1.0f; }
     float slider_controls_backbox_intensity() override { return 1.0f; }
-    float slider_controls_dmd_intensity() override { return 1.0f; }
+    float slider_controls_dmd_intensity() override { return dmd_light; }
     float slider_controls_ambient_intensity() override { return 0.4f; }
+    float dmd_light = 1.0f;  // how much the display's glow lights the table
 };
 
 int brightness(const Pixel& p) {
@@ -212,6 +213,59 @@ protected:
         balls[0].z = machine[2];
         balls[0].axis_forward[1] = 1.0f;
         balls[0].axis_side[0] = 1.0f;
+    }
+
+    // Dark, the display shows nothing of the table in its area: over the table (the views without
+    // a backbox) on its own ground, at the setting's default, and in the backbox on the backbox's
+    // window, with nothing of the table in front of it. Its area is where a lit page brightens the
+    // picture; there the table's lamps and flashers change nothing, and over the table the table
+    // itself nothing. Call before build().
+    void expect_display_area_shows_nothing_of_the_table(bool in_backbox) {
+        // Its image in the glass and its glow on the table are the table's light.
+        q2d::CCUserDefault::sharedUserDefault()->setStringForKey("graphics_glass_should_reflect_dot_matrix", "false");
+        factors_.dmd_light = 0.0f;
+        GAME_CONFIG::set_graphics_dot_matrix_mode(0);  // shown at all times, not only during effects
+        build();
+        if (HasFatalFailure()) return;
+        light_display_rows(0, -1);
+        const std::vector<Pixel> dark = frame();
+        light_display_rows(0, 31);
+        const std::vector<Pixel> lit = frame();
+        int left = window_width_, right = -1, bottom = window_height_, top = -1;
+        for (std::size_t i = 0; i < lit.size(); ++i) {
+            if (brightness(lit[i]) - brightness(dark[i]) <= 40) continue;
+            const int x = int(i) % window_width_, y = int(i) / window_width_;
+            left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
+        }
+        ASSERT_GT(right - left, 20) << "the lit display shows";
+        ASSERT_GT(top - bottom, 5) << "the lit display shows";
+        // Pixels of the area that differ from the dark display's picture.
+        auto changes = [&](const std::vector<Pixel>& other, const char* what) {
+            int changed = 0, most = 0;
+            for (int y = bottom; y <= top; ++y) {
+                for (int x = left; x <= right; ++x) {
+                    const std::size_t i = std::size_t(y) * window_width_ + x;
+                    int change = 0;
+                    for (int c = 0; c < 3; ++c) change = std::max(change, std::abs(int(other[i][c]) - int(dark[i][c])));
+                    most = std::max(most, change);
+                    changed += change > 2;
+                }
+            }
+            EXPECT_EQ(changed, 0) << "of " << (right - left + 1) * (top - bottom + 1) << " pixels of the display's area ("
+                                  << left << ".." << right << ", " << bottom << ".." << top << ") change " << what
+                                  << ", by up to " << most;
+        };
+        light_display_rows(0, -1);
+        EXPECT_EQ(frame(), dark);
+        if (!in_backbox) {
+            // Over the table, its ground hides the table: drawn alone, it looks the same.
+            changes(pixels(render({overlay_node_}, window_width_, window_height_)), "without the table under it");
+        }
+        for (int32_t& lamp : lamp_intensities) lamp = 256;
+        for (int32_t& flasher : flasher_intensities) flasher = 256;
+        light_display_rows(0, -1);
+        frame();
+        changes(frame(), "with the table's lamps and flashers on");
     }
 
     quorvex_test::TempDir data_;
@@ -460,6 +514,13 @@ TEST_P(DisplayRowsTest, EveryDisplayRowShowsAtFullBrightness) {
     EXPECT_LT(lowest_row, highest_row) << "the last row shows below the first";
 }
 
+TEST_P(DisplayRowsTest, TheDisplaysAreaShowsNothingOfTheTable) {
+#ifndef QUORVEX_TABLE_ART_DISPLAY
+    if (GetParam().in_backbox) GTEST_SKIP() << "the build draws no display set";
+#endif
+    expect_display_area_shows_nothing_of_the_table(GetParam().in_backbox);
+}
+
 const DISPLAY_CASE kDisplayCases[] = {
     {{"LowRgb", GAME_CONFIG::TABLE_VIEW_LOW, GAME_CONFIG::SCREEN_MODE_RGB}, false},
     {{"LowSrgb", GAME_CONFIG::TABLE_VIEW_LOW, GAME_CONFIG::SCREEN_MODE_SRGB}, false},
@@ -506,6 +567,11 @@ protected:
         return {"Low", GAME_CONFIG::TABLE_VIEW_LOW, GAME_CONFIG::SCREEN_MODE_RGB};
     }
 };
+
+// The default view at the size the game shows it, where the wireform's wires are wider than a pixel.
+TEST_F(DefaultTableTest, TheDisplaysAreaShowsNothingOfTheTable) {
+    expect_display_area_shows_nothing_of_the_table(false);
+}
 
 // A ball just behind the left inlane's guide (its far side from the player): wherever the guide
 // stands in front of the ball, the ball, its mirror image in the playfield and its shadow leave

@@ -84,7 +84,7 @@ const std::vector<PLAIN_SETTING>& plain_settings() {
         WITH_SETTER(graphics_dot_matrix_mode, 1, 0),
         WITH_SETTER(graphics_dot_matrix_dots_visible, 1, 0),
         WITH_SETTER(graphics_dot_matrix_flipped, 0, 1),
-        WITH_SETTER(graphics_dot_matrix_opacity, 0.5, 0.9),
+        WITH_SETTER(graphics_dot_matrix_opacity, 1, 0.9),
         WITH_SETTER(graphics_dot_matrix_position_x, 0.5, 0.1),
         WITH_SETTER(graphics_dot_matrix_position_y, 1, 0.2),
         WITH_SETTER(graphics_dot_matrix_scale, 1, 2.5),
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SettingsTest, AnUnreadableValueIsLoggedOnceForAllItsReads) {
     store_text("graphics_dot_matrix_opacity", "lots");
     ::testing::internal::CaptureStdout();
-    for (int frame = 0; frame < 3; ++frame) EXPECT_FLOAT_EQ(GAME_CONFIG::get_graphics_dot_matrix_opacity(), 0.5f);
+    for (int frame = 0; frame < 3; ++frame) EXPECT_FLOAT_EQ(GAME_CONFIG::get_graphics_dot_matrix_opacity(), 1.0f);
     const std::string log = ::testing::internal::GetCapturedStdout();
     const std::string line = "\"graphics_dot_matrix_opacity\" holds \"lots\", which is not a number";
     ASSERT_NE(log.find(line), std::string::npos) << log;
