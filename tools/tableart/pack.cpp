@@ -160,6 +160,23 @@ bool encode_sheet(const SHEET& s, bool hdr, BYTES& file, std::string& error, int
         [&s](int x, int y) { return s.cover[std::size_t(y) * s.width + x]; }, file, error, threads);
 }
 
+// The light a low-dynamic-range change of the ambient light (group 0) or the GI (group 1) is
+// written over (see DATABASE::add_signed_sprites), from the two groups' light where nothing moves
+// and the change. The GI is drawn in full while it is on, so the change goes over all of it. The
+// ambient light is drawn dimmed, and what is taken first must not take the picture below under
+// black: its change goes over as much of it as the GI leaves room for at full ambient light, which
+// leaves room at every dimmer level too (the encoding is concave), with a margin for the picture's
+// steps of ambient level.
+COLOUR change_pedestal(int group, COLOUR ambient, COLOUR gi, COLOUR change) {
+    auto channel = [group](double a, double g, double d) {
+        if (group == 1) return std::max(g, -d);
+        const double room = srgb_to_linear(std::max(0.0, 0.9 * (linear_to_srgb(std::min(1.0, a + g)) - linear_to_srgb(std::min(1.0, g)))));
+        const double least = std::max(0.0, -d);
+        return std::clamp(room, least, std::max(least, a));
+    };
+    return {channel(ambient.r, gi.r, change.r), channel(ambient.g, gi.g, change.g), channel(ambient.b, gi.b, change.b)};
+}
+
 // A sprite database being built: sprites, and the sheets their frames are cut from.
 class DATABASE {
 public:
@@ -332,12 +349,20 @@ public:
 
     // Sprites of signed light (what an object's shadow takes from the table, and any light it
     // adds), every frame of them on one sheet, so that the game draws them all in one batch. The
-    // high-dynamic-range sheet holds the signed values; the low-dynamic-range one the light added,
-    // with a twin "_negative" sheet of the light taken away.
+    // high-dynamic-range sheet holds the signed values. The low-dynamic-range one is added and its
+    // twin "_negative" sheet taken away; both are sRGB-encoded, and the RGB screen mode adds and
+    // takes them as they are, so a signed change written as such shows far too bright where light
+    // comes and too dark where it goes (a soft edge's few percent of light become a tenth of full
+    // white). Where a frame gives the light before the change, the sheet holds the light after it
+    // and the twin the light before: their difference is the change in the encoded values of RGB
+    // as much as in the linear light of sRGB. That needs the picture below to hold at least the
+    // light taken first, as it does for the GI (drawn in full while it is on), not for the ambient
+    // light (drawn dimmed).
     struct SIGNED_SPRITE {
         std::string name;
         PICTURE rectangle;
         std::vector<PICTURE> frames;
+        std::vector<std::function<COLOUR(int, int)>> before;  // per frame, or none: what the change is written over
     };
     void add_signed_sprites(const std::vector<SIGNED_SPRITE>& sprites) {
         if (sprites.empty() || !error.empty()) return;
@@ -374,23 +399,38 @@ public:
         s.width = s.height = side;
         s.colour.assign(std::size_t(side) * side, COLOUR{});
         s.cover.assign(std::size_t(side) * side, 0.0f);
+        SHEET negative = s;
+        negative.name = s.name + "_negative";
         for (std::size_t i = 0; i < sprites.size(); ++i) {
             for (std::size_t f = 0; f < sprites[i].frames.size(); ++f) {
                 const PICTURE& p = sprites[i].frames[f];
+                const std::function<COLOUR(int, int)>* before = f < sprites[i].before.size() ? &sprites[i].before[f] : nullptr;
                 for (int y = 0; y < p.height; ++y) {
                     for (int x = 0; x < p.width; ++x) {
                         const std::size_t t = std::size_t(at[i][f].y + y) * s.width + (at[i][f].x + x);
-                        s.colour[t] = p.colour(x, y);
+                        const COLOUR change = p.colour(x, y);
                         s.cover[t] = 1.0f;
+                        if (hdr) {
+                            s.colour[t] = change;
+                        } else if (before != nullptr && *before) {
+                            // Only where it changes: elsewhere the two would cancel out only while
+                            // the picture below holds at least the light taken.
+                            if (std::fabs(change.r) + std::fabs(change.g) + std::fabs(change.b) > 1e-4) {
+                                const COLOUR was = (*before)(x, y);
+                                s.colour[t] = was + change;
+                                negative.colour[t] = was;
+                            }
+                        } else {
+                            s.colour[t] = change;
+                            negative.colour[t] = change * -1.0;
+                        }
                     }
                 }
             }
         }
         write_sheet(s);
         if (!hdr) {
-            SHEET negative = s;
-            negative.name = s.name + "_negative";
-            for (COLOUR& c : negative.colour) c = c * -1.0;
+            negative.cover = s.cover;
             write_sheet(negative);
         }
         s.colour.clear();
@@ -982,7 +1022,9 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         // and the frames of a part that stands in the table; each frame kept to where it changes
         // anything.
         std::vector<DATABASE::SIGNED_SPRITE> deltas;
-        auto add_deltas = [&](const std::string& prefix, const SHADOW_FRAMES& sf) {
+        // `whole`: the GI's frames hold the whole change of the picture the game shows, written over
+        // that picture (sf.before[1]); the ambient light's hold none.
+        auto add_deltas = [&](const std::string& prefix, const SHADOW_FRAMES& sf, bool whole) {
             if (sf.width == 0 || sf.height == 0) return;
             for (int g = 0; g < 2; ++g) {
                 DATABASE::SIGNED_SPRITE sprite;
@@ -999,12 +1041,49 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
                     if (x1 <= x0) x0 = y0 = 0, x1 = y1 = 1;
                     sprite.frames.push_back(DATABASE::PICTURE{sf.left + x0, sf.top + y0, x1 - x0, y1 - y0,
                                                               [&img, x0, y0](int x, int y) { return img.at(x0 + x, y0 + y); }, nullptr});
+                    if (whole) {
+                        if (g == 1) sprite.before.push_back([&sf, x0, y0](int x, int y) { return sf.before[1].at(x0 + x, y0 + y); });
+                    } else if (sf.before[0].width == sf.width && sf.before[0].height == sf.height && sf.before[1].width == sf.width &&
+                               sf.before[1].height == sf.height) {
+                        sprite.before.push_back([&sf, &img, g, x0, y0](int x, int y) {
+                            return change_pedestal(g, sf.before[0].at(x0 + x, y0 + y), sf.before[1].at(x0 + x, y0 + y),
+                                                   img.at(x0 + x, y0 + y));
+                        });
+                    }
                 }
                 deltas.push_back(std::move(sprite));
             }
         };
-        for (int fl = 0; fl < 3; ++fl) add_deltas(flipper_prefix(fl), shadows[std::size_t(fl)]);
-        for (const PART_PICTURES& pp : parts) add_deltas(pp.object->lights.prefix, pp.in_table);
+        for (int fl = 0; fl < 3; ++fl) add_deltas(flipper_prefix(fl), shadows[std::size_t(fl)], false);
+        // A part standing in the table changes much of the picture where it moves, lit by both
+        // groups; the RGB screen mode shows such a change as it should only written over all the
+        // light below it, and only one group's change can be (see change_pedestal). So in low
+        // dynamic range the GI carries the whole change, at the ambient level of the light's
+        // default setting: while the GI is on (nearly always in play) it is right in RGB and sRGB
+        // at that level, and close at others.
+        std::vector<SHADOW_FRAMES> in_table_ldr(parts.size());
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const SHADOW_FRAMES& sf = parts[i].in_table;
+            if (hdr || sf.width == 0 || sf.height == 0 || sf.before[0].width != sf.width || sf.before[1].width != sf.width) {
+                add_deltas(parts[i].object->lights.prefix, sf, false);
+                continue;
+            }
+            SHADOW_FRAMES& w = in_table_ldr[i];
+            w.left = sf.left, w.top = sf.top, w.width = sf.width, w.height = sf.height;
+            // The level the game picks for the default ambient light: its square root, in elevenths.
+            const double a = ambient_of_level(std::min(AMBIENT_LEVELS - 1, int(std::sqrt(DEFAULT_AMBIENT) * AMBIENT_LEVELS)));
+            w.before[1] = IMAGE(sf.width, sf.height);
+            for (std::size_t t = 0; t < w.before[1].pixels.size(); ++t)
+                w.before[1].pixels[t] = sf.before[0].pixels[t] * a + sf.before[1].pixels[t];
+            w.groups[0].assign(sf.groups[0].size(), IMAGE(sf.width, sf.height));
+            for (std::size_t f = 0; f < sf.groups[1].size(); ++f) {
+                IMAGE change(sf.width, sf.height);
+                for (std::size_t t = 0; t < change.pixels.size(); ++t)
+                    change.pixels[t] = sf.groups[0][f].pixels[t] * a + sf.groups[1][f].pixels[t];
+                w.groups[1].push_back(std::move(change));
+            }
+            add_deltas(parts[i].object->lights.prefix, w, true);
+        }
         db.add_signed_sprites(deltas);
         for (const PART_PICTURES& pp : parts) add_object(pp.object->lights.prefix, pp.lights, pp.frames);
         if (!db.write(error)) return false;

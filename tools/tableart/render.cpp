@@ -1447,6 +1447,11 @@ void render_flipper_shadows(const SCENE& scene, const VIEW& view, const RENDER_O
     out.width = std::max(0, std::min(w, bat.left + bat.width + grow) - out.left);
     out.height = std::max(0, std::min(h, bat.top + bat.height + grow) - out.top);
     for (std::vector<IMAGE>& g : out.groups) g.assign(std::size_t(frames), IMAGE(out.width, out.height));
+    for (int g = 0; g < 2; ++g) {
+        out.before[std::size_t(g)] = IMAGE(out.width, out.height);
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x) out.before[std::size_t(g)].at(x, y) = table.groups[std::size_t(g)].at(out.left + x, out.top + y);
+    }
     if (out.width == 0 || out.height == 0 || frames == 0) return;
     std::vector<std::array<double, 2>> directions(static_cast<std::size_t>(frames));
     for (int frame = 0; frame < frames; ++frame)
@@ -1707,6 +1712,7 @@ void render_part_in_table(const SCENE& scene, const VIEW& view, const RENDER_OPT
         }
     });
     // What each frame changes from the one in the table.
+    for (int g = 0; g < 2; ++g) out.before[std::size_t(g)] = out.groups[std::size_t(g)][0];
     for (std::vector<IMAGE>& g : out.groups)
         for (int frame = count - 1; frame >= 0; --frame)
             for (std::size_t i = 0; i < g[std::size_t(frame)].pixels.size(); ++i)

@@ -96,6 +96,9 @@ void render_flipper(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& 
 struct SHADOW_FRAMES {
     int left = 0, top = 0, width = 0, height = 0;
     std::array<std::vector<IMAGE>, 2> groups;  // [ambient, GI][frame]
+    // Each group's light over the rectangle where nothing moves, which the changes are made to
+    // (the low-dynamic-range pictures hold the light before and after, not the signed change).
+    std::array<IMAGE, 2> before;
 };
 void render_flipper_shadows(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, int flipper,
                             const std::vector<double>& strokes, const VIEW_RENDER& table, const FLIPPER_FRAMES& bat,

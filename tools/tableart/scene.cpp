@@ -1348,11 +1348,15 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
         const bool metal = item.wall == tablec::WallKind::METAL;
         const bool wire = item.name.rfind("wireform", 0) == 0;
         half_width = std::max(half_width, 1.0);
+        // The crystal chamber's walls and dividers are clear, as its floor is: the jet lanes' wires
+        // under it and the centre scoop's lip in front of it show through them.
+        const bool chamber = !metal && (item.name == "crystal-chamber-wall" || item.name == "alpha-lane-left" ||
+                                        item.name == "gamma-lane-right" || item.name.find("-divider") != std::string::npos);
         if (!wire) {
             for_cells_edged(item.shape, half_width, [&](int cx, int cy, double, double, const EDGE& e) {
                 const float h = rail_height(heights, cx, cy);
                 // A ramp's side is a clear plastic wall under its rail; other walls are printed plastic.
-                SLAB slab = metal ? SLAB{h - 1.5f, h + 6.0f, MAT_RAMP} : SLAB{h - 1.5f, h + 9.0f, MAT_WALL};
+                SLAB slab = metal ? SLAB{h - 1.5f, h + 6.0f, MAT_RAMP} : SLAB{h - 1.5f, h + 9.0f, chamber ? MAT_RAMP : MAT_WALL};
                 slab.tint |= TINT_RAIL;
                 set_edge(slab, e);
                 put_slab(scene, cx, cy, slab);

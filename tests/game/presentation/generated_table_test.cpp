@@ -669,12 +669,6 @@ TEST_P(FullSetTest, EveryMovingPartMovesOnScreen) {
     const std::vector<Pixel> rest = frame();
     float at_rest[MOVING_OBJECT_COUNT];
     for (int n = 0; n < MOVING_OBJECT_COUNT; ++n) at_rest[n] = mech_display_position(moving_objects[n].type);
-    // Shown, but seen by no camera of the view: the right jet lane's wire lies behind the crystal
-    // chamber's divider from the medium camera, the centre scoop's lip behind its front wall from
-    // the high camera.
-    auto hidden_from_camera = [&](int type) {
-        return (type == 47 && (view == 2 || view == 3)) || (type == 21 && (view == 4 || view == 5));
-    };
     struct SOURCE {
         int32_t* position;
         const char* what;
@@ -701,7 +695,7 @@ TEST_P(FullSetTest, EveryMovingPartMovesOnScreen) {
         std::vector<int> driven;
         for (int n = 0; n < MOVING_OBJECT_COUNT; ++n) {
             if (std::fabs(mech_display_position(moving_objects[n].type) - at_rest[n]) < 0.1f) continue;
-            if (!is_object_shown(moving_objects[n].type, view, false) || hidden_from_camera(moving_objects[n].type)) continue;
+            if (!is_object_shown(moving_objects[n].type, view, false)) continue;
             driven.push_back(n);
         }
         if (!driven.empty()) {
@@ -720,7 +714,7 @@ TEST_P(FullSetTest, EveryMovingPartMovesOnScreen) {
     // switch (no mechanism of the machine moves it).
     for (int n = 0; n < MOVING_OBJECT_COUNT; ++n) {
         const int type = moving_objects[n].type;
-        if (!is_object_shown(type, view, false) || hidden_from_camera(type) || type == 59 || type == 63) continue;
+        if (!is_object_shown(type, view, false) || type == 59 || type == 63) continue;
         EXPECT_TRUE(checked[n]) << moving_objects[n].lights.prefix << " is moved by nothing";
     }
 }
