@@ -384,6 +384,7 @@ CCUserDefault::FileStamp CCUserDefault::stampOfFile() {
 
 void CCUserDefault::adoptDocument(std::unique_ptr<CCUserDefaultXml> document) {
     m_document = std::move(document);
+    m_unsavedChanges = false;
     m_elementIndex.clear();
     if (m_document == nullptr) return;
     if (CCUserDefaultXml::Node* root = m_document->root()) {
@@ -448,6 +449,12 @@ void CCUserDefault::backendSetText(const char* pKey, const std::string& text) {
     if (root == nullptr) return;
     auto found = m_elementIndex.find(pKey);
     if (found != m_elementIndex.end()) {
+        // The file already says so: nothing to write (start-up stores values it just read).
+        std::string stored;
+        if (!m_unsavedChanges && CCUserDefaultXml::getText(root->children[found->second], &stored) &&
+            stored == text) {
+            return;
+        }
         CCUserDefaultXml::setText(root->children[found->second], text);
     } else {
         CCUserDefaultXml::Node element;
@@ -458,7 +465,12 @@ void CCUserDefault::backendSetText(const char* pKey, const std::string& text) {
     }
     // A failed save is logged by the writer and leaves the old file whole; the change stays in the
     // parsed file and goes out with the next save.
-    if (saveDocument(*document)) m_documentStamp = stampOfFile();
+    if (saveDocument(*document)) {
+        m_documentStamp = stampOfFile();
+        m_unsavedChanges = false;
+    } else {
+        m_unsavedChanges = true;
+    }
 }
 
 }  // namespace q2d

@@ -100,6 +100,8 @@ private:
     std::unordered_map<std::string, size_t> m_elementIndex;
     FileStamp m_documentStamp;
     bool m_documentChecked = false;
+    // The parsed file holds a change that a failed save did not write.
+    bool m_unsavedChanges = false;
 
     static CCUserDefault* m_spUserDefault;
     static std::string m_sFilePath;

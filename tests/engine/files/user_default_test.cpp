@@ -353,6 +353,37 @@ TEST_F(UserDefaultTest, AFailedSaveLeavesTheFileAsItWas) {
     EXPECT_EQ(store()->getIntegerForKey("kept"), 1);
 }
 
+TEST_F(UserDefaultTest, StoringWhatTheFileAlreadySaysWritesNothing) {
+    // Hand-written: any save would rewrite it in the store's own layout.
+    const std::string text = "<userDefaultRoot><config_version>1</config_version><name>x</name><on>true</on></userDefaultRoot>";
+    prepareFile(text);
+    const auto before = std::filesystem::last_write_time(settingsPath());
+    store()->setIntegerForKey("config_version", 1);
+    store()->setStringForKey("name", "x");
+    store()->setBoolForKey("on", true);
+    EXPECT_EQ(settingsText(), text);
+    EXPECT_EQ(std::filesystem::last_write_time(settingsPath()), before);
+
+    // A different value, or a new key, is written.
+    store()->setIntegerForKey("config_version", 2);
+    EXPECT_NE(settingsText().find("<config_version>2</config_version>"), std::string::npos);
+    store()->setStringForKey("added", "");
+    EXPECT_NE(settingsText().find("<added"), std::string::npos);
+}
+
+TEST_F(UserDefaultTest, AChangeAFailedSaveLeftBehindGoesOutWithAnUnchangedValue) {
+    store()->setIntegerForKey("kept", 1);
+    ccSetFileWriteFault(FileWriteFault::kRename, EIO);
+    captureLog([&] { store()->setIntegerForKey("lost", 2); });
+    ccSetFileWriteFault(FileWriteFault::kNone, 0);
+    EXPECT_EQ(settingsText().find("lost"), std::string::npos);
+    // Storing the value the file holds still saves: the earlier change must not wait for ever.
+    store()->setIntegerForKey("kept", 1);
+    EXPECT_NE(settingsText().find("<lost>2</lost>"), std::string::npos);
+    restart();
+    EXPECT_EQ(store()->getIntegerForKey("lost"), 2);
+}
+
 TEST_F(UserDefaultTest, TemporariesOfAnInterruptedSaveAreRemovedAtStart) {
     prepareFile("<userDefaultRoot><a>1</a></userDefaultRoot>");
     const std::string leftover = settingsPath() + ".tmp-Ab3xYz";

@@ -238,6 +238,14 @@ TEST_F(SettingsTest, TheStartUpStoresTheVersionAndProbesTheSoundFormat) {
     store_text("config_version", "9");
     EXPECT_FALSE(GAME_CONFIG::check_config_version());
     EXPECT_NE(settings_text().find("<config_version>1</config_version>"), std::string::npos);
+    // The next start finds 1 stored already and writes nothing.
+    struct stat before {};
+    ASSERT_EQ(::stat(settings_path().c_str(), &before), 0);
+    EXPECT_FALSE(GAME_CONFIG::check_config_version());
+    struct stat after {};
+    ASSERT_EQ(::stat(settings_path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was saved again";
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 
     // No sound manager: every probe fails and mono is left.
     GAME_CONFIG::init();
