@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/ccReadBuffer.h"
 #include "engine/files/CCFileUtils.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/platform/CCThreadPriority.h"
 #include "engine/rendering/CCTexture2D.h"
 #include "engine/rendering/CCTextureCache.h"
 
@@ -28,11 +30,11 @@ struct SHEET {
     std::string path;  // full path: the texture cache's key
     SHEET_STATE state = SHEET_STATE::WAITING;
     bool read_failed = false;
-    std::vector<unsigned char> bytes;
+    ccReadBuffer<unsigned char> bytes;
     std::vector<std::pair<SHEET_WAITER*, int>> waiters;  // main thread only
 };
 
-bool read_file(const std::string& path, std::vector<unsigned char>& bytes) {
+bool read_file(const std::string& path, ccReadBuffer<unsigned char>& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
     bool ok = std::fseek(file, 0, SEEK_END) == 0;
@@ -136,6 +138,8 @@ public:
 
 private:
     void run() {
+        // The loading frames upload what it read: they come first.
+        q2d::platform::runCurrentThreadInBackground();
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             std::shared_ptr<SHEET> next;
@@ -154,7 +158,7 @@ private:
             next->state = SHEET_STATE::READING;
             const std::string path = next->path;
             lock.unlock();
-            std::vector<unsigned char> bytes;
+            ccReadBuffer<unsigned char> bytes;
             const bool ok = read_file(path, bytes);
             lock.lock();
             next->bytes = std::move(bytes);
@@ -195,7 +199,7 @@ CCTexture2D* upload(SHEET& sheet) {
         made->release();
     }
     if (texture == nullptr) CCLog("Sheets: \"%s\" could not be loaded", sheet.path.c_str());
-    std::vector<unsigned char>().swap(sheet.bytes);
+    ccReadBuffer<unsigned char>().swap(sheet.bytes);
     return texture;
 }
 

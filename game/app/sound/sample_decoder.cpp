@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/platform/CCThreadPriority.h"
+
 enum class SAMPLE_JOB_STATE { WAITING, DECODING, DONE, TAKEN };
 
 struct SAMPLE_DECODER::JOB {
@@ -38,6 +40,8 @@ std::shared_ptr<SAMPLE_DECODER::JOB> SAMPLE_DECODER::add(const std::string& path
 }
 
 void SAMPLE_DECODER::run() {
+    // Decoding ahead must not slow the frames: a sound wanted at once is decoded by its caller.
+    q2d::platform::runCurrentThreadInBackground();
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_quitting && !m_waiting.empty()) {
         std::shared_ptr<JOB> job = std::move(m_waiting.front());

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/base/ccReadBuffer.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCRegularFile.h"
 
@@ -103,7 +104,7 @@ bool wav_load_file(const char* path, WAV_SAMPLE& out, bool* missing) {
     const long size = std::ftell(file.get());
     if (size < 0 || size > MAX_FILE_SIZE) return refuse(path, "file size out of range");
     std::rewind(file.get());
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    q2d::ccReadBuffer<uint8_t> bytes(static_cast<size_t>(size));
     if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
         return refuse(path, "read failed");
     return wav_parse(bytes.data(), bytes.size(), path, out);
