@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "engine/files/CCFileUtils.h"
 #include "engine/platform/CCCommon.h"
@@ -46,9 +48,50 @@ bool isBreakSpace(char32_t c) { return c == U' ' || c == U'\t'; }
 
 }  // namespace
 
+namespace {
+
+struct PREPARATION {
+    std::mutex mutex;
+    std::thread worker;
+    bool started = false;
+};
+
+PREPARATION& preparation() {
+    static PREPARATION state;
+    return state;
+}
+
+}  // namespace
+
+BitmapDC& BitmapDC::instance() {
+    static BitmapDC dc;
+    return dc;
+}
+
 BitmapDC& BitmapDC::sharedBitmapDC() {
-    static BitmapDC instance;
-    return instance;
+    waitForPreparation();
+    return instance();
+}
+
+void BitmapDC::prepareAhead(const std::string& fontFile) {
+    PREPARATION& state = preparation();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.started) return;
+    state.started = true;
+    const std::string fullPath = fontFile.empty() ? std::string() : CCFileUtils::sharedFileUtils()->fullPathForFilename(fontFile);
+    state.worker = std::thread([fontFile, fullPath] {
+        BitmapDC& dc = instance();
+        if (fontFile.empty()) return;
+        dc.registerPrivateFont(fontFile, fullPath);
+        FontRef ref;
+        if (dc.findFace(faceNameOfFontFile(fontFile), &ref)) dc.openFace(ref);
+    });
+}
+
+void BitmapDC::waitForPreparation() {
+    PREPARATION& state = preparation();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.worker.joinable() && state.worker.get_id() != std::this_thread::get_id()) state.worker.join();
 }
 
 BitmapDC::BitmapDC() {
@@ -142,7 +185,11 @@ std::u32string BitmapDC::decodeUtf16(const unsigned short* text, int length) {
 
 void BitmapDC::loadPrivateFont(const std::string& fontFile) {
     if (m_loadedFonts.count(fontFile)) return;
-    std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(fontFile);
+    registerPrivateFont(fontFile, CCFileUtils::sharedFileUtils()->fullPathForFilename(fontFile));
+}
+
+void BitmapDC::registerPrivateFont(const std::string& fontFile, const std::string& fullPath) {
+    if (m_loadedFonts.count(fontFile)) return;
     std::string registered;
     if (m_config && isRegularFile(fullPath)) {
         if (FcConfigAppFontAddFile(m_config, reinterpret_cast<const FcChar8*>(fullPath.c_str()))) {
@@ -279,10 +326,7 @@ bool BitmapDC::selectFont(const char* fontName, int size) {
     std::string faceName = kDefaultFaceName;
     if (fontName != nullptr && *fontName != '\0') {
         loadPrivateFont(fontName);
-        std::string name(fontName);
-        size_t slash = name.rfind('/');
-        std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
-        faceName = CCImage::getFontFamilyFromTTFFontFilename(file);
+        faceName = faceNameOfFontFile(fontName);
     }
     // INT_MIN has no negation; it becomes a height that no font takes.
     int height = size == 0 ? kDefaultHeight : size == INT_MIN ? INT_MAX : -size;
@@ -301,6 +345,11 @@ bool BitmapDC::selectFont(const char* fontName, int size) {
     m_requestedFace = faceName;
     m_requestedHeight = height;
     return exact;
+}
+
+std::string BitmapDC::faceNameOfFontFile(const std::string& fontFile) {
+    const size_t slash = fontFile.rfind('/');
+    return CCImage::getFontFamilyFromTTFFontFilename(slash == std::string::npos ? fontFile : fontFile.substr(slash + 1));
 }
 
 int BitmapDC::advanceOf(char32_t codePoint) {

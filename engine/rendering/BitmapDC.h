@@ -38,6 +38,13 @@ public:
 
     // Made on first use, destroyed at process exit. Main thread only after that.
     static BitmapDC& sharedBitmapDC();
+    // Makes the shared rasteriser on a worker thread, with the font file registered and its face
+    // opened, while the caller goes on: fontconfig reads its configuration and caches then, not
+    // in the first label. The name is resolved to a path here, on the calling thread (the file
+    // utilities are the main thread's). The first sharedBitmapDC waits for the worker. Once only.
+    static void prepareAhead(const std::string& fontFile);
+    // Waits for the worker of prepareAhead, if any.
+    static void waitForPreparation();
 
     BitmapDC();
     virtual ~BitmapDC();
@@ -84,6 +91,11 @@ private:
         size_t end;
         int width;
     };
+
+    static BitmapDC& instance();
+    // loadPrivateFont with the name already resolved.
+    void registerPrivateFont(const std::string& fontFile, const std::string& fullPath);
+    static std::string faceNameOfFontFile(const std::string& fontFile);
 
     BitmapDC(const BitmapDC&) = delete;
     BitmapDC& operator=(const BitmapDC&) = delete;

@@ -82,22 +82,42 @@ void CCShaderCache::purgeSharedShaderCache() {
 
 bool CCShaderCache::init() {
     m_pPrograms = new CCDictionary();
-    loadDefaultShaders();
     return true;
 }
 
-void CCShaderCache::loadDefaultShaders() {
-    for (int type = 0; type < kCCShaderType_MAX; ++type) {
-        CCGLProgram* program = new CCGLProgram();
-        loadDefaultShader(program, type);
-        m_pPrograms->setObject(program, kStandardPrograms[type].name);
-        program->release();
+CCGLProgram* CCShaderCache::buildDefaultShader(int type) {
+    if (m_settled[type]) {
+        return nullptr;
     }
+    m_settled[type] = true;
+    CCGLProgram* program = new CCGLProgram();
+    loadDefaultShader(program, type);
+    m_pPrograms->setObject(program, kStandardPrograms[type].name);
+    program->release();
+    return program;
+}
+
+void CCShaderCache::loadDefaultShaders() {
+    while (loadNextDefaultShader()) {
+    }
+}
+
+bool CCShaderCache::loadNextDefaultShader() {
+    for (int type = 0; type < kCCShaderType_MAX; ++type) {
+        if (!m_settled[type]) {
+            buildDefaultShader(type);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CCShaderCache::reloadDefaultShaders() {
     for (int type = 0; type < kCCShaderType_ControlSwitch; ++type) {
-        CCGLProgram* program = programForKey(kStandardPrograms[type].name);
+        if (!m_settled[type]) {
+            continue;
+        }
+        auto* program = dynamic_cast<CCGLProgram*>(m_pPrograms->objectForKey(kStandardPrograms[type].name));
         if (program == nullptr) {
             continue;
         }
@@ -125,14 +145,30 @@ CCGLProgram* CCShaderCache::programForKey(const char* key) {
     if (key == nullptr || m_pPrograms == nullptr) {
         return nullptr;
     }
-    return dynamic_cast<CCGLProgram*>(m_pPrograms->objectForKey(std::string(key)));
+    const std::string name(key);
+    if (CCObject* found = m_pPrograms->objectForKey(name)) {
+        return dynamic_cast<CCGLProgram*>(found);
+    }
+    for (int type = 0; type < kCCShaderType_MAX; ++type) {
+        if (name == kStandardPrograms[type].name) {
+            return buildDefaultShader(type);
+        }
+    }
+    return nullptr;
 }
 
 void CCShaderCache::addProgram(CCGLProgram* program, const char* key) {
     if (key == nullptr || program == nullptr) {
         return;
     }
-    m_pPrograms->setObject(program, std::string(key));
+    const std::string name(key);
+    // A program added under a standard name stands for it from then on.
+    for (int type = 0; type < kCCShaderType_MAX; ++type) {
+        if (name == kStandardPrograms[type].name) {
+            m_settled[type] = true;
+        }
+    }
+    m_pPrograms->setObject(program, name);
 }
 
 }  // namespace q2d

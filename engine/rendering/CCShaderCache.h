@@ -26,16 +26,23 @@ public:
     CCShaderCache();
     ~CCShaderCache() override;
 
-    // Created with every standard program on first call.
+    // Created on first call. A standard program is compiled and linked when it is first asked
+    // for, or by loadDefaultShaders / loadNextDefaultShader ahead of that: a program costs the GL
+    // driver milliseconds, and the first frame needs only one or two of them.
     static CCShaderCache* sharedShaderCache();
     // The next sharedShaderCache builds everything again.
     static void purgeSharedShaderCache();
 
+    // Builds every standard program not built yet.
     void loadDefaultShaders();
-    // Rebuilds the first eight standard programs in their existing objects (a new context).
+    // Builds the first standard program not built yet; false when none is left.
+    bool loadNextDefaultShader();
+    // Rebuilds those of the first eight standard programs built so far in their existing objects
+    // (a new context); the others are built in it when asked for.
     void reloadDefaultShaders();
 
-    // Null for an unknown name.
+    // Null for an unknown name. A standard program is built here the first time it is asked for,
+    // unless a program of its name was added.
     CCGLProgram* programForKey(const char* key);
     // Retains the program; replaces any program of that name.
     void addProgram(CCGLProgram* program, const char* key);
@@ -43,8 +50,13 @@ public:
 private:
     bool init();
     void loadDefaultShader(CCGLProgram* program, int type);
+    // Builds the standard program of that type into the cache, unless it was built or a program
+    // of its name added.
+    CCGLProgram* buildDefaultShader(int type);
 
     CCDictionary* m_pPrograms;
+    // Per standard type: built, or a program of its name added, so that it is never built.
+    bool m_settled[kCCShaderType_MAX] = {};
 };
 
 }  // namespace q2d

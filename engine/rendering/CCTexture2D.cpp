@@ -16,6 +16,7 @@
 #include "engine/rendering/CCTexturePVR.h"
 #include "engine/rendering/ccGLApi.h"
 #include "engine/rendering/ccGLStateCache.h"
+#include "engine/rendering/ccMipmaps.h"
 
 namespace q2d {
 
@@ -191,7 +192,11 @@ bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat pixelFor
     m_bHasMipmaps = false;
 
     if (mipmaps) {
-        generateMipmap();
+        if (pixelFormat == kCCTexture2DPixelFormat_RGBA8888 && data != nullptr) {
+            uploadMipmapLevelsRGBA8(static_cast<const unsigned char*>(data));
+        } else {
+            generateMipmap();
+        }
     }
 
     CCShaderCache* shaders = CCShaderCache::sharedShaderCache();
@@ -465,6 +470,32 @@ int CCTexture2D::getsRGBDecodeParameter() {
     int value = GL_DECODE_EXT;
     ccGL().GetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SRGB_DECODE_EXT, &value);
     return value;
+}
+
+void CCTexture2D::uploadMipmapLevelsRGBA8(const unsigned char* pixels) {
+    const bool storage = CCConfiguration::sharedConfiguration()->supportsTextureStorage();
+    ccGLBindTexture2D(m_uName);
+    ccGL().PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    std::vector<unsigned char> level;
+    std::vector<unsigned char> next;
+    const unsigned char* source = pixels;
+    unsigned width = m_uPixelsWide;
+    unsigned height = m_uPixelsHigh;
+    for (int index = 1; width > 1 || height > 1; ++index) {
+        ccMipmapNextLevelRGBA8(source, width, height, next);
+        width = ccMipmapHalf(width);
+        height = ccMipmapHalf(height);
+        level.swap(next);
+        source = level.data();
+        if (storage) {
+            ccGL().TexSubImage2D(GL_TEXTURE_2D, index, 0, 0, static_cast<int>(width), static_cast<int>(height), GL_RGBA,
+                                 GL_UNSIGNED_BYTE, source);
+        } else {
+            ccGL().TexImage2D(GL_TEXTURE_2D, index, GL_RGBA, static_cast<int>(width), static_cast<int>(height), 0, GL_RGBA,
+                              GL_UNSIGNED_BYTE, source);
+        }
+    }
+    m_bHasMipmaps = true;
 }
 
 void CCTexture2D::generateMipmap() {

@@ -153,6 +153,9 @@ public:
     static bool mipMapGenerationEnabled();
 
 private:
+    // The levels below the first, made on the CPU from its tightly packed RGBA8 pixels and
+    // uploaded; the texture is bound and its storage (when immutable) holds every level.
+    void uploadMipmapLevelsRGBA8(const unsigned char* pixels);
     // Takes the uploaded name and size of a loaded PVR and releases it.
     bool adoptPVR(CCTexturePVR* pvr);
     bool initPremultipliedATextureWithImage(CCImage* image, unsigned int pixelsWide, unsigned int pixelsHigh);

@@ -15,6 +15,7 @@
 #include "engine/platform/window/CCPlatformBackend.h"
 #include "engine/platform/window/CCVirtualKeys.h"
 #include "engine/platform/window/CCWindowSeams.h"
+#include "engine/rendering/BitmapDC.h"
 
 namespace q2d {
 
@@ -64,8 +65,10 @@ CCApplication::CCApplication() : m_nAnimationInterval(0) {
 }
 
 CCApplication::~CCApplication() {
-    // A font atlas still being built belongs to the context about to go.
+    // A font atlas still being built belongs to the context about to go; the text rasteriser
+    // being made goes at process exit.
     ccImGuiWaitForFontAtlas();
+    BitmapDC::waitForPreparation();
     ccImGuiDestroyDeviceObjects();
     if (ImGui::GetCurrentContext() != nullptr) {
         ImGui::DestroyContext();

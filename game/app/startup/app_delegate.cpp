@@ -28,6 +28,8 @@ AppDelegate::AppDelegate() {
 
 AppDelegate::~AppDelegate() = default;
 
+const char* AppDelegate::menu_font_file() { return kMenuFontName; }
+
 AppDelegate::FIRST_SCENE AppDelegate::choose_first_scene() {
     STARTUP_HOOKS& hooks = startup_hooks();
     if (command_line_is_slave()) {

@@ -20,6 +20,8 @@ public:
     // scene without one.
     enum class FIRST_SCENE { SLAVE, LOADING, MAIN_MENU, WELCOME };
     static FIRST_SCENE choose_first_scene();
+    // The menu font's file, as the engine's file utilities find it.
+    static const char* menu_font_file();
 
 private:
     void init_game_systems();

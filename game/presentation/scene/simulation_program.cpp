@@ -18,6 +18,7 @@
 #include "engine/platform/window/CCEGLView.h"
 #include <GL/glew.h>
 #include "engine/rendering/CCImage.h"
+#include "engine/rendering/CCShaderCache.h"
 #include "game/app/gamedata/game_data_file.h"
 #include "game/app/settings/game_config.h"
 #include "game/app/startup/command_line.h"
@@ -303,6 +304,10 @@ void SIMULATION_PRESENTATION_HOOKS::prepare_game_scene(bool first) {
     } else if (m_prepare_calls == 3 || m_prepare_calls == 4) {
         // The GL driver compiles at link: tens of milliseconds the table's first frame would pay.
         table_renderer_build_programs_ahead(m_prepare_calls - 3);
+        return;
+    } else if (m_prepare_calls == 5) {
+        // The engine's standard programs the loading scene did not need.
+        if (q2d::CCShaderCache* shaders = q2d::CCShaderCache::sharedShaderCache()) shaders->loadDefaultShaders();
         return;
     }
     sheet_loader_step(k_loading_upload_seconds_per_frame);

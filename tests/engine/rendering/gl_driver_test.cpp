@@ -18,6 +18,7 @@
 #include "engine/rendering/CCTextureAtlas.h"
 #include "engine/rendering/CCTexturePVR.h"
 #include "engine/rendering/ccGLStateCache.h"
+#include "engine/rendering/ccMipmaps.h"
 #include "tests/engine/rendering/pvr_fixtures.h"
 #include "tests/support/gl_context.h"
 
@@ -74,7 +75,10 @@ TEST_F(GLDriverTest, ContextIsACompatibilityProfileWithTheFeaturesWeUse) {
 TEST_F(GLDriverTest, EveryStandardProgramCompilesAndLinks) {
     q2d::CCShaderCache::purgeSharedShaderCache();
     q2d::CCShaderCache* cache = nullptr;
-    const std::string log = captured([&] { cache = q2d::CCShaderCache::sharedShaderCache(); });
+    const std::string log = captured([&] {
+        cache = q2d::CCShaderCache::sharedShaderCache();
+        cache->loadDefaultShaders();
+    });
     EXPECT_EQ(log.find("Failed to compile"), std::string::npos) << log;
     const char* const names[] = {kCCShader_PositionTextureColor,   kCCShader_PositionTextureColorAlphaTest,
                                  kCCShader_PositionColor,          kCCShader_PositionTexture,
@@ -165,6 +169,62 @@ TEST_F(GLDriverTest, EveryUncompressedFormatUploads) {
         q2d::CCTexture2D texture;
         EXPECT_TRUE(texture.initWithData(pixels.data(), format, 4, 4, q2d::CCSize(4, 4)))
             << q2d::CCTexture2D::stringForFormat(format);
+    }
+}
+
+TEST_F(GLDriverTest, MipmapLevelsMadeOnTheCpuAreTheDriversOwn) {
+    if (context_->driverInfo().renderer.find("llvmpipe") == std::string::npos) {
+        GTEST_SKIP() << "another driver filters its levels its own way";
+    }
+    // The in-game buttons' and icons' sizes, odd levels among them, and thin pictures.
+    const unsigned sizes[][2] = {{142, 142}, {160, 160}, {288, 80}, {128, 128}, {71, 35}, {5, 3}, {1, 7}};
+    unsigned seed = 12345;
+    for (const auto& size : sizes) {
+        const unsigned width = size[0];
+        const unsigned height = size[1];
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        std::vector<unsigned char> pixels(size_t(width) * height * 4);
+        for (unsigned char& byte : pixels) {
+            seed = seed * 1103515245u + 12345u;
+            byte = static_cast<unsigned char>(seed >> 16);
+        }
+        q2d::CCTexture2D::setMipMapGenerationEnabled(true);
+        q2d::CCTexture2D ours;
+        const bool made = ours.initWithData(pixels.data(), q2d::kCCTexture2DPixelFormat_RGBA8888, width, height,
+                                            q2d::CCSize(float(width), float(height)));
+        q2d::CCTexture2D::setMipMapGenerationEnabled(false);
+        ASSERT_TRUE(made);
+        EXPECT_TRUE(ours.hasMipmaps());
+
+        q2d::CCTexture2D driver;
+        ASSERT_TRUE(driver.initWithData(pixels.data(), q2d::kCCTexture2DPixelFormat_RGBA8888, width, height,
+                                        q2d::CCSize(float(width), float(height))));
+        int levels = 1;
+        for (unsigned w = width, h = height; w > 1 || h > 1; w = q2d::ccMipmapHalf(w), h = q2d::ccMipmapHalf(h)) ++levels;
+        // The driver's own levels, in storage made for them.
+        GLuint reference = 0;
+        glGenTextures(1, &reference);
+        q2d::ccGLBindTexture2D(reference);
+        glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, int(width), int(height));
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, int(width), int(height), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+
+        unsigned w = width;
+        unsigned h = height;
+        for (int level = 1; level < levels; ++level) {
+            w = q2d::ccMipmapHalf(w);
+            h = q2d::ccMipmapHalf(h);
+            std::vector<unsigned char> mine(size_t(w) * h * 4);
+            std::vector<unsigned char> theirs(mine.size());
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            q2d::ccGLBindTexture2D(ours.getName());
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, mine.data());
+            q2d::ccGLBindTexture2D(reference);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, theirs.data());
+            EXPECT_EQ(mine, theirs) << "level " << level;
+        }
+        q2d::ccGLDeleteTexture(reference);
     }
 }
 

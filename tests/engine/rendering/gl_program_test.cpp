@@ -235,7 +235,40 @@ TEST_F(ProgramTest, ShaderCacheBuildsTheNineStandardPrograms) {
     gl.clear();
     ASSERT_NE(q2d::CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionColor), nullptr);
     EXPECT_NE(q2d::CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionColor), own);
-    EXPECT_EQ(gl.count("LinkProgram"), 9u);
+    EXPECT_EQ(gl.count("LinkProgram"), 1u);
+}
+
+TEST_F(ProgramTest, StandardProgramsAreBuiltWhenFirstAskedForOrAhead) {
+    q2d::CCShaderCache* cache = q2d::CCShaderCache::sharedShaderCache();
+    EXPECT_EQ(gl.count("LinkProgram"), 0u);
+    q2d::CCGLProgram* first = cache->programForKey(kCCShader_PositionTextureColor);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache->programForKey(kCCShader_PositionTextureColor), first);
+    EXPECT_EQ(gl.count("LinkProgram"), 1u);
+
+    // A program added under a standard name is handed out instead and never replaced.
+    auto* own = new q2d::CCGLProgram();
+    cache->addProgram(own, kCCShader_PositionColor);
+    own->release();
+
+    // Ahead of use: one at a time, then the rest, each once.
+    gl.clear();
+    EXPECT_TRUE(cache->loadNextDefaultShader());
+    EXPECT_EQ(gl.count("LinkProgram"), 1u);
+    cache->loadDefaultShaders();
+    // All nine but the one asked for and the one added.
+    EXPECT_EQ(gl.count("LinkProgram"), 7u);
+    EXPECT_FALSE(cache->loadNextDefaultShader());
+    gl.clear();
+    const char* const names[] = {kCCShader_PositionTextureColor,   kCCShader_PositionTextureColorAlphaTest,
+                                 kCCShader_PositionColor,          kCCShader_PositionTexture,
+                                 kCCShader_PositionTexture_uColor, kCCShader_PositionTextureA8Color,
+                                 kCCShader_Position_uColor,        kCCShader_PositionLengthTexureColor,
+                                 kCCShader_ControlSwitch};
+    for (const char* name : names) EXPECT_NE(cache->programForKey(name), nullptr) << name;
+    EXPECT_EQ(cache->programForKey(kCCShader_PositionColor), own);
+    EXPECT_EQ(cache->programForKey(kCCShader_PositionTextureColor), first);
+    EXPECT_EQ(gl.count("LinkProgram"), 0u);
 }
 
 }  // namespace

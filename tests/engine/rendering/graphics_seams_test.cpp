@@ -81,11 +81,12 @@ TEST_F(GraphicsSeamsTest, DirectorSettingsReachTheCacheAndTextures) {
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(graphics.programAsObject(program), static_cast<q2d::CCObject*>(program));
 
-    // The director's end purges the shader cache and forgets the GL state.
+    // The director's end purges the shader cache (the one program asked for: no other was built)
+    // and forgets the GL state.
     q2d::CCDirector::sharedDirector();
     gl.clear();
     destroyDirector();
-    EXPECT_EQ(gl.count("DeleteProgram"), 9u);
+    EXPECT_EQ(gl.count("DeleteProgram"), 1u);
     gl.clear();
     graphics.blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     EXPECT_EQ(gl.count("BlendFunc"), 1u);

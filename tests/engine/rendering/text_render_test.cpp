@@ -274,6 +274,18 @@ TEST_F(TextTest, OswaldIsRegisteredOnceAndSelectedByItsFileName) {
     EXPECT_LT(oswald->getWidth(), dejavu->getWidth());
 }
 
+TEST_F(TextTest, AFontPreparedAheadIsRegisteredBeforeAnyTextAsksForIt) {
+    // A name no other test registers: only the worker can have done it.
+    const char* const name = "fonts/../fonts/Oswald-Regular.ttf";
+    BitmapDC::prepareAhead(name);
+    BitmapDC::prepareAhead("fonts/NeverAsked-Regular.ttf");  // once only: ignored
+    ASSERT_EQ(dc().getLoadedFonts().count(name), 1u);
+    EXPECT_NE(dc().getLoadedFonts().at(name).find("Oswald-Regular.ttf"), std::string::npos);
+    EXPECT_EQ(dc().getLoadedFonts().count("fonts/NeverAsked-Regular.ttf"), 0u);
+    EXPECT_TRUE(dc().selectFont(name, 20));
+    EXPECT_EQ(dc().getCurrentFaceName(), "Oswald Regular");
+}
+
 TEST_F(TextTest, StringWidthEstimateAndMeasurement) {
     EXPECT_FLOAT_EQ(CCImage::calculateStringWidth("abc", kOswald, 10.0f), 30.0f);
     EXPECT_FLOAT_EQ(CCImage::calculateStringWidth("Menu", "", 20.0f, CCSize(0, 0)),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -276,10 +277,25 @@ TEST_F(TextureTest, StorageIsImmutableWhereTheDriverHasItWithMipmapsWhileTheCoun
     const GLCall storage = gl.named("TexStorage2D")[0];
     EXPECT_EQ(storage.i(1), 10);
     EXPECT_EQ(storage.u(2), unsigned(GL_RGBA8));
-    EXPECT_EQ(gl.count("TexSubImage2D"), 1u);
+    // RGBA8 levels are made here, each a quarter of the one before, down to 1 by 1.
+    const std::vector<GLCall> uploads = gl.named("TexSubImage2D");
+    ASSERT_EQ(uploads.size(), 10u);
+    for (int level = 0; level < 10; ++level) {
+        EXPECT_EQ(uploads[size_t(level)].i(1), level);
+        EXPECT_EQ(uploads[size_t(level)].i(4), std::max(1, 512 >> level));
+        EXPECT_EQ(uploads[size_t(level)].i(5), std::max(1, 256 >> level));
+    }
     EXPECT_EQ(gl.count("TexImage2D"), 0u);
-    EXPECT_EQ(gl.count("GenerateMipmap"), 1u);
+    EXPECT_EQ(gl.count("GenerateMipmap"), 0u);
     EXPECT_TRUE(texture.hasMipmaps());
+    // Other formats leave their levels to the driver.
+    gl.clear();
+    CCTexture2D packed;
+    ASSERT_TRUE(packed.initWithData(pixels.data(), q2d::kCCTexture2DPixelFormat_RGBA4444, 512, 256,
+                                    q2d::CCSize(512, 256)));
+    EXPECT_EQ(gl.count("TexSubImage2D"), 1u);
+    EXPECT_EQ(gl.count("GenerateMipmap"), 1u);
+    EXPECT_TRUE(packed.hasMipmaps());
     EXPECT_EQ(gl.named("TexParameteri")[0].u(2), unsigned(GL_LINEAR_MIPMAP_NEAREST));
     EXPECT_FLOAT_EQ(texture.getMaxS(), 400.0f / 512.0f);
     EXPECT_FLOAT_EQ(texture.getMaxT(), 200.0f / 256.0f);
