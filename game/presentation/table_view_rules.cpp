@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/platform/CCCommon.h"
+#include "game/presentation/tables/table_objects.h"
 
 namespace {
 
@@ -165,9 +166,7 @@ bool object_casts_shadow(int type, int setting) {
 }
 
 bool is_object_shown(int type, int view, bool minimum_moving_objects) {
-    if (type == 23 && (view == 0 || view == 1)) return false;
-    if (type == 33 && view >= 2 && view <= 5) return false;
-    if (type == 46 && (view == 2 || view == 3)) return false;
+    if (!object_shown_in_view(type, view)) return false;
     if (!minimum_moving_objects) return true;
     return (type >= 0 && type <= 2) || (type >= 4 && type <= 10) || type == 45 || type == 64 || type == 65;
 }

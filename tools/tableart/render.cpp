@@ -23,6 +23,12 @@ const VIEW k_views[] = {
      0.7890625, false},
 };
 
+// The camera the pictures are being drawn with (set with it): the eye in playfield pixels and the
+// angle one picture pixel spans, so that fine patterns can keep to what a pixel can show.
+VEC3 g_eye_px{};
+double g_pixel_angle = 0.0;
+int g_view = 0;  // its index
+
 // One ray's first hit.
 struct HIT {
     bool hit = false;
@@ -430,6 +436,25 @@ COLOUR room(VEC3 dir, int group) {
     }
 }
 
+// What a chromed part mirrors, harder than the room a ball sees: the dark table and cabinet
+// below the horizon, a bright line of the lit walls at it and the ceiling's lights above, so
+// that a wire shows a bright streak where it faces them and goes dark towards its grazing edges.
+COLOUR chrome_room(VEC3 dir, int group) {
+    const double up = std::clamp(dir.z, -1.0, 1.0);
+    switch (group) {
+        case LIGHT_AMBIENT: {
+            const double sky = std::clamp((up - 0.15) / 0.45, 0.0, 1.0);
+            COLOUR c = COLOUR{0.012, 0.012, 0.016} + COLOUR{1.0, 1.0, 1.05} * (2.0 * sky * sky * (3 - 2 * sky));
+            return c + COLOUR{0.6, 0.6, 0.66} * std::exp(-std::fabs(up - 0.12) * 24.0);
+        }
+        case LIGHT_GI:
+            // The bulbs round the playfield's edges, low: a warm line just above the horizon.
+            return COLOUR{0.55, 0.42, 0.24} * std::exp(-std::fabs(up - 0.08) * 16.0);
+        default:
+            return room(dir, group);
+    }
+}
+
 // A soft-edged band: 1 between lo and hi, falling to 0 over `soft` outside.
 double band(double v, double lo, double hi, double soft) {
     return std::clamp((v - lo) / soft + 0.5, 0.0, 1.0) * std::clamp((hi - v) / soft + 0.5, 0.0, 1.0);
@@ -500,27 +525,107 @@ struct SURFACE {
     int glow_light = -1;  // lamp 0..84, or 100 + flasher: the surface lights up with it
     COLOUR glow;           // its colour when lit
     double opacity = 1.0;  // clear plastic lets the rest through
-    // Brushed metal: its highlight drawn out along the direction it was brushed in.
+    // Brushed metal: its highlight drawn out along the direction it was brushed in, and how much
+    // its streak here lets through of the highlight and the room it mirrors.
     VEC3 tangent{};
     bool brushed = false;
+    double streak = 1.0;
+    bool chrome = false;  // mirrors the room as chrome does (chrome_room)
+    // A normal of its own (a rounded rim painted on a flat surface).
+    VEC3 normal{};
+    bool bent = false;
 };
 
-// Smooth noise along a line, 0..1: the streaks of brushed metal.
-double streak_noise(double u) {
-    auto hash = [](long i) {
-        std::uint32_t x = std::uint32_t(i) * 0x9E3779B1u;
+// Smooth noise for the streaks of brushed metal, 0..1: `u` across them (a streak a unit wide), `v`
+// along them in units of the length over which each fades in and out, as scratches do.
+double streak_noise(double u, double v) {
+    auto hash = [](long i, long j) {
+        std::uint32_t x = std::uint32_t(i) * 0x9E3779B1u ^ std::uint32_t(j) * 0x85EBCA77u;
         x ^= x >> 15;
-        x *= 0x85EBCA77u;
+        x *= 0x2C1B3C6Du;
         x ^= x >> 13;
         return (x & 0xFFFF) / 65535.0;
     };
-    const double f = std::floor(u), t = u - f;
-    const double s = t * t * (3 - 2 * t);
-    return hash(long(f)) * (1 - s) + hash(long(f) + 1) * s;
+    const double fu = std::floor(u), fv = std::floor(v), tu = u - fu, tv = v - fv;
+    const double su = tu * tu * (3 - 2 * tu), sv = tv * tv * (3 - 2 * tv);
+    const long i = long(fu), j = long(fv);
+    const double a = hash(i, j) * (1 - sv) + hash(i, j + 1) * sv, b = hash(i + 1, j) * (1 - sv) + hash(i + 1, j + 1) * sv;
+    return a * (1 - su) + b * su;
 }
 
-// Fine streaks across a brushed surface, from a coordinate across its brushing: 0..1.
-double brushing(double u) { return 0.55 * streak_noise(u * 9.0) + 0.30 * streak_noise(u * 23.0 + 7.0) + 0.15 * streak_noise(u * 2.3); }
+// How far a coordinate on a surface moves across one pixel of the picture being drawn, from its
+// change per pixel of the playfield (`gradient`), at a point with a normal.
+double per_picture_pixel(VEC3 gradient, VEC3 p, VEC3 n) {
+    if (g_pixel_angle <= 0) return 0.0;
+    const VEC3 along = gradient - n * dot(gradient, n);  // its change along the surface
+    const double rate = std::sqrt(dot(along, along));
+    if (rate < 1e-9) return 0.0;
+    const VEC3 to = p - g_eye_px;
+    const double distance = std::sqrt(dot(to, to));
+    const double facing = dot(along * (1.0 / rate), to * (1.0 / std::max(distance, 1e-9)));
+    // A pixel covers more of a surface seen edge on.
+    return rate * distance * g_pixel_angle / std::sqrt(std::max(0.04, 1.0 - facing * facing));
+}
+
+}  // namespace
+
+double brushing(double u, double along, double per_pixel) {
+    static constexpr double periods[4] = {0.35, 0.7, 1.4, 2.8}, weights[4] = {1.1, 1.0, 0.8, 0.35};
+    double sum = 0.5;
+    for (int i = 0; i < 4; ++i) {
+        const double pixels = per_pixel > 0 ? periods[i] / per_pixel : 1e9;
+        const double shown = std::clamp((pixels - 1.5) / 1.5, 0.0, 1.0);
+        if (shown <= 0) continue;
+        sum += weights[i] * shown * (streak_noise(u / periods[i] + 17.0 * i, along / (periods[i] * 80.0)) - 0.5);
+    }
+    return std::clamp(sum, 0.0, 1.0);
+}
+
+namespace {
+
+// A rollover slot at a playfield point: a dark hole lined with black plastic, seen down to its
+// depth along the eye's ray, in a chromed rim whose rounded lip turns down into it. False where
+// no slot reaches.
+bool slot_surface(const SCENE& scene, const HIT& h, SURFACE& s) {
+    for (const SLOT& slot : scene.slots) {
+        if (!slot.shown_in_view(g_view)) continue;
+        double ox = 0, oy = 0;
+        const double d = slot.distance(h.p.x, h.p.y, &ox, &oy);
+        if (d > SLOT::RIM) continue;
+        if (d >= 0) {
+            // The rim: flat where it meets the playfield, curving down into the slot.
+            const double u = d / SLOT::RIM, tilt = (1.0 - u) * (1.0 - u) * 1.2;
+            s.normal = normalised(VEC3{-ox * std::sin(tilt), -oy * std::sin(tilt), std::cos(tilt)});
+            s.bent = true;
+            s.albedo = COLOUR{0.80, 0.81, 0.84} * 0.05;
+            s.metal = 1.0;
+            s.shine = 2.0;
+            s.gloss = 200;
+            s.chrome = true;
+            s.glow_light = -1;
+            return true;
+        }
+        // Inside: how deep the eye's ray runs before it meets the slot's wall.
+        const VEC3 v = normalised(h.p - g_eye_px);
+        double depth = SLOT::DEPTH;
+        if (v.z < -1e-6) {
+            const double step = 0.1;
+            for (double t = step; t * -v.z < SLOT::DEPTH; t += step) {
+                if (slot.distance(h.p.x + v.x * t, h.p.y + v.y * t) > 0) {
+                    depth = t * -v.z;
+                    break;
+                }
+            }
+        }
+        // Its black wall catches a little light near the top; the switch below is black.
+        s.albedo = COLOUR{0.008, 0.008, 0.010} + COLOUR{0.035, 0.035, 0.04} * std::exp(-depth / 0.6);
+        s.shine = 0.1;
+        s.gloss = 20;
+        s.glow_light = -1;
+        return true;
+    }
+    return false;
+}
 
 const MATERIAL_DESC& material_of(const SCENE& scene, const char* name) { return scene.art.materials.at(name); }
 
@@ -596,6 +701,18 @@ void ramp_surface(const SCENE& scene, const HIT& h, SURFACE& s) {
     s.opacity = s.opacity + (0.9 - s.opacity) * print;
 }
 
+// Brushed metal along the hit's tangent, streaked by a coordinate across the brushing (with its
+// change per playfield pixel, and the face's own normal where the hit's is rounded): the streaks
+// shade its colour and, more, its highlight.
+void brush(SURFACE& s, const HIT& h, double across, VEC3 gradient, VEC3 flat) {
+    const double along = h.p.x * h.tangent.x + h.p.y * h.tangent.y;
+    const double b = brushing(across, along, per_picture_pixel(gradient, h.p, flat));
+    s.albedo = s.albedo * (0.35 + 0.8 * b);
+    s.streak = 0.1 + 1.8 * b;
+    s.tangent = h.tangent;
+    s.brushed = true;
+}
+
 SURFACE surface_of(const SCENE& scene, const HIT& h) {
     static const char* const names[MAT_COUNT] = {
         "playfield", "playfield", "hole", "wall", "rubber", "metal", "ramp", "apron", "cabinet", "side_rail", "post",
@@ -622,6 +739,7 @@ SURFACE surface_of(const SCENE& scene, const HIT& h) {
     const ARTWORK& art = scene.art;
     switch (material) {
         case MAT_PLAYFIELD: {
+            if (!scene.slots.empty() && std::fabs(h.p.z) < 0.01 && h.n.z > 0.5 && slot_surface(scene, h, s)) break;
             s.albedo = art.sample(h.p.x, h.p.y);
             const int lamp = art.insert_at(h.p.x, h.p.y);
             if (lamp >= 0) {
@@ -662,17 +780,16 @@ SURFACE surface_of(const SCENE& scene, const HIT& h) {
                 s.metal = 0.35;
                 s.gloss = 30;
             } else if ((h.tint & TINT_WIRE) != 0) {
-                // Chromed wire: little colour of its own, the room and the lights mirrored in it.
-                s.albedo = s.albedo * 0.35;
+                // Chromed wire: almost no colour of its own, the room and the lights mirrored in it.
+                s.albedo = s.albedo * 0.05;
                 s.metal = 1.0;
-                s.shine = 1.5;
-                s.gloss = 140;
+                s.shine = 2.0;
+                s.gloss = 200;
+                s.chrome = true;
             } else if (h.tangent.x != 0 || h.tangent.y != 0) {
                 // Sheet-steel guides, brushed along their length.
                 const double across = h.p.x * h.tangent.y - h.p.y * h.tangent.x + h.p.z;
-                s.albedo = s.albedo * (0.72 + 0.4 * brushing(across));
-                s.tangent = h.tangent;
-                s.brushed = true;
+                brush(s, h, across, VEC3{h.tangent.y, -h.tangent.x, 1.0}, h.n);
             }
             break;
         case MAT_SLING_PLASTIC: {
@@ -696,11 +813,10 @@ SURFACE surface_of(const SCENE& scene, const HIT& h) {
             break;
         }
         case MAT_SIDE_RAIL: {
-            // Brushed steel: fine streaks along the rail, across its top and down its sides.
-            const double across = (std::fabs(h.tangent.y) > 0.5 ? h.p.x : h.p.y) + h.p.z;
-            s.albedo = s.albedo * (0.7 + 0.45 * brushing(across * 0.7));
-            s.tangent = h.tangent;
-            s.brushed = true;
+            // Brushed steel: streaks along the rail, across its top and down its sides.
+            const bool lengthwise = std::fabs(h.tangent.y) > 0.5;
+            brush(s, h, (lengthwise ? h.p.x : h.p.y) + h.p.z, lengthwise ? VEC3{1, 0, 1} : VEC3{0, 1, 1},
+                  h.n.z > 0.3 ? VEC3{0, 0, 1} : h.n);
             break;
         }
         case MAT_JET_CAP: {
@@ -826,7 +942,7 @@ COLOUR point_light(const POINT_LIGHT& light, const HIT& h, const SURFACE& s, VEC
         // Brushed: the highlight is a line across the brushing where the half vector meets it
         // square, on the side of the surface that faces it.
         const double along = dot(s.tangent, half);
-        spec = s.shine * std::pow(std::sqrt(std::max(0.0, 1.0 - along * along)), s.gloss) *
+        spec = s.shine * s.streak * std::pow(std::sqrt(std::max(0.0, 1.0 - along * along)), s.gloss) *
                std::sqrt(std::max(0.0, dot(h.n, half)));
     } else {
         spec = s.shine * std::pow(std::max(0.0, dot(h.n, half)), s.gloss);
@@ -879,10 +995,20 @@ double map_shadow(const SCENE& scene, const std::vector<float>& map, const HIT& 
     return scene.map_at(map, h.p.x, h.p.y);
 }
 
+// The hit as its surface faces: with the surface's own normal where it has one.
+const HIT& facing(const HIT& hit, const SURFACE& s, HIT& bent) {
+    if (!s.bent) return hit;
+    bent = hit;
+    bent.n = s.normal;
+    return bent;
+}
+
 struct SHADER {
     const SCENE& scene;
     bool backbox;
-    COLOUR group(int g, const HIT& h, const SURFACE& s, VEC3 view_dir, double open) const {
+    COLOUR group(int g, const HIT& hit, const SURFACE& s, VEC3 view_dir, double open) const {
+        HIT bent;
+        const HIT& h = facing(hit, s, bent);
         COLOUR c;
         switch (g) {
             case LIGHT_AMBIENT: {
@@ -911,21 +1037,25 @@ struct SHADER {
         }
         if (s.metal > 0) {
             const VEC3 r = view_dir - h.n * (2 * dot(view_dir, h.n));
-            c = c + room(r, g) * s.metal;
+            c = c + (s.chrome ? chrome_room(r, g) : room(r, g)) * (s.metal * s.streak);
         }
         if (s.glow_light == 200 + g) c = c + s.glow;
         return c;
     }
-    COLOUR lamp(int i, const HIT& h, const SURFACE& s, VEC3 view_dir, bool insert_only) const {
+    COLOUR lamp(int i, const HIT& hit, const SURFACE& s, VEC3 view_dir, bool insert_only) const {
         if (i < 0 || i >= int(scene.lamps.size())) return {};
+        HIT bent;
+        const HIT& h = facing(hit, s, bent);
         const POINT_LIGHT& l = scene.lamps[std::size_t(i)];
         COLOUR c;
         if (s.glow_light == i) c = s.glow * (l.position.z > 2 ? 1.3 : 2.4);
         if (!insert_only || l.position.z > 2) c = c + point_light(l, h, s, view_dir, insert_only ? 0.8 : 1.6);
         return c;
     }
-    COLOUR flasher(int i, const HIT& h, const SURFACE& s, VEC3 view_dir, bool shadows) const {
+    COLOUR flasher(int i, const HIT& hit, const SURFACE& s, VEC3 view_dir, bool shadows) const {
         const POINT_LIGHT& l = scene.flashers[std::size_t(i)];
+        HIT bent;
+        const HIT& h = facing(hit, s, bent);
         COLOUR c;
         if (s.glow_light == 100 + i) c = s.glow * 4.0;
         COLOUR lit = point_light(l, h, s, view_dir, 2.4);
@@ -1128,6 +1258,9 @@ void set_view_camera(const VIEW& view, int width, int screen_height) {
     const float tangent = float(std::tan(view.fov_degrees * 0.5 / 57.295776));
     camera_set(vf(view.eye), vf(view.target), tangent, VECTOR3D(0, 0, 0), 0.0f, 0.0f, 1000.0f, float(view.aspect),
                std::uint32_t(width), std::uint32_t(screen_height));
+    g_eye_px = to_pixels(view.eye);
+    g_view = view.index;
+    g_pixel_angle = screen_height > 0 ? 2.0 * double(tangent) / screen_height : 0.0;
 }
 
 bool project_to_picture(const VIEW& view, int width, int height, int screen_height, VEC3 world, double* px, double* py) {

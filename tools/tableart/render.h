@@ -134,6 +134,12 @@ bool wire_span(const WIRE& w, VEC3 o, VEC3 d, double t_max, double& t);
 // radius `outer` (one towards +y), its notches at `inner`, edges softened over `soft`.
 double star_coverage(double r, double a, double outer, double inner, double soft);
 
+// Streaks across a brushed surface, from coordinates across and along its brushing (px): about
+// 0.5, within 0..1. Each octave shows only where its streaks span more than 1.5 pixels of the
+// picture (fully from 3; `per_pixel`: how far `across` moves over one pixel, 0 for no limit), so
+// finer ones fade to their mean instead of flickering.
+double brushing(double across, double along, double per_pixel);
+
 // Where a world point lands on the picture (pixels from the top-left); false when behind the eye.
 bool project_to_picture(const VIEW& view, int width, int height, int screen_height, VEC3 world, double* px, double* py);
 

@@ -760,6 +760,20 @@ void add_more_parts(const tablec::Layout& layout, SCENE& scene, std::vector<int>
                 if (prefix == shift.object) c.y -= shift.down;
             const double base = std::max(0.0, at.z);
             const double half = 5.0;
+            if (base < 0.5) {
+                // On the playfield it sits in a slot a little longer and wider than its loop
+                // (two lanes' switches share one).
+                SLOT slot{c.x, c.y - half + 0.3, c.x, c.y + half - 0.3};
+                slot.types[0] = object.type;
+                bool shared = false;
+                for (SLOT& other : scene.slots) {
+                    if (std::fabs(other.x0 - slot.x0) < 0.5 && std::fabs(other.y0 - slot.y0) < 0.5) {
+                        other.types[1] = object.type;
+                        shared = true;
+                    }
+                }
+                if (!shared) scene.slots.push_back(slot);
+            }
             part.z_low = float(base - 0.5), part.z_high = float(base + 4.5);
             for (double rise : {3.6, 0.5}) {
                 // A loop of round wire: up out of its slot in an arch and down again, closed at the far end.
@@ -1171,6 +1185,23 @@ void SCENE::measure_blocks() {
     }
 }
 
+bool SLOT::shown_in_view(int view) const {
+    for (int type : types)
+        if (type >= 0 && object_shown_in_view(type, view)) return true;
+    return false;
+}
+
+double SLOT::distance(double x, double y, double* ox, double* oy) const {
+    const double dx = x1 - x0, dy = y1 - y0, l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / l2, 0.0, 1.0) : 0.0;
+    const double ax = x - (x0 + dx * t), ay = y - (y0 + dy * t), r = std::hypot(ax, ay);
+    if (ox != nullptr && oy != nullptr) {
+        if (r > 1e-9) *ox = ax / r, *oy = ay / r;
+        else *ox = 1, *oy = 0;
+    }
+    return r - half_width;
+}
+
 bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene, std::string& error) {
     scene.art = art;
     scene.cells.assign(std::size_t(SCENE::NX) * SCENE::NY, {});
@@ -1190,6 +1221,7 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
     scene.own_picture_items.clear();
     scene.decals.clear();
     scene.ramps.clear();
+    scene.slots.clear();
     scene.wires.clear();
     std::vector<int> hidden_base_patches;
     const std::vector<int> own_pictures = build_moving_parts(layout, scene, hidden_base_patches);

@@ -133,6 +133,22 @@ struct WIRE {
 // A clear ramp's rail runs this high above the floor beside it (its wire tinted TINT_RAIL).
 constexpr double RAMP_RAIL_HEIGHT = 9.1;
 
+// The slot a rollover wire sits in: a narrow hole cut in the playfield round the segment from
+// (x0, y0) to (x1, y1), `half_width` either side of it, lined with a chromed rim.
+struct SLOT {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double half_width = 1.9;
+    // The object types of the wires in it (-1 for none): it is cut only in the views that show one
+    // of them, an empty slot being no part of a machine.
+    std::array<int, 2> types{-1, -1};
+    bool shown_in_view(int view) const;
+    static constexpr double RIM = 0.7;    // px: the chromed rim round it, on the playfield
+    static constexpr double DEPTH = 4.0;  // px: down to the switch's dark body
+    // Signed distance (px) from its edge on the playfield, negative inside; `ox`, `oy` the
+    // outward direction there.
+    double distance(double x, double y, double* ox = nullptr, double* oy = nullptr) const;
+};
+
 // Tint bits 8..14 name a slab's decal (index + 1).
 inline std::uint16_t decal_tint(std::size_t index) { return std::uint16_t((index + 1) << 8); }
 inline int decal_of(std::uint16_t tint) { return ((tint >> 8) & 0x7F) - 1; }
@@ -187,6 +203,7 @@ struct SCENE {
     std::array<POINT_LIGHT, 85> lamps{};
     std::vector<DECAL> decals;
     std::vector<RAMP> ramps;
+    std::vector<SLOT> slots;  // the playfield's rollover slots
     // The parts with pictures of their own (left out of the grid).
     std::vector<MOVING_PART> moving_parts;
     std::vector<std::string> own_picture_items;  // the layout's named items among them

@@ -38,6 +38,12 @@ extern const MOVING_OBJECT moving_objects[MOVING_OBJECT_COUNT];
 // lights' shadow companions there): there the object stands in the table's picture, and its frames
 // show through those companions.
 inline bool object_stands_in_table(int type, int view) { return type == 3 && view >= 1 && view <= 3; }
+// Whether a table view shows a moving object at all (whatever the setting for fewer moving objects):
+// three are left out of the views that cannot see them well.
+inline bool object_shown_in_view(int type, int view) {
+    return !(type == 23 && (view == 0 || view == 1)) && !(type == 33 && view >= 2 && view <= 5) &&
+           !(type == 46 && (view == 2 || view == 3));
+}
 
 // The sprite-manager layer of the flippers' pictures (a moving object's is its own). The manager
 // draws its layers from the highest to the lowest.

@@ -562,3 +562,151 @@ TEST(TableArtWires, WireformRailsAndRubberRings) {
 }
 
 }  // namespace
+
+namespace {
+
+double luminance(const tableart::COLOUR& c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
+
+// The rollover wires on the playfield: parts made of nothing but the thin wire of a rollover loop.
+std::vector<const tableart::MOVING_PART*> playfield_rollovers(const tableart::SCENE& scene) {
+    std::vector<const tableart::MOVING_PART*> found;
+    for (const tableart::MOVING_PART& part : scene.moving_parts) {
+        if (part.frames.empty() || part.frames[0].wires.empty() || part.z_low > 0.0f) continue;
+        bool loop = true;
+        for (const tableart::WIRE& w : part.frames[0].wires) loop = loop && std::fabs(w.radius - 0.42f) < 1e-3f;
+        for (const auto& cell : part.frames[0].cells)
+            for (const tableart::SLAB& s : cell) loop = loop && s.material == tableart::MAT_NONE;
+        if (loop) found.push_back(&part);
+    }
+    return found;
+}
+
+// A rollover wire on the playfield stands in a slot cut round it: its loop clear of the slot's
+// edge, every slot holding a wire, and the slot dark in the picture against the playfield beside
+// it, in the views that show the wire.
+TEST(TableArtMaterials, PlayfieldRolloversStandInDarkSlots) {
+    const tableart::SCENE& scene = table_scene();
+    const std::vector<const tableart::MOVING_PART*> rollovers = playfield_rollovers(scene);
+    ASSERT_GE(rollovers.size(), 8u);
+    ASSERT_FALSE(scene.slots.empty());
+    std::vector<int> held(scene.slots.size(), 0);
+    for (const tableart::MOVING_PART* part : rollovers) {
+        for (const tableart::MOVING_PART_FRAME& frame : part->frames) {
+            for (const tableart::WIRE& w : frame.wires) {
+                for (const tableart::VEC3 p : {w.a, w.b}) {
+                    double inside = 1e9;
+                    std::size_t which = 0;
+                    for (std::size_t i = 0; i < scene.slots.size(); ++i) {
+                        const double d = scene.slots[i].distance(p.x, p.y) + w.radius;
+                        if (d < inside) inside = d, which = i;
+                    }
+                    EXPECT_LE(inside, 0.0) << "a rollover wire at " << p.x << "," << p.y << " meets its slot's edge";
+                    ++held[which];
+                }
+            }
+        }
+    }
+    for (std::size_t i = 0; i < held.size(); ++i) EXPECT_GT(held[i], 0) << "slot " << i << " holds no wire";
+
+    const tableart::VIEW& view = *tableart::find_view("low");
+    tableart::RENDER_OPTIONS options;
+    options.height = 720;
+    options.supersample = 1;
+    tableart::VIEW_RENDER r;
+    tableart::render_view(scene, view, options, r);
+    // Lit as the game shows it at rest: the ambient light and the GI; only where the camera sees
+    // the playfield there (not a ramp or a wall in front).
+    auto at = [&](double x, double y, bool* seen = nullptr) {
+        double px = 0, py = 0;
+        const tableart::VEC3 world = tableart::to_world({x, y, 0});
+        EXPECT_TRUE(tableart::project_to_picture(view, r.width, r.height, r.screen_height, world, &px, &py));
+        const int ix = std::clamp(int(px), 0, r.width - 1), iy = std::clamp(int(py), 0, r.height - 1);
+        if (seen != nullptr) {
+            const double distance = std::sqrt(tableart::dot(world - view.eye, world - view.eye));
+            *seen = std::fabs(r.depth[std::size_t(iy) * r.width + ix] - distance) < 0.01;
+        }
+        const tableart::COLOUR c = r.groups[tableart::LIGHT_AMBIENT].at(ix, iy) + r.groups[tableart::LIGHT_GI].at(ix, iy);
+        return double(std::max({c.r, c.g, c.b}));  // the playfield is deep blue: its brightest channel
+    };
+    int seen_slots = 0, left_out = 0;
+    for (const tableart::SLOT& slot : scene.slots) {
+        const double x = (slot.x0 + slot.x1) / 2, y = (slot.y0 + slot.y1) / 2;
+        bool seen = false, beside_seen[2] = {};
+        const double inside = at(x, y, &seen);
+        const double beside = std::max(at(x - slot.half_width - 2, y, &beside_seen[0]), at(x + slot.half_width + 2, y, &beside_seen[1]));
+        // Nothing over it (a clear ramp's foot lies over one).
+        const int k = tableart::SCENE::CELLS_PER_PIXEL;
+        bool open = true;
+        for (const tableart::SLAB& above : scene.cell(int((x - tableart::SCENE::X0) * k), int((y - tableart::SCENE::Y0) * k)))
+            open = open && (above.material == tableart::MAT_NONE || above.z1 <= 0.0f);
+        if (!open || !seen || !beside_seen[0] || !beside_seen[1]) continue;
+        if (slot.shown_in_view(view.index)) {
+            ++seen_slots;
+            EXPECT_LT(inside, 0.4 * beside) << "the slot at " << x << "," << y;
+        } else {
+            // The game leaves this wire out of the view: no empty slot where it would stand.
+            ++left_out;
+            EXPECT_GT(inside, 0.7 * beside) << "an empty slot at " << x << "," << y;
+        }
+    }
+    EXPECT_GE(seen_slots, 4);
+    EXPECT_EQ(left_out, 1);  // the left outlane's lower switch
+}
+
+// Chrome mirrors a bright room above and a dark one below: a wire shows a bright streak where it
+// faces the ceiling's reflection and goes dark towards its grazing edges, not one flat grey.
+TEST(TableArtMaterials, ChromeWiresShowBrightStreaksAndDarkEdges) {
+    const tableart::SCENE& scene = table_scene();
+    const std::vector<const tableart::MOVING_PART*> rollovers = playfield_rollovers(scene);
+    ASSERT_FALSE(rollovers.empty());
+    tableart::RENDER_OPTIONS options;
+    options.height = 1080;
+    options.supersample = 2;
+    for (const tableart::MOVING_PART* part : {rollovers.front(), rollovers.back()}) {
+        tableart::FLIPPER_FRAMES frames;
+        tableart::render_moving_part(scene, *tableart::find_view("low"), options, *part, {{tableart::LIGHT_AMBIENT, 0}}, frames);
+        ASSERT_EQ(frames.lights.size(), 1u);
+        double brightest = 0, darkest = 1e9;
+        int covered = 0;
+        for (std::size_t i = 0; i < frames.coverage[0].size(); ++i) {
+            if (frames.coverage[0][i] < 0.99f) continue;
+            ++covered;
+            const double l = luminance(frames.lights[0][0].pixels[i]);
+            brightest = std::max(brightest, l);
+            darkest = std::min(darkest, l);
+        }
+        ASSERT_GT(covered, 4);
+        EXPECT_GT(brightest, 0.6);
+        EXPECT_LT(darkest, 0.15 * brightest);
+    }
+}
+
+// Brushed streaks are drawn as fine as a picture's pixels can hold them and no finer: an octave
+// whose streaks span 1.5 pixels or less is left out, one spanning 3 or more drawn in full.
+TEST(TableArtMaterials, BrushedStreaksShowWherePixelsCanHoldThem) {
+    auto spread = [](double per_pixel) {
+        double sum = 0, squares = 0;
+        const int n = 4000;
+        for (int i = 0; i < n; ++i) {
+            const double b = tableart::brushing(i * 0.013, 7.0, per_pixel);
+            EXPECT_GE(b, 0.0);
+            EXPECT_LE(b, 1.0);
+            sum += b, squares += b * b;
+        }
+        return std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n)));
+    };
+    EXPECT_GT(spread(0.0), 0.12) << "streaks too faint to see";
+    // The coarsest streaks (2.8 px) at exactly 1.5 pixels: nothing left, the mean everywhere.
+    EXPECT_EQ(spread(2.8 / 1.5), 0.0);
+    EXPECT_GT(spread(2.8 / 1.6), 0.0);
+    // The finest (0.35 px) at exactly 3 pixels: every octave in full, as with no limit.
+    for (double u : {0.0, 0.37, 5.2, 11.9}) {
+        EXPECT_EQ(tableart::brushing(u, 3.0, 0.35 / 3.0), tableart::brushing(u, 3.0, 0.0));
+    }
+    bool differs = false;
+    for (double u : {0.0, 0.37, 5.2, 11.9})
+        differs = differs || tableart::brushing(u, 3.0, 0.35 / 2.9) != tableart::brushing(u, 3.0, 0.0);
+    EXPECT_TRUE(differs);
+}
+
+}  // namespace
