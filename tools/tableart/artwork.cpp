@@ -22,6 +22,24 @@ double linear_to_srgb(double v) {
     return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
 }
 
+PAINTING_FOOTPRINT painting_bilinear_footprint(double u, double v, int width, int height) {
+    const double x = std::clamp(u, 0.0, 1.0) * width - 0.5, y = std::clamp(v, 0.0, 1.0) * height - 0.5;
+    PAINTING_FOOTPRINT f;
+    f.x0 = std::clamp(int(std::floor(x)), 0, width - 1);
+    f.y0 = std::clamp(int(std::floor(y)), 0, height - 1);
+    f.x1 = std::min(width - 1, f.x0 + 1);
+    f.y1 = std::min(height - 1, f.y0 + 1);
+    f.fx = std::clamp(x - f.x0, 0.0, 1.0);
+    f.fy = std::clamp(y - f.y0, 0.0, 1.0);
+    return f;
+}
+
+std::size_t painting_nearest_texel(double u, double v, int width, int height) {
+    const int x = std::clamp(int(std::clamp(u, 0.0, 1.0) * width), 0, width - 1);
+    const int y = std::clamp(int(std::clamp(v, 0.0, 1.0) * height), 0, height - 1);
+    return std::size_t(y) * width + x;
+}
+
 bool lamp_playfield_position(int lamp, double* x, double* y) {
     for (const LAMP_POSITION& p : lamp_positions) {
         if (p.lamp != lamp) continue;

@@ -4,6 +4,7 @@
 // the lamps, the flashers and the general-illumination bulbs. It is painted once into a playfield
 // texture that the renderer samples.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -23,6 +24,15 @@ inline COLOUR operator*(COLOUR a, COLOUR b) { return {a.r * b.r, a.g * b.g, a.b 
 inline COLOUR mix(COLOUR a, COLOUR b, double t) { return a * (1.0 - t) + b * t; }
 double srgb_to_linear(double v);
 double linear_to_srgb(double v);
+
+// The texels a painting of width x height is sampled from at a point given in 0..1 across and
+// down: the four round it with their weights, or the one under it.
+struct PAINTING_FOOTPRINT {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double fx = 0, fy = 0;
+};
+PAINTING_FOOTPRINT painting_bilinear_footprint(double u, double v, int width, int height);
+std::size_t painting_nearest_texel(double u, double v, int width, int height);
 
 struct ART_SHAPE {
     enum KIND { RECT, POLY, CIRCLE, RING, LINE, ARROW, DIAMOND, STAR } kind = RECT;

@@ -753,10 +753,7 @@ float srgb_texel_to_linear(float v) {
 
 COLOUR BACKGLASS_PAINTING::sample_linear(double u, double v) const {
     if (width <= 0 || height <= 0) return {};
-    const double x = clamp01(u) * width - 0.5, y = clamp01(v) * height - 0.5;
-    const int x0 = std::clamp(int(std::floor(x)), 0, width - 1), y0 = std::clamp(int(std::floor(y)), 0, height - 1);
-    const int x1 = std::min(width - 1, x0 + 1), y1 = std::min(height - 1, y0 + 1);
-    const double fx = clamp01(x - x0), fy = clamp01(y - y0);
+    const auto [x0, y0, x1, y1, fx, fy] = painting_bilinear_footprint(u, v, width, height);
     COLOUR sum;
     const int xs[2] = {x0, x1}, ys[2] = {y0, y1};
     const double wx[2] = {1 - fx, fx}, wy[2] = {1 - fy, fy};
@@ -771,8 +768,7 @@ COLOUR BACKGLASS_PAINTING::sample_linear(double u, double v) const {
 
 double BACKGLASS_PAINTING::sample_lit(double u, double v) const {
     if (width <= 0 || height <= 0) return 0;
-    const int x = std::clamp(int(clamp01(u) * width), 0, width - 1), y = std::clamp(int(clamp01(v) * height), 0, height - 1);
-    return lit[std::size_t(y) * width + x];
+    return lit[painting_nearest_texel(u, v, width, height)];
 }
 
 const BACKGLASS_PAINTING& backbox_glass_painting(const ARTWORK& art) {

@@ -209,10 +209,7 @@ SPEAKER_PANEL_PAINTING paint_speaker_panel(const SPEAKER_PANEL_LAYOUT& layout, i
 
 COLOUR SPEAKER_PANEL_PAINTING::sample_linear(double u, double v) const {
     if (width <= 0 || height <= 0) return {};
-    const double x = clamp01(u) * width - 0.5, y = clamp01(v) * height - 0.5;
-    const int x0 = std::clamp(int(std::floor(x)), 0, width - 1), y0 = std::clamp(int(std::floor(y)), 0, height - 1);
-    const int x1 = std::min(width - 1, x0 + 1), y1 = std::min(height - 1, y0 + 1);
-    const double fx = clamp01(x - x0), fy = clamp01(y - y0);
+    const auto [x0, y0, x1, y1, fx, fy] = painting_bilinear_footprint(u, v, width, height);
     const COLOUR top = mix(colour[std::size_t(y0) * width + x0], colour[std::size_t(y0) * width + x1], fx);
     const COLOUR bottom = mix(colour[std::size_t(y1) * width + x0], colour[std::size_t(y1) * width + x1], fx);
     return mix(top, bottom, fy);
@@ -220,8 +217,7 @@ COLOUR SPEAKER_PANEL_PAINTING::sample_linear(double u, double v) const {
 
 double SPEAKER_PANEL_PAINTING::sample_shine(double u, double v) const {
     if (width <= 0 || height <= 0) return 0;
-    const int x = std::clamp(int(clamp01(u) * width), 0, width - 1), y = std::clamp(int(clamp01(v) * height), 0, height - 1);
-    return shine[std::size_t(y) * width + x];
+    return shine[painting_nearest_texel(u, v, width, height)];
 }
 
 SPEAKER_PANEL_PAINTING paint_backbox_window_speaker_panel(const std::string& font) {
