@@ -7,9 +7,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "engine/base/CCConfiguration.h"
 #include "engine/rendering/ccGLApi.h"
@@ -33,17 +35,7 @@ public:
         static bool s_tried = false;
         if (!s_tried) {
             s_tried = true;
-            auto* context = new GLContext();
-            s_failure = context->open();
-            // Kept until the process ends, never torn down: closing the context and SDL makes
-            // Mesa and D-Bus leave allocations behind that the sanitizer build's leak checker
-            // reports, while at exit everything is still reachable.
-            if (s_failure.empty()) {
-                s_context = context;
-            } else {
-                context->close();
-                delete context;
-            }
+            s_context = openWithRetries(kConnectSeconds, &s_failure);
         }
         if (s_context == nullptr) {
             if (why != nullptr) *why = s_failure;
@@ -67,8 +59,52 @@ public:
     const q2d::CCGLDriverInfo& driverInfo() const { return info_; }
     SDL_Window* window() const { return window_; }
 
+    // How long a test program keeps trying to reach the X server: on a loaded machine the server
+    // that xvfb-run started may not be listening yet.
+    static constexpr double kConnectSeconds = 5.0;
+
+    // A context once one opens within `seconds`, tried again every 100 ms; null with the last
+    // reason, how often and how long it was tried, in *why. A display that is not set is not
+    // waited for.
+    static GLContext* openWithRetries(double seconds, std::string* why) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto deadline = start + std::chrono::duration<double>(seconds);
+        std::string failure;
+        int attempts = 0;
+        for (;;) {
+            ++attempts;
+            auto* context = new GLContext();
+            failure = context->open();
+            // Kept until the process ends, never torn down: closing the context and SDL makes
+            // Mesa and D-Bus leave allocations behind that the sanitizer build's leak checker
+            // reports, while at exit everything is still reachable.
+            if (failure.empty()) {
+                if (attempts > 1) std::fprintf(stderr, "GL test context: opened at attempt %d\n", attempts);
+                return context;
+            }
+            context->close();
+            delete context;
+            if (!displaySet() || std::chrono::steady_clock::now() >= deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (displaySet()) {
+            const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            char tail[96];
+            std::snprintf(tail, sizeof(tail), " (%d attempts over %.1f s)", attempts, waited);
+            failure += tail;
+        }
+        std::fprintf(stderr, "GL test context: none, GL tests skip: %s\n", failure.c_str());
+        if (why != nullptr) *why = failure;
+        return nullptr;
+    }
+
 private:
     GLContext() = default;
+
+    static bool displaySet() {
+        const char* display = std::getenv("DISPLAY");
+        return display != nullptr && *display != '\0';
+    }
 
     static std::string glString(GLenum name) {
         const GLubyte* text = glGetString(name);
@@ -77,14 +113,14 @@ private:
 
     // Empty on success, else why it failed.
     std::string open() {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0') {
+        if (!displaySet()) {
             return "no display: run the GL tests under xvfb-run (scripts/test does)";
         }
         // GLEW is built for GLX: stay on X11 even where Wayland is offered.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            return std::string("SDL could not start its video: ") + SDL_GetError();
+            return std::string("SDL could not start its video on display ") + std::getenv("DISPLAY") + ": " +
+                   SDL_GetError();
         }
         videoStarted_ = true;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
