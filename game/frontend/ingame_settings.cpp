@@ -1,6 +1,7 @@
 // The settings reached from the pause menu: a menu and four popups (light levels, the display's
 // placement and look, the backglass window, the speaker panel). Every change is stored at once
 // and, where a slave window shows the thing, sent to it at once; there is no cancel.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -55,6 +56,34 @@ int rotation_button_text(GAME_CONFIG::SCREEN_ROTATION rotation) {
     return r == 1 ? 55 : r == 2 ? 56 : 57;
 }
 
+// A toggle's texts from its setting: the status label names the value, the button what the next
+// press gives.
+struct TOGGLE_TEXTS {
+    int button;
+    int label;
+};
+
+TOGGLE_TEXTS dmd_type_texts() {
+    const bool sharp = GAME_CONFIG::get_graphics_dot_matrix_dots_visible();
+    return {sharp ? 27 : 26, sharp ? 24 : 25};
+}
+
+TOGGLE_TEXTS dmd_mode_texts() {
+    const bool intelligent = GAME_CONFIG::get_graphics_dot_matrix_mode() == 1;
+    return {intelligent ? 42 : 43, intelligent ? 41 : 40};
+}
+
+TOGGLE_TEXTS dmd_flipped_texts() {
+    const bool flipped = GAME_CONFIG::get_graphics_dot_matrix_flipped();
+    return {flipped ? 47 : 46, flipped ? 44 : 45};
+}
+
+TOGGLE_TEXTS full_screen_texts(bool full) { return {full ? 51 : 50, full ? 48 : 49}; }
+
+TOGGLE_TEXTS rotation_texts(GAME_CONFIG::SCREEN_ROTATION rotation) {
+    return {rotation_button_text(rotation), rotation_label_text(rotation)};
+}
+
 }  // namespace
 
 void INGAME_UI::clear_popup_controls() { m_controls = POPUP_CONTROLS{}; }
@@ -78,9 +107,30 @@ CCLabelTTF* INGAME_UI::add_status_label(const char* text) {
     if (!m_popup) return nullptr;
     UI_POPUP::PARENT* parent = m_parent.get();
     const float s = parent != nullptr ? parent->get_ui_scale() : 1.0f;
+    // The button just added ends a gap of 20 under the cursor.
+    const float button_top = m_popup->get_cursor() - 20.0f;
     // Back down over the upper part of the button just added.
     m_popup->add_space(-(15.0f / s + 25.0f));
-    return m_popup->add_label(text, kButtonFont);
+    CCLabelTTF* label = m_popup->add_label(text, kButtonFont);
+    if (label == nullptr) return nullptr;
+    // Our font's line is taller than the room this leaves above the button: the text is drawn
+    // smaller, between the button's top and the next row, instead of over the button's rim.
+    const float top = m_popup->get_cursor();
+    const float height = label->getContentSize().height;
+    const float bottom = std::max(button_top, top - height);
+    if (height > 0.0f && top - bottom < height) {
+        label->setScale((top - bottom) / height);
+        label->setPositionY((top + bottom) / 2.0f);
+    }
+    return label;
+}
+
+void INGAME_UI::add_toggle(SEL_CallFunc handler, SAFE_POINTER<CCControlButton>& button,
+                           SAFE_POINTER<CCLabelTTF>& label, int button_text, int label_text) {
+    if (!m_popup) return;
+    // Made with their texts, so that the status label takes the room of its line.
+    button.set(m_popup->add_text_button(ui_text(button_text), kButtonFont, handler, this, 0));
+    label.set(add_status_label(ui_text(label_text)));
 }
 
 void INGAME_UI::set_toggle_texts(CCControlButton* button, int button_text, CCLabelTTF* label, int label_text) {
@@ -89,44 +139,41 @@ void INGAME_UI::set_toggle_texts(CCControlButton* button, int button_text, CCLab
 }
 
 void INGAME_UI::update_dmd_type_texts() {
-    const bool sharp = GAME_CONFIG::get_graphics_dot_matrix_dots_visible();
-    set_toggle_texts(m_controls.dmd_type_button.get(), sharp ? 27 : 26, m_controls.dmd_type_label.get(), sharp ? 24 : 25);
+    const TOGGLE_TEXTS t = dmd_type_texts();
+    set_toggle_texts(m_controls.dmd_type_button.get(), t.button, m_controls.dmd_type_label.get(), t.label);
 }
 
 void INGAME_UI::update_dmd_mode_texts() {
-    const bool intelligent = GAME_CONFIG::get_graphics_dot_matrix_mode() == 1;
-    set_toggle_texts(m_controls.dmd_mode_button.get(), intelligent ? 42 : 43, m_controls.dmd_mode_label.get(),
-                     intelligent ? 41 : 40);
+    const TOGGLE_TEXTS t = dmd_mode_texts();
+    set_toggle_texts(m_controls.dmd_mode_button.get(), t.button, m_controls.dmd_mode_label.get(), t.label);
 }
 
 void INGAME_UI::update_dmd_flipped_texts() {
-    const bool flipped = GAME_CONFIG::get_graphics_dot_matrix_flipped();
-    set_toggle_texts(m_controls.dmd_flipped_button.get(), flipped ? 47 : 46, m_controls.dmd_flipped_label.get(),
-                     flipped ? 44 : 45);
+    const TOGGLE_TEXTS t = dmd_flipped_texts();
+    set_toggle_texts(m_controls.dmd_flipped_button.get(), t.button, m_controls.dmd_flipped_label.get(), t.label);
 }
 
 void INGAME_UI::update_dmd_full_screen_texts() {
-    const bool full = GAME_CONFIG::get_graphics_dmd_full_screen_mode_enabled();
-    set_toggle_texts(m_controls.dmd_full_screen_button.get(), full ? 51 : 50, m_controls.dmd_full_screen_label.get(),
-                     full ? 48 : 49);
+    const TOGGLE_TEXTS t = full_screen_texts(GAME_CONFIG::get_graphics_dmd_full_screen_mode_enabled());
+    set_toggle_texts(m_controls.dmd_full_screen_button.get(), t.button, m_controls.dmd_full_screen_label.get(),
+                     t.label);
 }
 
 void INGAME_UI::update_dmd_rotation_texts() {
-    const GAME_CONFIG::SCREEN_ROTATION rotation = GAME_CONFIG::get_graphics_dmd_screen_rotation();
-    set_toggle_texts(m_controls.dmd_rotation_button.get(), rotation_button_text(rotation),
-                     m_controls.dmd_rotation_label.get(), rotation_label_text(rotation));
+    const TOGGLE_TEXTS t = rotation_texts(GAME_CONFIG::get_graphics_dmd_screen_rotation());
+    set_toggle_texts(m_controls.dmd_rotation_button.get(), t.button, m_controls.dmd_rotation_label.get(), t.label);
 }
 
 void INGAME_UI::update_backglass_full_screen_texts() {
-    const bool full = GAME_CONFIG::get_graphics_backglass_full_screen_mode_enabled();
-    set_toggle_texts(m_controls.backglass_full_screen_button.get(), full ? 51 : 50,
-                     m_controls.backglass_full_screen_label.get(), full ? 48 : 49);
+    const TOGGLE_TEXTS t = full_screen_texts(GAME_CONFIG::get_graphics_backglass_full_screen_mode_enabled());
+    set_toggle_texts(m_controls.backglass_full_screen_button.get(), t.button,
+                     m_controls.backglass_full_screen_label.get(), t.label);
 }
 
 void INGAME_UI::update_backglass_rotation_texts() {
-    const GAME_CONFIG::SCREEN_ROTATION rotation = GAME_CONFIG::get_graphics_backglass_screen_rotation();
-    set_toggle_texts(m_controls.backglass_rotation_button.get(), rotation_button_text(rotation),
-                     m_controls.backglass_rotation_label.get(), rotation_label_text(rotation));
+    const TOGGLE_TEXTS t = rotation_texts(GAME_CONFIG::get_graphics_backglass_screen_rotation());
+    set_toggle_texts(m_controls.backglass_rotation_button.get(), t.button, m_controls.backglass_rotation_label.get(),
+                     t.label);
 }
 
 CCControlSlider* INGAME_UI::add_slider(float value, float minimum, float maximum, SEL_CCControlHandler handler,
@@ -167,10 +214,9 @@ void INGAME_UI::show_settings_menu() {
         const int view = static_cast<int>(GAME_CONFIG::get_graphics_table_view());
         if (!GAME_CONFIG::get_graphics_cabinet_mode_enabled() && (view == 0 || view == 2 || view == 4)) {
             // The display is drawn on the table's backbox: only its look can change.
-            m_controls.dmd_type_button.set(
-                popup.add_text_button("", kButtonFont, callfunc_selector(INGAME_UI::on_dmd_type), this, 0));
-            m_controls.dmd_type_label.set(add_status_label(""));
-            update_dmd_type_texts();
+            const TOGGLE_TEXTS t = dmd_type_texts();
+            add_toggle(callfunc_selector(INGAME_UI::on_dmd_type), m_controls.dmd_type_button, m_controls.dmd_type_label,
+                       t.button, t.label);
             add_separator();
         } else {
             popup.add_text_button(ui_text_upper(28).c_str(), kButtonFont, callfunc_selector(INGAME_UI::show_dmd_settings),
@@ -266,23 +312,20 @@ void INGAME_UI::show_dmd_settings() {
     if (!m_popup) return;
     const int monitors = ingame_ui_host().monitor_count();
     add_done_and_reset(callfunc_selector(INGAME_UI::on_dmd_reset), m_controls.dmd_reset_button);
-    const auto toggle = [&](SEL_CallFunc handler, SAFE_POINTER<CCControlButton>& button, SAFE_POINTER<CCLabelTTF>& label) {
-        button.set(m_popup->add_text_button("", kButtonFont, handler, this, 0));
-        label.set(add_status_label(""));
-    };
+    const auto toggle = [&](SEL_CallFunc handler, SAFE_POINTER<CCControlButton>& button, SAFE_POINTER<CCLabelTTF>& label,
+                             TOGGLE_TEXTS t) { add_toggle(handler, button, label, t.button, t.label); };
     if (monitors == 1) {
-        toggle(callfunc_selector(INGAME_UI::on_dmd_mode), m_controls.dmd_mode_button, m_controls.dmd_mode_label);
-        update_dmd_mode_texts();
+        toggle(callfunc_selector(INGAME_UI::on_dmd_mode), m_controls.dmd_mode_button, m_controls.dmd_mode_label,
+               dmd_mode_texts());
     }
     if (monitors == 3) {
         toggle(callfunc_selector(INGAME_UI::on_dmd_full_screen), m_controls.dmd_full_screen_button,
-               m_controls.dmd_full_screen_label);
-        toggle(callfunc_selector(INGAME_UI::on_dmd_flipped), m_controls.dmd_flipped_button, m_controls.dmd_flipped_label);
+               m_controls.dmd_full_screen_label,
+               full_screen_texts(GAME_CONFIG::get_graphics_dmd_full_screen_mode_enabled()));
+        toggle(callfunc_selector(INGAME_UI::on_dmd_flipped), m_controls.dmd_flipped_button, m_controls.dmd_flipped_label,
+               dmd_flipped_texts());
         toggle(callfunc_selector(INGAME_UI::on_dmd_rotation), m_controls.dmd_rotation_button,
-               m_controls.dmd_rotation_label);
-        update_dmd_full_screen_texts();
-        update_dmd_flipped_texts();
-        update_dmd_rotation_texts();
+               m_controls.dmd_rotation_label, rotation_texts(GAME_CONFIG::get_graphics_dmd_screen_rotation()));
     }
     if (monitors == 1) {
         m_controls.dmd_opacity_slider.set(add_slider(GAME_CONFIG::get_graphics_dot_matrix_opacity(), 0, 1,
@@ -433,14 +476,12 @@ void INGAME_UI::show_backglass_settings() {
     open_popup(INGAME_POPUP_BACKGLASS);
     if (!m_popup) return;
     add_done_and_reset(callfunc_selector(INGAME_UI::on_backglass_reset), m_controls.backglass_reset_button);
-    m_controls.backglass_full_screen_button.set(m_popup->add_text_button(
-        "", kButtonFont, callfunc_selector(INGAME_UI::on_backglass_full_screen), this, 0));
-    m_controls.backglass_full_screen_label.set(add_status_label(""));
-    m_controls.backglass_rotation_button.set(
-        m_popup->add_text_button("", kButtonFont, callfunc_selector(INGAME_UI::on_backglass_rotation), this, 0));
-    m_controls.backglass_rotation_label.set(add_status_label(""));
-    update_backglass_full_screen_texts();
-    update_backglass_rotation_texts();
+    const TOGGLE_TEXTS full = full_screen_texts(GAME_CONFIG::get_graphics_backglass_full_screen_mode_enabled());
+    add_toggle(callfunc_selector(INGAME_UI::on_backglass_full_screen), m_controls.backglass_full_screen_button,
+               m_controls.backglass_full_screen_label, full.button, full.label);
+    const TOGGLE_TEXTS rotation = rotation_texts(GAME_CONFIG::get_graphics_backglass_screen_rotation());
+    add_toggle(callfunc_selector(INGAME_UI::on_backglass_rotation), m_controls.backglass_rotation_button,
+               m_controls.backglass_rotation_label, rotation.button, rotation.label);
     m_controls.backglass_y_scale_slider.set(add_slider(GAME_CONFIG::get_graphics_backglass_y_scale_multiplier(), 0.5f,
                                                        3.0f, cccontrol_selector(INGAME_UI::on_backglass_y_scale_changed),
                                                        39, 60, 31));

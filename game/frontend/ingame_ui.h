@@ -255,6 +255,9 @@ private:
     void resume_play();
     INGAME_BUTTON* add_button(ENGINE_AUTO_POINTER<INGAME_BUTTON>& holder, int row);
     q2d::CCLabelTTF* add_status_label(const char* text);
+    // A toggle button and its status label over it, made with their texts.
+    void add_toggle(q2d::SEL_CallFunc handler, SAFE_POINTER<q2d::extension::CCControlButton>& button,
+                    SAFE_POINTER<q2d::CCLabelTTF>& label, int button_text, int label_text);
     void set_toggle_texts(q2d::extension::CCControlButton* button, int button_text, q2d::CCLabelTTF* label,
                           int label_text);
     void update_dmd_type_texts();

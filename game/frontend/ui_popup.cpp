@@ -245,12 +245,15 @@ CCControlSlider* UI_POPUP::add_slider(float value, float minimum, float maximum,
     if (target != nullptr && handler != nullptr) {
         slider->addTargetWithActionForControlEvents(target, handler, CCControlEventValueChanged);
     }
+    m_cursor += slider->boundingBox().size.height + 90 * u + lift;
     if (frame != nullptr) {
         const CCSize content = slider->getContentSize();
         frame->setPosition(CCPoint(content.width / 2, content.height / 2));
         slider->addChild(frame, -1);
+        // The frame stands taller than the track's own box: what comes next starts above it.
+        const CCRect frame_box = CCRectApplyAffineTransform(frame->boundingBox(), slider->nodeToParentTransform());
+        m_cursor = std::max(m_cursor, frame_box.getMaxY());
     }
-    m_cursor += slider->boundingBox().size.height + 90 * u + lift;
     return slider;
 }
 

@@ -3,6 +3,7 @@
 // the button lights by machine state, the pointer in full screen, and the settings popups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -922,6 +923,128 @@ TEST_F(IngameUiTest, SlidersAndResetsOfTheSlaveWindowsStoreAndSend) {
     const int sends = host.dmd_sends;
     ui->controls().dmd_position_x_slider.get()->setValue(0.1f);
     EXPECT_EQ(host.dmd_sends, sends + 1);
+}
+
+// --- the popups' layout -----------------------------------------------------------------------
+
+// What a popup shows, one box per row item in the panel's space: a slider with its frame and
+// tick texts, a button with its title, a text, a separator.
+struct LAID_OUT_ITEM {
+    std::string name;
+    CCRect box;
+};
+
+CCRect united(const CCRect& a, const CCRect& b) {
+    const float x0 = std::min(a.getMinX(), b.getMinX()), y0 = std::min(a.getMinY(), b.getMinY());
+    const float x1 = std::max(a.getMaxX(), b.getMaxX()), y1 = std::max(a.getMaxY(), b.getMaxY());
+    return CCRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+std::vector<LAID_OUT_ITEM> panel_items(CCNode* panel) {
+    std::vector<LAID_OUT_ITEM> items;
+    CCArray* children = panel->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* node = static_cast<CCNode*>(children->objectAtIndex(i));
+        if (!node->isVisible()) continue;
+        CCRect box = node->boundingBox();
+        std::string name;
+        if (auto* label = dynamic_cast<CCLabelTTF*>(node)) {
+            if (std::strlen(label->getString()) == 0) continue;
+            name = std::string("text \"") + label->getString() + "\"";
+        } else if (auto* button = dynamic_cast<CCControlButton*>(node)) {
+            name = "button \"" + button->getTitleForState(CCControlStateNormal)->getString() + "\"";
+        } else if (dynamic_cast<CCControlSlider*>(node) != nullptr) {
+            name = "slider";
+            CCArray* parts = node->getChildren();
+            for (unsigned j = 0; parts != nullptr && j < parts->count(); ++j) {
+                auto* part = static_cast<CCNode*>(parts->objectAtIndex(j));
+                if (!part->isVisible()) continue;
+                box = united(box, CCRectApplyAffineTransform(part->boundingBox(), node->nodeToParentTransform()));
+            }
+        } else {
+            name = "picture";
+        }
+        items.push_back({name + " #" + std::to_string(i), box});
+    }
+    return items;
+}
+
+// Boxes may touch, not overlap; every item stays on the panel; a button's title stays on its button.
+void expect_clean_layout(const std::shared_ptr<UI_POPUP>& popup, const std::string& where) {
+    ASSERT_TRUE(popup) << where;
+    CCNode* panel = popup->get_panel();
+    ASSERT_NE(panel, nullptr) << where;
+    const CCSize size = panel->getContentSize();
+    const std::vector<LAID_OUT_ITEM> items = panel_items(panel);
+    ASSERT_FALSE(items.empty()) << where;
+    constexpr float kSlack = 0.5f;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const CCRect& a = items[i].box;
+        EXPECT_TRUE(a.getMinX() >= -kSlack && a.getMaxX() <= size.width + kSlack && a.getMinY() >= -kSlack &&
+                    a.getMaxY() <= size.height + kSlack)
+            << where << ": " << items[i].name << " runs off the panel";
+        for (size_t j = i + 1; j < items.size(); ++j) {
+            const CCRect& b = items[j].box;
+            const float across = std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX());
+            const float down = std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY());
+            EXPECT_FALSE(across > kSlack && down > kSlack)
+                << where << ": " << items[i].name << " and " << items[j].name << " overlap by " << down;
+        }
+    }
+    CCArray* children = panel->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
+        auto* button = dynamic_cast<CCControlButton*>(children->objectAtIndex(i));
+        if (button == nullptr || button->getTitleLabel() == nullptr) continue;
+        CCNode* title = button->getTitleLabel();
+        const CCRect text = CCRectApplyAffineTransform(title->boundingBox(), button->nodeToParentTransform());
+        const CCRect frame = button->boundingBox();
+        EXPECT_TRUE(text.getMinX() >= frame.getMinX() && text.getMaxX() <= frame.getMaxX())
+            << where << ": the title of button #" << i << " runs off it";
+    }
+}
+
+TEST_F(IngameUiTest, SettingsPopupsKeepEveryRowClearOfTheNextAtEveryWindowSize) {
+    const struct {
+        float width, height;
+    } windows[] = {{1920, 1080}, {1280, 720}, {1080, 1920}};
+    const struct {
+        const char* name;
+        int monitors;
+        int view;
+        void (INGAME_UI::*show)();
+    } popups[] = {
+        {"settings menu", 1, 0, &INGAME_UI::show_settings_menu},
+        {"settings menu", 2, 2, &INGAME_UI::show_settings_menu},
+        {"settings menu", 3, 1, &INGAME_UI::show_settings_menu},
+        {"light settings", 1, 1, &INGAME_UI::show_light_settings},
+        {"display settings", 1, 1, &INGAME_UI::show_dmd_settings},
+        {"display settings", 3, 1, &INGAME_UI::show_dmd_settings},
+        {"backglass settings", 3, 1, &INGAME_UI::show_backglass_settings},
+        {"speaker panel settings", 2, 1, &INGAME_UI::show_speaker_panel_settings},
+    };
+    for (const auto& window : windows) {
+        resize(window.width, window.height);
+        enter_scene();
+        pause_key();
+        frames(0.3f);
+        const std::string size = std::to_string(int(window.width)) + "x" + std::to_string(int(window.height));
+        expect_clean_layout(ui->get_popup(), "pause menu " + size);
+        ui->get_popup()->close();
+        ui->release_popup();
+        frames(0.3f);
+        for (const auto& popup : popups) {
+            host.monitors = popup.monitors;
+            GAME_CONFIG::set_graphics_table_view(static_cast<GAME_CONFIG::TABLE_VIEW>(popup.view));
+            (ui->*popup.show)();
+            frames(0.3f);
+            expect_clean_layout(ui->get_popup(), std::string(popup.name) + ", " + std::to_string(popup.monitors) +
+                                                     " monitors, view " + std::to_string(popup.view) + ", " + size);
+            ui->get_popup()->close();
+            ui->release_popup();
+            frames(0.3f);
+        }
+        leave_scene();
+    }
 }
 
 TEST_F(IngameUiTest, SettingsDoneGoesBackToThePauseMenu) {
