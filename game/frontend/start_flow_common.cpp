@@ -31,7 +31,10 @@ LOADING_SCENE* LOADING_SCENE::create() { return ui_create_layer<LOADING_SCENE>()
 
 CCScene* LOADING_SCENE::create_scene() { return ui_scene_with(create()); }
 
-LOADING_SCENE::~LOADING_SCENE() = default;
+LOADING_SCENE::~LOADING_SCENE() {
+    // A game scene made ahead but never shown: its scheduled update holds it until the cleanup.
+    if (m_game.get() != nullptr) m_game.get()->cleanup();
+}
 
 bool LOADING_SCENE::init() {
     if (!CCLayer::init()) return false;
@@ -59,20 +62,35 @@ void LOADING_SCENE::update(float dt) {
     CCLayer::update(dt);
     m_timer.get()->update(dt);
     if (m_replaced) return;
+    STARTUP_PRESENTATION_HOOKS* presentation = startup_hooks().presentation;
     if (!m_timer.get()->has_expired()) {
-        // The half second is used: the table's first pictures are read and uploaded meanwhile.
-        // Not in the frame that ends it, where the game scene takes what its first frame lacks.
-        startup_hooks().presentation->prepare_game_scene(!m_preparing);
+        // The half second is used, a step a frame: the table's first pictures are read and
+        // uploaded, then the game scene is made and drawn once behind this one. Not in the frame
+        // that ends it, which goes straight on to the game scene.
+        if (m_ready && !m_made_ahead) {
+            // Once: a scene that could not be made is tried again when the half second is over.
+            m_made_ahead = true;
+            m_game.set(presentation->create_game_scene());
+            if (m_game.get() != nullptr) m_game.get()->retain();
+            return;
+        }
+        if (m_game.get() != nullptr && !m_drawn_ahead) {
+            presentation->draw_game_scene_ahead(m_game.get());
+            m_drawn_ahead = true;
+            return;
+        }
+        if (presentation->prepare_game_scene(!m_preparing)) m_ready = true;
         m_preparing = true;
         return;
     }
     m_replaced = true;
-    CCScene* game = startup_hooks().presentation->create_game_scene();
+    CCScene* game = m_game.get() != nullptr ? m_game.get() : presentation->create_game_scene();
     if (game == nullptr) {
         CCLogError("Loading: the game scene could not be made");
         return;
     }
     CCDirector::sharedDirector()->replaceScene(game);
+    m_game.reset();
 }
 
 // --- start-up hooks ------------------------------------------------------------------------------

@@ -153,8 +153,14 @@ public:
 private:
     AUTO_POINTER<TIMER> m_timer;
     SAFE_POINTER<q2d::CCLabelTTF> m_label;
+    // The game scene, made ahead once the preparation allows; it replaces this scene when the
+    // half second is over, and goes with this scene if the program ends first.
+    ENGINE_AUTO_POINTER<q2d::CCScene> m_game;
     bool m_replaced = false;
     bool m_preparing = false;
+    bool m_ready = false;
+    bool m_made_ahead = false;
+    bool m_drawn_ahead = false;
 };
 
 // Installs the start-up's front-end hooks: the first scenes, the menu font.

@@ -45,8 +45,12 @@ public:
     // The game scene, which the front end's loading scene moves on to.
     virtual q2d::CCScene* create_game_scene();
     // While the loading scene shows, once a frame: the pictures the game scene's first frame
-    // shows are read and uploaded ahead, a few at a time (`first` on its first frame).
-    virtual void prepare_game_scene(bool first) {}
+    // shows are read and uploaded ahead, a few at a time (`first` on its first frame). True once
+    // what must come before the game scene is made is done: it may then be made ahead.
+    virtual bool prepare_game_scene(bool first) { return false; }
+    // Draws a game scene made ahead once, out of sight (the frame's clear wipes it), so that the
+    // GL driver's first-draw work is paid while the loading scene still shows.
+    virtual void draw_game_scene_ahead(q2d::CCScene* scene) {}
     // Whether the node (the running scene's child with tag 1) is the game scene, and pausing it.
     virtual bool is_simulation_scene(q2d::CCNode* node) { return false; }
     virtual void pause_simulation(q2d::CCNode* node) {}

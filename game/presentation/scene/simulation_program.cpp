@@ -230,7 +230,8 @@ public:
     }
     q2d::CCScene* create_slave_scene() override { return SLAVE_SCENE::create_scene(); }
     q2d::CCScene* create_game_scene() override;
-    void prepare_game_scene(bool first) override;
+    bool prepare_game_scene(bool first) override;
+    void draw_game_scene_ahead(q2d::CCScene* scene) override;
     void end_all_slaves() override { SLAVE_MANAGER::instance()->end_all_slaves(); }
     bool is_simulation_scene(q2d::CCNode* node) override { return dynamic_cast<SIMULATION_SCENE*>(node) != nullptr; }
     void pause_simulation(q2d::CCNode* node) override {
@@ -285,7 +286,7 @@ void choose_installed_resolution() {
     GAME_CONFIG::set_current_view_resolution_name(STRING(best.c_str()));
 }
 
-void SIMULATION_PRESENTATION_HOOKS::prepare_game_scene(bool first) {
+bool SIMULATION_PRESENTATION_HOOKS::prepare_game_scene(bool first) {
     m_prepare_calls = first ? 0 : m_prepare_calls + 1;
     if (first) {
         // What create_game_scene decides first, so that the pictures are those of the table to come.
@@ -293,24 +294,37 @@ void SIMULATION_PRESENTATION_HOOKS::prepare_game_scene(bool first) {
         choose_installed_resolution();
         m_assets_loaded = table_assets_load();
         if (m_assets_loaded) table_renderer_prefetch_first_frame();
-    } else if (m_prepare_calls == 1) {
+        return false;
+    }
+    if (m_prepare_calls == 1) {
         // A frame of its own: the first mipmapped images cost the GL driver a shader compile.
         ingame_ui_preload_images();
-        return;
-    } else if (m_prepare_calls == 2 && m_assets_loaded) {
+        return false;
+    }
+    if (m_prepare_calls == 2 && m_assets_loaded) {
         // Frames that run over 0.2 s count as 1/60 s and would stretch the half second.
         table_renderer_prefetch_depth_image();
-        return;
-    } else if (m_prepare_calls == 3 || m_prepare_calls == 4) {
+        return false;
+    }
+    if (m_prepare_calls == 3 || m_prepare_calls == 4) {
         // The GL driver compiles at link: tens of milliseconds the table's first frame would pay.
         table_renderer_build_programs_ahead(m_prepare_calls - 3);
-        return;
-    } else if (m_prepare_calls == 5) {
+        return false;
+    }
+    if (m_prepare_calls == 5) {
         // The engine's standard programs the loading scene did not need.
         if (q2d::CCShaderCache* shaders = q2d::CCShaderCache::sharedShaderCache()) shaders->loadDefaultShaders();
-        return;
+        return true;
     }
     sheet_loader_step(k_loading_upload_seconds_per_frame);
+    return m_prepare_calls > 5;
+}
+
+void SIMULATION_PRESENTATION_HOOKS::draw_game_scene_ahead(q2d::CCScene* scene) {
+    if (scene == nullptr) return;
+    if (auto* game = dynamic_cast<SIMULATION_SCENE*>(scene->getChildByTag(SIMULATION_SCENE::NODE_TAG))) {
+        game->draw_ahead();
+    }
 }
 
 q2d::CCScene* SIMULATION_PRESENTATION_HOOKS::create_game_scene() {

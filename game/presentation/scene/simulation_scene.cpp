@@ -7,6 +7,7 @@
 #include "engine/nodes/CCDirector.h"
 #include "engine/nodes/CCScene.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/platform/kazmath/kazmath.h"
 #include "engine/platform/window/CCEGLView.h"
 #include "game/app/input/controls.h"
 #include "game/app/input/force_feedback.h"
@@ -187,9 +188,19 @@ void SIMULATION_SCENE::end_if_exit_pressed() {
 
 void SIMULATION_SCENE::draw() {
     // The scene is drawn once before its first update: that frame already shows the table.
-    if (m_drawn) return;
+    if (m_drawn || m_drawing_ahead) return;
     m_drawn = true;
     simulation_program_first_drawn();
+}
+
+void SIMULATION_SCENE::draw_ahead() {
+    if (m_drawn || m_drawing_ahead) return;
+    m_drawing_ahead = true;
+    q2d::CCNode* root = getParent() != nullptr ? getParent() : this;
+    kmGLPushMatrix();
+    root->visit();
+    kmGLPopMatrix();
+    m_drawing_ahead = false;
 }
 
 void SIMULATION_SCENE::pause() { simulation_ingame_ui().pause(); }
@@ -214,6 +225,10 @@ void SIMULATION_SCENE::ccTouchCancelled(q2d::CCTouch* touch, q2d::CCEvent*) { to
 
 void SIMULATION_SCENE::onExit() {
     q2d::CCLayer::onExit();
+    stop_machine();
+}
+
+void SIMULATION_SCENE::stop_machine() {
     if (!m_machine_running) return;
     m_machine_running = false;
     q2d::CCLog("Game scene: %s", m_pace.line().c_str());
@@ -231,6 +246,8 @@ void SIMULATION_SCENE::onExit() {
 }
 
 SIMULATION_SCENE::~SIMULATION_SCENE() {
+    // A scene made ahead that never came on screen (the program ended during the loading).
+    stop_machine();
     if (m_game_mode) input_leave_game_mode();
     if (q2d::CCEGLView::sharedOpenGLViewExists()) q2d::CCEGLView::sharedOpenGLView()->setVSyncEnabled(true);
     FORCE_FEEDBACK::instance()->reset();

@@ -36,6 +36,9 @@ public:
     void onExit() override;
     // Draws nothing of its own (its children draw the table); notes the first frame.
     void draw() override;
+    // Before the scene comes on screen: draws it once into the frame the director is about to
+    // clear, so that the GL driver compiles what the first frame uses ahead. Not a first frame.
+    void draw_ahead();
     bool ccTouchBegan(q2d::CCTouch* touch, q2d::CCEvent* event) override;
     void ccTouchMoved(q2d::CCTouch* touch, q2d::CCEvent* event) override;
     void ccTouchEnded(q2d::CCTouch* touch, q2d::CCEvent* event) override;
@@ -66,6 +69,8 @@ private:
     void send_first_slave_settings();
     void create_table_renderer();
     void end_if_exit_pressed();
+    // Stops the machine (which saves the game data) and gives back what the scene took.
+    void stop_machine();
 
     SIMULATION_TICK_CLOCK m_clock;
     ENGINE_AUTO_POINTER<q2d::CCNode> m_table_node;
@@ -82,4 +87,5 @@ private:
     bool m_machine_running = false;
     bool m_game_mode = false;
     bool m_drawn = false;
+    bool m_drawing_ahead = false;
 };

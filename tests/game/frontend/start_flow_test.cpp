@@ -98,10 +98,20 @@ public:
         scene = q2d::CCScene::create();
         return scene;
     }
-    void prepare_game_scene(bool first) override {
+    bool prepare_game_scene(bool first) override {
         if (first) firsts += 1;
         prepared_in_frame = q2d::CCDirector::sharedDirector()->getTotalFrames();
+        return ready_after >= 0 && firsts > 0 && ++prepares > ready_after;
     }
+    void draw_game_scene_ahead(q2d::CCScene* made) override {
+        ++drawn_ahead;
+        drawn_ahead_scene = made;
+    }
+    // After how many preparing frames the scene may be made ahead; never when negative.
+    int ready_after = -1;
+    int prepares = 0;
+    int drawn_ahead = 0;
+    q2d::CCScene* drawn_ahead_scene = nullptr;
     int made = 0;
     int firsts = 0;
     unsigned made_in_frame = 0;
@@ -714,6 +724,42 @@ TEST_F(StartFlowTest, TheLoadingSceneStandsHalfASecondThenTheGameSceneReplacesIt
     // scene: that frame goes straight on to it.
     EXPECT_EQ(game_hooks.firsts, 1);
     EXPECT_LT(game_hooks.prepared_in_frame, game_hooks.made_in_frame);
+}
+
+// Once the preparation allows, the game scene is made and drawn once behind the loading scene,
+// each in a frame of its own, and that same scene replaces it when the half second is over.
+TEST_F(StartFlowTest, TheGameSceneIsMadeAheadAndStillReplacesTheLoadingSceneAfterHalfASecond) {
+    game_hooks.ready_after = 2;
+    director->runWithScene(LOADING_SCENE::create_scene());
+    step(0.2f);
+    ASSERT_NE(running<LOADING_SCENE>(), nullptr);
+    ASSERT_EQ(game_hooks.made, 1);
+    const unsigned made_in = game_hooks.made_in_frame;
+    EXPECT_EQ(game_hooks.drawn_ahead, 1);
+    EXPECT_EQ(game_hooks.drawn_ahead_scene, game_hooks.scene);
+    EXPECT_LT(game_hooks.prepared_in_frame, director->getTotalFrames()) << "preparing goes on after";
+    EXPECT_NE(game_hooks.prepared_in_frame, made_in);
+    step(0.2f);
+    EXPECT_NE(running<LOADING_SCENE>(), nullptr) << "the game scene waits for the half second";
+    step(0.2f);
+    EXPECT_EQ(director->getRunningScene(), game_hooks.scene);
+    EXPECT_EQ(game_hooks.made, 1) << "the scene made ahead is the one shown";
+    EXPECT_EQ(game_hooks.drawn_ahead, 1);
+}
+
+// A program that ends during the loading gives back the scene made ahead.
+TEST_F(StartFlowTest, AGameSceneMadeAheadGoesWithTheLoadingScene) {
+    game_hooks.ready_after = 0;
+    director->runWithScene(LOADING_SCENE::create_scene());
+    step(0.1f);
+    ASSERT_EQ(game_hooks.made, 1);
+    q2d::CCScene* made = game_hooks.scene;
+    made->retain();
+    const unsigned held = made->retainCount();
+    director->replaceScene(q2d::CCScene::create());
+    step(2.0f / 60);
+    EXPECT_EQ(made->retainCount(), held - 1);
+    made->release();
 }
 
 TEST_F(StartFlowTest, PlayWithTheGraphicsInstalledGoesThroughTheLoadingScene) {

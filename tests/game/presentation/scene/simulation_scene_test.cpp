@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "engine/base/CCAutoreleasePool.h"
 #include "engine/base/CCSet.h"
 #include "engine/nodes/rendertexture/CCRenderTexture.h"
 #include "engine/files/CCFileUtils.h"
@@ -136,6 +137,26 @@ TEST_F(SimulationSceneTest, LeavingTheScreenStopsTheMachineAndSavesItsGameData) 
     EXPECT_EQ(machine.game_data_file.saves, after);
     scene->release();
     scene = nullptr;
+}
+
+// A scene made ahead that never comes on screen (the program ends during the loading) still stops
+// its machine, which saves the game data, when it is given back.
+TEST_F(SimulationSceneTest, ASceneThatNeverCameOnScreenStillSavesTheGameDataWhenGivenBack) {
+    scene->onExit();
+    scene->release();
+    scene = nullptr;
+    machine_power_up_reset();
+    SIMULATION_SCENE* ahead = SIMULATION_SCENE::create();
+    ASSERT_NE(ahead, nullptr);
+    // The pool's reference becomes the test's own; the scheduler lets go at the cleanup.
+    q2d::CCPoolManager::sharedPoolManager()->removeObject(ahead);
+    const int saves = machine.game_data_file.saves;
+    const int destroyed = ui.destroyed;
+    ahead->cleanup();
+    ASSERT_EQ(ahead->retainCount(), 1u);
+    ahead->release();
+    EXPECT_GT(machine.game_data_file.saves, saves);
+    EXPECT_EQ(ui.destroyed, destroyed + 1);
 }
 
 // The game scene hosts the front end's popups: built at its scale, above everything, and nothing
