@@ -28,6 +28,8 @@ struct RENDERER_STATE {
     unsigned int vertexBuffer = 0;
     unsigned int indexBuffer = 0;
     unsigned int fontTexture = 0;
+    // The texture's name is handed to the atlas at once; its pixels go up when first drawn.
+    bool fontUploaded = false;
 };
 
 RENDERER_STATE& renderer() {
@@ -100,7 +102,7 @@ void setUpRenderState(float width, float height) {
 
 float ccImGuiFrameTime(float deltaTime) { return deltaTime > kMinFrameTime ? deltaTime : kMinFrameTime; }
 
-bool ccImGuiRendererReady() { return renderer().program != nullptr; }
+bool ccImGuiRendererReady() { return renderer().fontTexture != 0; }
 
 bool ccImGuiFrameOpen() { return s_frameOpen && ImGui::GetCurrentContext() != nullptr; }
 
@@ -192,7 +194,11 @@ void ccImGuiWaitForFontAtlas() {
     }
 }
 
-void ccImGuiCreateFontTexture() {
+namespace {
+
+// The atlas built (waiting for the worker, or building it here) and a texture name handed to it:
+// Dear ImGui puts that name into the draw commands from the next frame on.
+void nameFontTexture() {
     ccImGuiWaitForFontAtlas();
     ImGuiIO& io = ImGui::GetIO();
     if (!io.Fonts->IsBuilt()) {
@@ -200,22 +206,30 @@ void ccImGuiCreateFontTexture() {
         const std::string path = fontPath(&exists);
         buildFontAtlas(io.Fonts, path, exists);
     }
+    RENDERER_STATE& state = renderer();
+    if (state.fontTexture == 0) {
+        ccGL().GenTextures(1, &state.fontTexture);
+        state.fontUploaded = false;
+    }
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(state.fontTexture)));
+}
+
+void uploadFontTexture() {
+    RENDERER_STATE& state = renderer();
+    if (state.fontUploaded || state.fontTexture == 0) return;
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-
-    RENDERER_STATE& state = renderer();
-    ccGL().GenTextures(1, &state.fontTexture);
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     ccGLBindTexture2D(state.fontTexture);
     ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     ccGL().PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     ccGL().TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(state.fontTexture)));
+    state.fontUploaded = true;
 }
 
-void ccImGuiCreateDeviceObjects() {
+void createProgramAndBuffers() {
     RENDERER_STATE& state = renderer();
     if (state.program != nullptr) {
         return;
@@ -234,12 +248,32 @@ void ccImGuiCreateDeviceObjects() {
     ccGL().GenBuffers(1, &state.indexBuffer);
     // The engine's other drawing runs without vertex array objects, from the state cache's
     // attribute arrays; the renderer binds its buffers and attributes every frame instead.
+}
+
+}  // namespace
+
+void ccImGuiCreateFontTexture() {
+    nameFontTexture();
+    uploadFontTexture();
+}
+
+void ccImGuiCreateDeviceObjects() {
+    createProgramAndBuffers();
     ccImGuiCreateFontTexture();
 }
 
 void ccImGuiRenderDrawLists(ImDrawData* drawData) {
     RENDERER_STATE& state = renderer();
-    if (drawData == nullptr || state.program == nullptr || drawData->CmdListsCount == 0) {
+    if (drawData == nullptr || drawData->CmdListsCount == 0) {
+        return;
+    }
+    // Most frames draw no Dear ImGui at all: the program and the font's pixels come with the
+    // first that does, not on the way to the program's first frame.
+    if (state.fontTexture != 0) {
+        createProgramAndBuffers();
+        uploadFontTexture();
+    }
+    if (state.program == nullptr) {
         return;
     }
     const float width = drawData->DisplaySize.x;
@@ -309,11 +343,9 @@ void ccCreateImGuiRenderer() {
     if (ImGui::GetCurrentContext() == nullptr) {
         return;
     }
-    ccImGuiCreateDeviceObjects();
-    // A new Dear ImGui context needs its own font atlas.
-    if (!ImGui::GetIO().Fonts->IsBuilt() || ImGui::GetIO().Fonts->TexID == nullptr) {
-        ccImGuiCreateFontTexture();
-    }
+    // The program and the font's pixels are made when Dear ImGui first draws; a new context's
+    // atlas gets its texture name now.
+    nameFontTexture();
     CCGraphicsSeam& graphics = ccEngineSeams().graphics;
     graphics.imguiNewFrame = [](const CCSize& displaySize, float frameTime) {
         if (ImGui::GetCurrentContext() == nullptr || s_frameOpen) return;

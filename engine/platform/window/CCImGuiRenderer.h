@@ -23,7 +23,7 @@ void ccImGuiWaitForFontAtlas();
 void ccImGuiSetVertexAttribs();
 // Draws the frame's draw data (after ImGui::Render).
 void ccImGuiRenderDrawLists(ImDrawData* drawData);
-// Whether the renderer's objects exist.
+// Whether the renderer is set up (its program and font pixels come with the first drawing).
 bool ccImGuiRendererReady();
 // Deletes the renderer's objects and stops the director's Dear ImGui frames (the context that
 // holds them is going away).
