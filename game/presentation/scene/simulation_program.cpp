@@ -42,8 +42,10 @@
 namespace {
 
 // Upload time a loading-scene frame gives to the game scene's pictures: the loading scene shows
-// one still line, so its frames may run longer than the table's.
-constexpr double k_loading_upload_seconds_per_frame = 0.025;
+// one still line, so its frames may run long, as long as they stay well under the 0.2 s beyond
+// which the director counts a frame as 1/60 s (and the half second would stretch). Fewer, longer
+// frames also spend less on clearing and showing the window.
+constexpr double k_loading_upload_seconds_per_frame = 0.09;
 
 }  // namespace
 
@@ -314,10 +316,11 @@ bool SIMULATION_PRESENTATION_HOOKS::prepare_game_scene(bool first) {
     if (m_prepare_calls == 5) {
         // The engine's standard programs the loading scene did not need.
         if (q2d::CCShaderCache* shaders = q2d::CCShaderCache::sharedShaderCache()) shaders->loadDefaultShaders();
-        return true;
+        return false;
     }
-    sheet_loader_step(k_loading_upload_seconds_per_frame);
-    return m_prepare_calls > 5;
+    // The game scene may be made once the first frame's pictures are all up: made sooner, it would
+    // upload the rest itself, in one long frame.
+    return sheet_loader_step(k_loading_upload_seconds_per_frame) == 0 && m_prepare_calls > 5;
 }
 
 void SIMULATION_PRESENTATION_HOOKS::draw_game_scene_ahead(q2d::CCScene* scene) {
