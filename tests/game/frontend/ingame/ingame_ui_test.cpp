@@ -1032,6 +1032,20 @@ TEST_F(IngameUiTest, SettingsPopupsKeepEveryRowClearOfTheNextAtEveryWindowSize) 
         ui->get_popup()->close();
         ui->release_popup();
         frames(0.3f);
+        // The two popups a player meets once: the controls and the warning before the glass comes off.
+        ui->show_controls_popup();
+        frames(0.3f);
+        expect_clean_layout(ui->get_popup(), "controls popup " + size);
+        ui->get_popup()->close();
+        ui->release_popup();
+        frames(0.3f);
+        GAME_CONFIG::set_have_shown_remove_glass_warning(false);
+        ui->on_glass();
+        frames(0.3f);
+        expect_clean_layout(ui->get_popup(), "remove glass warning " + size);
+        ui->get_popup()->close();
+        ui->release_popup();
+        frames(0.3f);
         for (const auto& popup : popups) {
             host.monitors = popup.monitors;
             GAME_CONFIG::set_graphics_table_view(static_cast<GAME_CONFIG::TABLE_VIEW>(popup.view));
