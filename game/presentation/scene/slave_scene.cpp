@@ -521,29 +521,11 @@ SLAVE_RECT speaker_panel_display_window(float root_width, float root_height, flo
     return window;
 }
 
-namespace {
-// Up to five pixels a dot the overlay draws whole pixels, rounding to the nearest: rounded down
-// here, the display stays inside its window.
-float whole_points_while_small(float s) { return s >= 1.0f && s < 5.5f ? std::floor(s) : s; }
-}  // namespace
-
 float backbox_display_dot_scale(float dmd_scale, const SLAVE_RECT& window) {
-    return whole_points_while_small(3.0f * dmd_scale * window.width / float(DOT_MATRIX_DISPLAY_FRAME_WIDTH));
-}
-
-float display_window_dot_scale(float dmd_scale, float y_scale_multiplier, float root_width, float root_height) {
-    const float across = root_width / float(DOT_MATRIX_DISPLAY_FRAME_WIDTH);
-    const float down = root_height / (float(DOT_MATRIX_DISPLAY_FRAME_HEIGHT) * std::max(y_scale_multiplier, 0.01f));
-    return whole_points_while_small(3.0f * dmd_scale * std::min(across, down));
-}
-
-float backglass_window_scale(float scale, float y_scale_multiplier, float root_width, float root_height,
-                             float picture_width, float picture_height) {
-    if (picture_width <= 0.0f) return 0.0f;
-    float fit = root_width / picture_width;
-    const float tall = picture_height * y_scale_multiplier;
-    if (tall > 0.0f) fit = std::min(fit, root_height / tall);
-    return scale * fit;
+    const float s = 3.0f * dmd_scale * window.width / float(DOT_MATRIX_DISPLAY_FRAME_WIDTH);
+    // Up to five pixels a dot the overlay draws whole pixels, rounding to the nearest: rounded
+    // down here, the display stays inside its window.
+    return s >= 1.0f && s < 5.5f ? std::floor(s) : s;
 }
 
 void SLAVE_SCENE::update_dot_matrix_display() {
@@ -552,7 +534,7 @@ void SLAVE_SCENE::update_dot_matrix_display() {
     if (speaker_panel_created) {
         // The backbox window: the display belongs in the speaker panel's window, where a real
         // backbox has it, as large as the window at the master's own scale (a third of the whole
-        // window left it small, dim dots over the backglass).
+        // window, as the display window has it, left it small, dim dots over the backglass).
         const SLAVE_RECT window = speaker_panel_display_window(root.width, root.height, speaker_panel_position.x,
                                                                speaker_panel_position.y, speaker_panel_scale,
                                                                speaker_panel_y_scale_multiplier);
@@ -560,11 +542,8 @@ void SLAVE_SCENE::update_dot_matrix_display() {
         dot_matrix_display->set_position_within(dmd_position.x, dmd_position.y, window.x, window.y, window.width,
                                                 window.height);
     } else {
-        // The display window shows nothing else: at the master's own scale the display fills it
-        // (a third of its width left a cabinet's display monitor mostly black).
-        dot_matrix_display->set_scale_xy(
-            display_window_dot_scale(dmd_scale, dmd_y_scale_multiplier, root.width, root.height),
-            dmd_y_scale_multiplier);
+        dot_matrix_display->set_scale_xy(dmd_scale * root.width / float(DOT_MATRIX_DISPLAY_FRAME_WIDTH),
+                                         dmd_y_scale_multiplier);
         dot_matrix_display->set_position(dmd_position.x, dmd_position.y);
     }
     dot_matrix_display->set_flipped(dmd_flipped);
@@ -575,15 +554,9 @@ void SLAVE_SCENE::update_dot_matrix_display() {
 void SLAVE_SCENE::update_backglass() {
     if (backglass_sprite == nullptr || root_node.get() == nullptr) return;
     const CCSize root = root_node.get()->getContentSize();
-    const CCSize content = backglass_sprite->getContentSize();
-    if (content.width <= 0.0f) return;
-    // Alone in its window the picture is shown whole (filling the window's width cut off the title
-    // and the foot of a picture taller than the window); in the backbox it spans the width above
-    // the speaker panel.
-    const float sx = speaker_panel_created ? backglass_scale * root.width / content.width
-                                           : backglass_window_scale(backglass_scale, backglass_y_scale_multiplier,
-                                                                    root.width, root.height, content.width,
-                                                                    content.height);
+    const float content_width = backglass_sprite->getContentSize().width;
+    if (content_width <= 0.0f) return;
+    const float sx = backglass_scale * root.width / content_width;
     backglass_sprite->setScaleX(sx);
     backglass_sprite->setScaleY(backglass_y_scale_multiplier * sx);
     backglass_sprite->setPosition(CCPoint(backglass_position.x * root.width, backglass_position.y * root.height));

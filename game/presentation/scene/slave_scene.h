@@ -41,14 +41,6 @@ SLAVE_RECT speaker_panel_display_window(float root_width, float root_height, flo
 // panel's window across (whole points a dot while dots are small, never wider than the window);
 // `dmd_scale` is the master's scale over 3, as received.
 float backbox_display_dot_scale(float dmd_scale, const SLAVE_RECT& window);
-// The display's dot size in the display window: the master's scale 1 fills the window with the
-// largest display of its shape (4:1, times the height multiplier) that fits, whole points a dot
-// while dots are small; `dmd_scale` as received.
-float display_window_dot_scale(float dmd_scale, float y_scale_multiplier, float root_width, float root_height);
-// The backglass picture's horizontal scale in the backglass window: the master's scale 1 shows the
-// whole picture (its height times the multiplier) as large as the window holds it.
-float backglass_window_scale(float scale, float y_scale_multiplier, float root_width, float root_height,
-                             float picture_width, float picture_height);
 
 class SLAVE_SCENE : public q2d::CCLayer {
 public:

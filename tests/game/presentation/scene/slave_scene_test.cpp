@@ -1,6 +1,4 @@
-// What the slave windows draw at the master's factory placement: the backbox window's display sits
-// in the speaker panel's window, as large as fits there; the display window and the backglass
-// window are filled by what they show, its shape kept.
+// The backbox window's display: it sits in the speaker panel's window, as large as fits there.
 #include <gtest/gtest.h>
 
 #include "game/presentation/scene/slave_scene.h"
@@ -42,34 +40,6 @@ TEST(SlaveSceneBackbox, TheWindowFollowsThePanelsPlacement) {
     EXPECT_NEAR(window.y + window.height, panel_top - down * speaker_panel::DISPLAY_Y, 1e-3f);
     // Twice the factory scale: twice as wide as the window.
     EXPECT_NEAR(backbox_display_dot_scale(2.0f / 3.0f, window) * 128.0f, 2.0f * window.width, 1e-3f);
-}
-
-TEST(SlaveSceneDisplayWindow, TheFactoryScaleFillsTheWindowKeepingTheDisplaysShape) {
-    const float received = 1.0f / 3.0f;
-    struct CASE {
-        float width, height, y_multiplier;
-        float expected_dot_scale;
-    };
-    // Wider than 4:1 the height bounds it; below five points a dot, whole points inside the window.
-    for (const CASE& c : {CASE{1440, 810, 1, 1440.0f / 128}, CASE{1280, 320, 1, 10.0f}, CASE{1920, 360, 1, 360.0f / 32},
-                          CASE{600, 400, 1, 4.0f}, CASE{1440, 810, 3, 810.0f / 96}, CASE{100, 20, 1, 0.625f}}) {
-        const float dot = display_window_dot_scale(received, c.y_multiplier, c.width, c.height);
-        EXPECT_NEAR(dot, c.expected_dot_scale, 1e-3f) << c.width << "x" << c.height;
-        EXPECT_LE(dot * 128.0f, c.width + 1e-3f) << "never wider than the window";
-        EXPECT_LE(dot * 32.0f * c.y_multiplier, c.height + 1e-3f) << "nor taller";
-    }
-    // The master's scale stays a size relative to that: half the factory scale, half as large.
-    EXPECT_NEAR(display_window_dot_scale(0.5f / 3.0f, 1.0f, 1440, 810), 1440.0f / 256, 1e-3f);
-}
-
-TEST(SlaveSceneBackglassWindow, TheFactoryScaleShowsTheWholePictureAsLargeAsItFits) {
-    // A 4:3 picture: a wide window is bounded by its height, a tall one by its width.
-    EXPECT_NEAR(backglass_window_scale(1.0f, 1.0f, 1440, 810, 1024, 768), 810.0f / 768, 1e-5f);
-    EXPECT_NEAR(backglass_window_scale(1.0f, 1.0f, 1080, 1920, 1024, 768), 1080.0f / 1024, 1e-5f);
-    // Stretched twice as tall it must fit twice the height; the scale then multiplies.
-    EXPECT_NEAR(backglass_window_scale(1.0f, 2.0f, 1440, 810, 1024, 768), 810.0f / 1536, 1e-5f);
-    EXPECT_NEAR(backglass_window_scale(1.5f, 1.0f, 1440, 810, 1024, 768), 1.5f * 810.0f / 768, 1e-5f);
-    EXPECT_EQ(backglass_window_scale(1.0f, 1.0f, 1440, 810, 0, 0), 0.0f) << "no picture, nothing drawn";
 }
 
 }  // namespace

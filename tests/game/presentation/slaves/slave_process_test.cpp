@@ -235,62 +235,6 @@ TEST_F(SlaveProcessTest, TheGameAsBackboxSlaveShowsNothingUntilPlacedThenFollows
     EXPECT_FALSE(fs::exists(queue_file(SLAVE_NAME_BACKBOX, SLAVE_COMMAND_QUEUE_SUFFIX)));
 }
 
-TEST_F(SlaveProcessTest, WithThreeMonitorsTheDisplayAndTheBackglassFillTheirWindowsAtTheFactoryPlacement) {
-    // Two windows side by side on the screen, each wider than what it shows.
-    const q2d::CCRect dmd_window(0, 0, 1024, 480);
-    const q2d::CCRect backglass_window(0, 520, 1024, 480);
-    GAME_CONFIG::set_named_window_rectangle(SLAVE_NAME_DMD, dmd_window);
-    GAME_CONFIG::set_named_window_rectangle(SLAVE_NAME_BACKGLASS, backglass_window);
-    SLAVE::set_program_folder(folder_of(QUORVEX_PROGRAM));
-    SLAVE_MANAGER slaves;
-    slaves.create_slaves(3, "", "");
-    SLAVE_WITH_DOT_MATRIX_DISPLAY* dmd = slaves.dot_matrix_display_slave();
-    SLAVE* backglass = slaves.backglass_slave();
-    ASSERT_NE(dmd, nullptr);
-    ASSERT_NE(backglass, nullptr);
-    ASSERT_NE(dmd, backglass);
-    ASSERT_TRUE(dmd->is_ready()) << slave_log(SLAVE_NAME_DMD);
-    ASSERT_TRUE(backglass->is_ready()) << slave_log(SLAVE_NAME_BACKGLASS);
-    const char* keep = std::getenv("QUORVEX_SLAVE_SCREENSHOTS");
-    auto shot = [&](const q2d::CCRect& window, const char* name) {
-        PICTURE picture = screen_picture(int(window.origin.x), int(window.origin.y), int(window.size.width),
-                                         int(window.size.height));
-        if (keep != nullptr && *keep != '\0') picture.save(std::string(keep) + "/" + name + ".png");
-        return picture;
-    };
-
-    // The factory placement, as the master sends it.
-    dmd->send_message(placement(SLAVE_MESSAGE_TYPE::DMD_SCALE, 1.0f, 1.0f));
-    dmd->send_message(placement(SLAVE_MESSAGE_TYPE::DMD_POSITION, 0.5f, 1.0f));
-    backglass->send_message(placement(SLAVE_MESSAGE_TYPE::BACKGLASS_SCALE, 1.0f, 1.0f));
-    backglass->send_message(placement(SLAVE_MESSAGE_TYPE::BACKGLASS_POSITION, 0.5f, 0.5f));
-    std::uint8_t page[DOT_MATRIX_DISPLAY_FRAME_SIZE];
-    std::fill(std::begin(page), std::end(page), std::uint8_t(15));
-    dmd->send_dot_matrix_display_frame(page);
-
-    // Every dot lit: 1024 points wide is 8 a dot, 256 high, at the top; nothing lit under it.
-    const int w = int(dmd_window.size.width), h = int(dmd_window.size.height);
-    auto filled = [&](const PICTURE& p) {
-        return p.mean(0, 40, 24, 160) > 40.0 && p.mean(w - 24, 40, 24, 160) > 40.0 && p.mean(w / 2, 40, 24, 160) > 40.0 &&
-               p.brightest(0, 270, w, h - 270) < 16;
-    };
-    PICTURE display;
-    EXPECT_TRUE(eventually([&] { return filled(display = shot(dmd_window, "dmd-window")); }, 10.0))
-        << "edges " << display.mean(0, 40, 24, 160) << " " << display.mean(w - 24, 40, 24, 160) << ", below "
-        << display.brightest(0, 270, w, h - 270);
-
-    // The 4:3 picture whole: 640 by 480 in the middle, black beside it.
-    auto whole = [&](const PICTURE& p) {
-        return p.brightest(0, 0, 180, h) < 16 && p.brightest(w - 180, 0, 180, h) < 16 && p.mean(200, 0, 624, 40) > 20.0 &&
-               p.mean(200, h - 40, 624, 40) > 20.0;
-    };
-    PICTURE picture;
-    EXPECT_TRUE(eventually([&] { return whole(picture = shot(backglass_window, "backglass-window")); }, 10.0))
-        << "sides " << picture.brightest(0, 0, 180, h) << " " << picture.brightest(w - 180, 0, 180, h) << ", top "
-        << picture.mean(200, 0, 624, 40);
-    slaves.end_all_slaves();
-}
-
 TEST_F(SlaveProcessTest, AProgramThatNeverAnswersIsWaitedForTenSecondsAndStillEndsWithTheMaster) {
     SLAVE::set_program_folder(folder_of(QUORVEX_SLAVE_RECORDER));
     ::setenv("QUORVEX_TEST_RECORDER_MODE", "silent", 1);
