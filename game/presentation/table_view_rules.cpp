@@ -167,8 +167,7 @@ bool object_casts_shadow(int type, int setting) {
 
 bool is_object_shown(int type, int view, bool minimum_moving_objects) {
     if (!object_shown_in_view(type, view)) return false;
-    if (!minimum_moving_objects) return true;
-    return (type >= 0 && type <= 2) || (type >= 4 && type <= 10) || type == 45 || type == 64 || type == 65;
+    return !minimum_moving_objects || object_drawn_with_fewer_moving_objects(type);
 }
 
 unsigned light_frame_index(float intensity, unsigned frames) {

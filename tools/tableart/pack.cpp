@@ -177,6 +177,35 @@ COLOUR change_pedestal(int group, COLOUR ambient, COLOUR gi, COLOUR change) {
     return {channel(ambient.r, gi.r, change.r), channel(ambient.g, gi.g, change.g), channel(ambient.b, gi.b, change.b)};
 }
 
+// A low-dynamic-range change drawn at an intensity k as the light after it (sheet) less the light
+// before it (its "_negative" twin, taken first), both scaled by k: the RGB screen mode adds and
+// takes their encoded values, the sRGB mode their light. One channel: the light before
+// (`pedestal`) and the change (`change`) whose difference, so drawn, gives the encoded change
+// `encoded` in RGB and the change of light `linear` in sRGB. The encoding's steepness falls with
+// the light, so only one pedestal gives both; where none can (a change too large for the sheet's
+// range), the nearest. The light taken first must not take the picture below it under black:
+// the pedestal stays under `ceiling`.
+struct SIGNED_CHANGE {
+    double pedestal = 0, change = 0;
+};
+SIGNED_CHANGE signed_change(double encoded, double linear, double k, double ceiling) {
+    if (k <= 0 || std::fabs(linear) < 1e-7) return {};
+    const double c = std::clamp(linear / k, -1.0, 1.0), step = std::fabs(c), wanted = std::fabs(encoded) / k;
+    // The lower of the two lights: the encoded difference falls as it rises.
+    auto difference = [step](double low) { return linear_to_srgb(std::min(1.0, low + step)) - linear_to_srgb(low); };
+    double lo = 0.0, hi = std::max(0.0, std::min(1.0 - step, ceiling - (c < 0 ? step : 0.0)));
+    if ((encoded > 0) != (c > 0) || wanted <= difference(hi)) {
+        lo = hi;
+    } else if (wanted < difference(0.0)) {
+        for (int i = 0; i < 40; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            if (difference(mid) > wanted) lo = mid;
+            else hi = mid;
+        }
+    }
+    return c > 0 ? SIGNED_CHANGE{lo, c} : SIGNED_CHANGE{lo + step, c};
+}
+
 // A sprite database being built: sprites, and the sheets their frames are cut from.
 class DATABASE {
 public:
@@ -807,8 +836,13 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         if (std::getenv("TABLEART_TIMES") != nullptr)
             std::printf("  %s at %.2f s\n", what, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     };
-    // The views in which the game hides a part's own picture draw that part into the table.
-    scene.hidden_base_view = view.index >= 1 && view.index <= 3;
+    // The parts standing at rest in the table stand in it where this view shows them.
+    struct VIEW_SCOPE {
+        const SCENE& scene;
+        int was;
+        VIEW_SCOPE(const SCENE& s, int view) : scene(s), was(s.view) { s.view = view; }
+        ~VIEW_SCOPE() { scene.view = was; }
+    } view_scope(scene, view.index);
     render_view(scene, view, options.render, r);
     stage("picture");
     const int w = r.width, h = r.height;
@@ -844,6 +878,7 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         std::vector<OBJECT_LIGHT_DESC> lights;
         FLIPPER_FRAMES frames;
         SHADOW_FRAMES in_table;  // a part standing in this view's table: what its frames change there
+        bool at_rest = false;    // it stands at rest in this view's table
     };
     std::vector<PART_PICTURES> parts;
     for (const MOVING_PART& part : scene.moving_parts) {
@@ -853,6 +888,7 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         if (object == nullptr) continue;
         PART_PICTURES pp;
         pp.object = object;
+        pp.at_rest = scene.at_rest_in_table(part);
         std::vector<LIGHT_REF> refs;
         for (int i = 0; i < object->lights.count; ++i) {
             const OBJECT_LIGHT_DESC& l = object->lights.lights[i];
@@ -891,9 +927,11 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
                 if (ambient != nullptr && gi != nullptr && ff.width > 0) overlays.push_back({ff.left, ff.top, ff.width, &ff.coverage[0], ambient, gi});
                 continue;
             }
-            // The moving parts at rest (those standing in the table are in the picture already).
+            // The moving parts at rest that the game draws in this view (those standing in the table
+            // are in the picture already).
+            if (!object_shown_in_view(moving_objects[ref.index].type, view.index)) continue;
             for (const PART_PICTURES& pp : parts) {
-                if (pp.object != &moving_objects[ref.index] || pp.in_table.width > 0) continue;
+                if (pp.object != &moving_objects[ref.index] || pp.in_table.width > 0 || pp.at_rest) continue;
                 const IMAGE* ambient = nullptr;
                 const IMAGE* gi = nullptr;
                 for (std::size_t li = 0; li < pp.lights.size(); ++li) {
@@ -1022,15 +1060,16 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         // and the frames of a part that stands in the table; each frame kept to where it changes
         // anything.
         std::vector<DATABASE::SIGNED_SPRITE> deltas;
-        // `whole`: the GI's frames hold the whole change of the picture the game shows, written over
-        // that picture (sf.before[1]); the ambient light's hold none.
-        auto add_deltas = [&](const std::string& prefix, const SHADOW_FRAMES& sf, bool whole) {
+        // `pedestals`: per group and frame, the light each change is written over.
+        auto add_deltas = [&](const std::string& prefix, const SHADOW_FRAMES& sf,
+                              const std::array<std::vector<IMAGE>, 2>* pedestals) {
             if (sf.width == 0 || sf.height == 0) return;
             for (int g = 0; g < 2; ++g) {
                 DATABASE::SIGNED_SPRITE sprite;
                 sprite.name = prefix + "_lightgroup_" + misc_light_name(g) + "_delta_0";
                 sprite.rectangle = DATABASE::PICTURE{sf.left, sf.top, sf.width, sf.height, nullptr, nullptr};
-                for (const IMAGE& img : sf.groups[std::size_t(g)]) {
+                for (std::size_t f = 0; f < sf.groups[std::size_t(g)].size(); ++f) {
+                    const IMAGE& img = sf.groups[std::size_t(g)][f];
                     int x0 = img.width, y0 = img.height, x1 = 0, y1 = 0;
                     for (int y = 0; y < img.height; ++y)
                         for (int x = 0; x < img.width; ++x) {
@@ -1041,8 +1080,9 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
                     if (x1 <= x0) x0 = y0 = 0, x1 = y1 = 1;
                     sprite.frames.push_back(DATABASE::PICTURE{sf.left + x0, sf.top + y0, x1 - x0, y1 - y0,
                                                               [&img, x0, y0](int x, int y) { return img.at(x0 + x, y0 + y); }, nullptr});
-                    if (whole) {
-                        if (g == 1) sprite.before.push_back([&sf, x0, y0](int x, int y) { return sf.before[1].at(x0 + x, y0 + y); });
+                    if (pedestals != nullptr) {
+                        const IMAGE& pedestal = (*pedestals)[std::size_t(g)][f];
+                        sprite.before.push_back([&pedestal, x0, y0](int x, int y) { return pedestal.at(x0 + x, y0 + y); });
                     } else if (sf.before[0].width == sf.width && sf.before[0].height == sf.height && sf.before[1].width == sf.width &&
                                sf.before[1].height == sf.height) {
                         sprite.before.push_back([&sf, &img, g, x0, y0](int x, int y) {
@@ -1054,35 +1094,66 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
                 deltas.push_back(std::move(sprite));
             }
         };
-        for (int fl = 0; fl < 3; ++fl) add_deltas(flipper_prefix(fl), shadows[std::size_t(fl)], false);
+        for (int fl = 0; fl < 3; ++fl) add_deltas(flipper_prefix(fl), shadows[std::size_t(fl)], nullptr);
         // A part standing in the table changes much of the picture where it moves, lit by both
-        // groups; the RGB screen mode shows such a change as it should only written over all the
-        // light below it, and only one group's change can be (see change_pedestal). So in low
-        // dynamic range the GI carries the whole change, at the ambient level of the light's
-        // default setting: while the GI is on (nearly always in play) it is right in RGB and sRGB
-        // at that level, and close at others.
+        // groups, and in low dynamic range the game draws that picture from one image of the two
+        // (per ambient level and GI frame); its change must be drawn as it looks there, at the
+        // light of the settings' defaults. The ambient light's companion, drawn at the ambient
+        // intensity whatever the GI, carries the change of the picture with the GI off; the GI's,
+        // drawn in full while the GI is on, the rest of the change of the picture with it on. Each
+        // is written over the pedestal that makes it right in RGB and in sRGB (signed_change).
         std::vector<SHADOW_FRAMES> in_table_ldr(parts.size());
+        std::vector<std::array<std::vector<IMAGE>, 2>> in_table_pedestals(parts.size());
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const SHADOW_FRAMES& sf = parts[i].in_table;
             if (hdr || sf.width == 0 || sf.height == 0 || sf.before[0].width != sf.width || sf.before[1].width != sf.width) {
-                add_deltas(parts[i].object->lights.prefix, sf, false);
+                add_deltas(parts[i].object->lights.prefix, sf, nullptr);
                 continue;
             }
             SHADOW_FRAMES& w = in_table_ldr[i];
+            std::array<std::vector<IMAGE>, 2>& pedestals = in_table_pedestals[i];
             w.left = sf.left, w.top = sf.top, w.width = sf.width, w.height = sf.height;
             // The level the game picks for the default ambient light: its square root, in elevenths.
             const double a = ambient_of_level(std::min(AMBIENT_LEVELS - 1, int(std::sqrt(DEFAULT_AMBIENT) * AMBIENT_LEVELS)));
-            w.before[1] = IMAGE(sf.width, sf.height);
-            for (std::size_t t = 0; t < w.before[1].pixels.size(); ++t)
-                w.before[1].pixels[t] = sf.before[0].pixels[t] * a + sf.before[1].pixels[t];
-            w.groups[0].assign(sf.groups[0].size(), IMAGE(sf.width, sf.height));
-            for (std::size_t f = 0; f < sf.groups[1].size(); ++f) {
-                IMAGE change(sf.width, sf.height);
-                for (std::size_t t = 0; t < change.pixels.size(); ++t)
-                    change.pixels[t] = sf.groups[0][f].pixels[t] * a + sf.groups[1][f].pixels[t];
-                w.groups[1].push_back(std::move(change));
+            const double ambient_k = DEFAULT_AMBIENT, gi_k = DEFAULT_GI * DEFAULT_GI;
+            auto enc = [](double v) { return linear_to_srgb(std::clamp(v, 0.0, 1.0)); };
+            for (std::size_t f = 0; f < sf.groups[0].size() && f < sf.groups[1].size(); ++f) {
+                IMAGE changes[2] = {IMAGE(sf.width, sf.height), IMAGE(sf.width, sf.height)};
+                IMAGE under[2] = {IMAGE(sf.width, sf.height), IMAGE(sf.width, sf.height)};
+                auto channel = [](COLOUR& c, int ch) -> float& { return ch == 0 ? c.r : ch == 1 ? c.g : c.b; };
+                for (std::size_t t = 0; t < changes[0].pixels.size(); ++t) {
+                    COLOUR ambient = sf.before[0].pixels[t], gi = sf.before[1].pixels[t];
+                    COLOUR d_ambient = sf.groups[0][f].pixels[t], d_gi = sf.groups[1][f].pixels[t];
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const double off = a * channel(ambient, ch), off_after = off + a * channel(d_ambient, ch);
+                        const double on = off + channel(gi, ch), on_after = on + a * channel(d_ambient, ch) + channel(d_gi, ch);
+                        // What each may take first: the picture below it, and with the GI on what
+                        // the ambient light's companion leaves of it.
+                        auto ceiling = [&enc](double light, double k) {
+                            return std::min(light / k, srgb_to_linear(std::min(1.0, enc(light) / k)));
+                        };
+                        const SIGNED_CHANGE by_ambient =
+                            signed_change(enc(off_after) - enc(off), off_after - off, ambient_k, ceiling(off, ambient_k));
+                        // What the ambient light's companion already does with the GI on too.
+                        const double ambient_encoded =
+                            ambient_k * (enc(by_ambient.pedestal + by_ambient.change) - enc(by_ambient.pedestal));
+                        const double left_light = on - ambient_k * by_ambient.pedestal;
+                        const double left_encoded = enc(on) - ambient_k * enc(by_ambient.pedestal);
+                        const SIGNED_CHANGE by_gi =
+                            signed_change(enc(on_after) - enc(on) - ambient_encoded, on_after - on - ambient_k * by_ambient.change,
+                                          gi_k, std::min(left_light / gi_k, srgb_to_linear(std::clamp(left_encoded / gi_k, 0.0, 1.0))));
+                        channel(changes[0].pixels[t], ch) = float(by_ambient.change);
+                        channel(under[0].pixels[t], ch) = float(by_ambient.pedestal);
+                        channel(changes[1].pixels[t], ch) = float(by_gi.change);
+                        channel(under[1].pixels[t], ch) = float(by_gi.pedestal);
+                    }
+                }
+                for (int g = 0; g < 2; ++g) {
+                    w.groups[std::size_t(g)].push_back(std::move(changes[g]));
+                    pedestals[std::size_t(g)].push_back(std::move(under[g]));
+                }
             }
-            add_deltas(parts[i].object->lights.prefix, w, true);
+            add_deltas(parts[i].object->lights.prefix, w, &pedestals);
         }
         db.add_signed_sprites(deltas);
         for (const PART_PICTURES& pp : parts) add_object(pp.object->lights.prefix, pp.lights, pp.frames);

@@ -49,6 +49,8 @@ struct HIT {
     const BOX* box = nullptr;  // the box hit, if a box
     // The direction a brushed or drawn surface runs in (a wire's, a rail's length); none if none.
     VEC3 tangent{};
+    // A moving part standing at rest in the table: its index in the scene's moving parts.
+    int part = -1;
 };
 
 bool box_hit(const BOX& b, VEC3 o, VEC3 d, double t_max, double& t_out, VEC3& n_out) {
@@ -102,8 +104,10 @@ void clip_to_rectangle(VEC3 o, VEC3 d, double x0, double y0, double x1, double y
 }
 
 void take_wire_hit(const WIRE& wire, VEC3 o, VEC3 d, double found, HIT& best);
+bool part_frame_hit(const MOVING_PART& part, int frame, VEC3 o, VEC3 d, HIT& hit);
 
-// The first wire a ray meets between t0 and t1, bin by bin along its way; `best` takes it.
+// The first wire, or part standing at rest in the table, a ray meets between t0 and t1, bin by bin
+// along its way; `best` takes it.
 void trace_wires(const SCENE& scene, VEC3 o, VEC3 d, double t0, double t1, HIT& best) {
     if (scene.wire_bins.empty() || t0 >= t1) return;
     const double bin = SCENE::WIRE_BIN;
@@ -117,6 +121,8 @@ void trace_wires(const SCENE& scene, VEC3 o, VEC3 d, double t0, double t1, HIT& 
     const double t_delta_y = std::fabs(d.y) < 1e-12 ? 1e30 : bin / std::fabs(d.y);
     double t_in = t0, found = t1;
     const WIRE* hit = nullptr;
+    HIT part_hit;
+    const bool parts = !scene.part_bins.empty();
     while (t_in < t1) {
         const double t_out = std::min({t_max_x, t_max_y, t1});
         const std::size_t b = std::size_t(by) * SCENE::WIRE_BINS_X + bx;
@@ -124,10 +130,19 @@ void trace_wires(const SCENE& scene, VEC3 o, VEC3 d, double t0, double t1, HIT& 
         if (z_lo <= scene.wire_bin_top[b]) {
             for (std::uint32_t i : scene.wire_bins[b]) {
                 double t;
-                if (wire_span(scene.wires[i], o, d, found, t)) found = t, hit = &scene.wires[i];
+                if (wire_span(scene.wires[i], o, d, found, t)) found = t, hit = &scene.wires[i], part_hit.hit = false;
             }
         }
-        if (hit != nullptr && found <= t_out) break;
+        if (parts && z_lo <= scene.part_bin_top[b]) {
+            for (std::uint16_t i : scene.part_bins[b]) {
+                const MOVING_PART& part = scene.moving_parts[i];
+                HIT h;
+                if (!scene.at_rest_in_table(part) || !part_frame_hit(part, part.rest_frame, o, d, h) || h.t >= found || h.t < t0)
+                    continue;
+                found = h.t, hit = nullptr, part_hit = h, part_hit.part = i;
+            }
+        }
+        if ((hit != nullptr || part_hit.hit) && found <= t_out) break;
         if (t_out >= t1) break;
         if (t_max_x < t_max_y) {
             bx += step_x;
@@ -141,7 +156,21 @@ void trace_wires(const SCENE& scene, VEC3 o, VEC3 d, double t0, double t1, HIT& 
             if (by < 0 || by >= SCENE::WIRE_BINS_Y) break;
         }
     }
-    if (hit != nullptr) take_wire_hit(*hit, o, d, found, best);
+    if (hit != nullptr) {
+        take_wire_hit(*hit, o, d, found, best);
+    } else if (part_hit.hit) {
+        best.hit = true;
+        best.box = nullptr;
+        best.t = part_hit.t;
+        best.n = part_hit.n;
+        best.material = part_hit.material;
+        best.light = part_hit.light;
+        best.tint = part_hit.tint;
+        best.spare = 255;
+        best.z0 = part_hit.z0, best.z1 = part_hit.z1;
+        best.tangent = part_hit.tangent;
+        best.part = part_hit.part;
+    }
 }
 
 // A wire met by a ray at t: what it is there, its round normal and its direction.
@@ -337,7 +366,6 @@ HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t
         for (const SLAB& s : slabs) {
             if (above) break;
             if (s.material == MAT_NONE || s.z1 < z_lo || s.z0 > z_hi) continue;
-            if ((s.tint & TINT_HIDDEN_BASE) != 0 && !scene.hidden_base_view) continue;
             double t;
             bool s_side, s_edge = false;
             if (!slab_span(s, o, d, ccx, ccy, t_in, t_out, t, s_side, s_edge)) continue;
@@ -1415,11 +1443,13 @@ std::vector<bool> lights_reaching(const SCENE& scene, const std::vector<LIGHT_RE
 
 // Draws an object's frames over its rectangle. `hit_at(frame, o, d, hit)` finds the object along a
 // ray in a frame; `surface(hit)` gives its look. Each ray is made, and tested against the table in
-// front of the object, once for all frames.
+// front of the object, once for all frames. An object that also stands at rest in the table's
+// picture (in its frame `rest_frame`) covers in every frame what it covers at rest, with the table
+// seen there without it, so that a moved frame hides it where it stood.
 template <typename HIT_AT, typename SURFACE_AT>
 void render_object_frames(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, int frames,
                           const std::vector<LIGHT_REF>& lights, const std::vector<bool>& active, HIT_AT&& hit_at,
-                          SURFACE_AT&& surface, FLIPPER_FRAMES& out) {
+                          SURFACE_AT&& surface, FLIPPER_FRAMES& out, int rest_frame = -1) {
     const int h = options.height;
     out.lights.assign(lights.size(), {});
     for (std::size_t li = 0; li < lights.size(); ++li)
@@ -1433,15 +1463,60 @@ void render_object_frames(const SCENE& scene, const VIEW& view, const RENDER_OPT
     rectangle_rays(h, out.left, out.top, out.width, out.height, ss, options.threads, [&](std::size_t pixel, VEC3 o, VEC3 d) {
         bool front_known = false;
         HIT front;
+        // At rest: whether the object shows along this ray (-1 not known yet).
+        int rest_shows = -1;
         for (int frame = 0; frame < frames; ++frame) {
             HIT hit;
-            if (!hit_at(frame, o, d, hit)) continue;
+            bool shows = hit_at(frame, o, d, hit);
             // Hidden behind the table's own parts?
-            if (!front_known) {
-                front = trace(scene, o, d, view.backbox);
-                front_known = true;
+            if (shows || (rest_frame >= 0 && frame != rest_frame)) {
+                if (!front_known) {
+                    front = trace(scene, o, d, view.backbox);
+                    front_known = true;
+                }
             }
-            if (front.hit && front.t < hit.t - 0.5) continue;
+            // Not behind another moving part: the game lays the parts' own pictures over each other
+            // in a fixed order.
+            if (shows && front.hit && front.part < 0 && front.t < hit.t - 0.5) shows = false;
+            if (!shows) {
+                if (rest_frame < 0 || frame == rest_frame) continue;
+                if (rest_shows < 0) {
+                    HIT rest;
+                    rest_shows = hit_at(rest_frame, o, d, rest) && !(front.hit && front.part < 0 && front.t < rest.t - 0.5) ? 1 : 0;
+                }
+                if (rest_shows == 0 || !front.hit) continue;
+                // The table where the object stood.
+                const SURFACE fs = surface_of(scene, front);
+                const double open = openness(scene, front);
+                HIT ramp_hit;
+                SURFACE ramp_surface;
+                double clear = 1.0;
+                if (front.ramp) {
+                    ramp_hit = ramp_in_front(front, o, d);
+                    ramp_surface = surface_of(scene, ramp_hit);
+                    clear = 1.0 - ramp_surface.opacity;
+                }
+                out.coverage[std::size_t(frame)][pixel] += float(weight);
+                for (std::size_t li = 0; li < lights.size(); ++li) {
+                    if (!active[li]) continue;
+                    const LIGHT_REF& l = lights[li];
+                    COLOUR c, on_ramp;
+                    if (l.kind <= LIGHT_BACKBOX) {
+                        c = shader.group(l.kind, front, fs, d, open);
+                        if (front.ramp) on_ramp = shader.group(l.kind, ramp_hit, ramp_surface, d, 1.0);
+                    } else if (l.kind == LIGHT_LAMP) {
+                        c = shader.lamp(l.index, front, fs, d, false);
+                        if (front.ramp) on_ramp = shader.lamp(l.index, ramp_hit, ramp_surface, d, false);
+                    } else {
+                        c = shader.flasher(l.index, front, fs, d, front.material == MAT_PLAYFIELD);
+                        if (front.ramp) on_ramp = shader.flasher(l.index, ramp_hit, ramp_surface, d, false);
+                    }
+                    if (front.ramp) c = c * clear + on_ramp * (1.0 - clear);
+                    IMAGE& img = out.lights[li][std::size_t(frame)];
+                    img.pixels[pixel] = img.pixels[pixel] + c * weight;
+                }
+                continue;
+            }
             const SURFACE s = surface(hit);
             out.coverage[std::size_t(frame)][pixel] += float(weight);
             float& nearest = out.depth[std::size_t(frame)][pixel];
@@ -1730,20 +1805,34 @@ bool frame_hit(const MOVING_PART_FRAME& shape, VEC3 o, VEC3 d, double t0, double
     return false;
 }
 
-// Where a ray (going down) meets a moving part's frame.
+// The table drawn without a part standing in it at rest, while the part's own frames are drawn.
+struct WITHOUT_PART {
+    const SCENE& scene;
+    const MOVING_PART* was;
+    WITHOUT_PART(const SCENE& s, const MOVING_PART& part) : scene(s), was(s.without) { s.without = &part; }
+    ~WITHOUT_PART() { scene.without = was; }
+    WITHOUT_PART(const WITHOUT_PART&) = delete;
+    WITHOUT_PART& operator=(const WITHOUT_PART&) = delete;
+};
+
+// Where a ray meets a moving part's frame.
 bool part_frame_hit(const MOVING_PART& part, int frame, VEC3 o, VEC3 d, HIT& hit) {
     const double k = SCENE::CELLS_PER_PIXEL;
     const MOVING_PART_FRAME& shape = part.frames[std::size_t(frame)];
     if (shape.nx == 0) return false;
-    // Through the part's height, from a little above it so that its tops are met as tops.
-    const double t_top = (part.z_high + 1.0 - o.z) / d.z, t_bottom = (part.z_low - 0.01 - o.z) / d.z;
+    // Through the part's height, from a little above it so that its tops are met as tops (a ray
+    // going up, as towards a light, from a little below it).
+    if (std::fabs(d.z) < 1e-12) return false;
+    double t_top = (part.z_high + 1.0 - o.z) / d.z, t_bottom = (part.z_low - 0.01 - o.z) / d.z;
+    if (t_top > t_bottom) std::swap(t_top, t_bottom);
+    if (t_bottom <= 0) return false;
     // A ray that passes beside the frame's cells finds nothing in it.
     const double fx0 = SCENE::X0 + shape.cx0 / k, fx1 = SCENE::X0 + (shape.cx0 + shape.nx) / k;
     const double fy0 = SCENE::Y0 + shape.cy0 / k, fy1 = SCENE::Y0 + (shape.cy0 + shape.ny) / k;
     const double ax = o.x + d.x * t_top, bx = o.x + d.x * t_bottom, ay = o.y + d.y * t_top, by = o.y + d.y * t_bottom;
     if (std::max(ax, bx) < fx0 - 1.0 || std::min(ax, bx) > fx1 + 1.0 || std::max(ay, by) < fy0 - 1.0 || std::min(ay, by) > fy1 + 1.0)
         return false;
-    bool met = frame_hit(shape, o, d, std::max(0.0, t_top), t_bottom, hit);
+    bool met = shape.nx > 0 && !shape.cells.empty() && frame_hit(shape, o, d, std::max(0.0, t_top), t_bottom, hit);
     for (const WIRE& w : shape.wires) {
         double t = 0;
         if (wire_span(w, o, d, met ? hit.t : t_bottom, t) && t >= std::max(0.0, t_top)) {
@@ -1792,7 +1881,9 @@ void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIO
     const std::vector<bool> active = lights_reaching(scene, lights, lo, hi, glows);
     auto hit_at = [&](int frame, VEC3 o, VEC3 d, HIT& hit) { return part_frame_hit(part, frame, o, d, hit); };
     auto surface = [&](const HIT& hit) { return surface_of(scene, hit); };
-    render_object_frames(scene, view, options, int(part.frames.size()), lights, active, hit_at, surface, out);
+    const int rest_frame = scene.at_rest_in_table(part) ? part.rest_frame : -1;
+    const WITHOUT_PART without(scene, part);
+    render_object_frames(scene, view, options, int(part.frames.size()), lights, active, hit_at, surface, out, rest_frame);
 }
 
 void render_part_in_table(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, const MOVING_PART& part,
@@ -1806,12 +1897,7 @@ void render_part_in_table(const SCENE& scene, const VIEW& view, const RENDER_OPT
     for (std::vector<IMAGE>& g : out.groups) g.assign(std::size_t(count), IMAGE(out.width, out.height));
     if (out.width == 0 || out.height == 0 || count == 0) return;
     // The table without the part: its frames take the place of the one drawn into it.
-    struct WITHOUT_PART {
-        const SCENE& scene;
-        bool was;
-        explicit WITHOUT_PART(const SCENE& s) : scene(s), was(s.hidden_base_view) { s.hidden_base_view = false; }
-        ~WITHOUT_PART() { scene.hidden_base_view = was; }
-    } without(scene);
+    const WITHOUT_PART without(scene, part);
     const SHADER shader{scene, view.backbox};
     const int ss = std::max(1, options.supersample);
     const double weight = 1.0 / (ss * ss);

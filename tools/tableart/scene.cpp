@@ -820,9 +820,11 @@ void add_more_parts(const tablec::Layout& layout, SCENE& scene, std::vector<int>
                 part.frames.push_back(b.finish());
             }
         } else if (prefix.find("_diverter_lock_") != std::string::npos) {
-            // The lock tube's release pins: out (holding) at rest, pulled back when fired.
+            // The lock tube's release pins: out (holding) at rest, pulled back when fired. The
+            // machine gives their coils' travel inverted: pulled back first, holding last.
             part.z_low = 0.0f, part.z_high = float(at.z + 2);
-            for (double out : {0.0, 2.5}) {
+            part.rest_frame = 1;
+            for (double out : {2.5, 0.0}) {
                 PART_FRAME_BUILDER b;
                 b.add(circle_shape(at.x + 2.5 - out, at.y, 1.1), SLAB{float(at.z - 1.1), float(at.z + 1.1), MAT_POST});
                 // The coil's bracket, down to the playfield.
@@ -870,6 +872,7 @@ void add_more_parts(const tablec::Layout& layout, SCENE& scene, std::vector<int>
             const double x0 = 216.0, x1 = 246.0, y = 97.0, z = 7.0;
             part.z_low = float(z), part.z_high = float(z + 3.5);
             constexpr int frames = 9;
+            part.rest_frame = frames / 2;  // the table level: the bubble in the middle
             for (int f = 0; f < frames; ++f) {
                 const double bx = x0 + 3.0 + (x1 - x0 - 6.0) * (f + 0.5) / frames;
                 PART_FRAME_BUILDER b;
@@ -939,6 +942,7 @@ void add_more_parts(const tablec::Layout& layout, SCENE& scene, std::vector<int>
         // The flap's plate over the middle orbit: frame 0 lowered (the coil on), frame 1 raised.
         MOVING_PART part;
         part.type = 18;
+        part.rest_frame = 1;
         part.z_low = 0.0f, part.z_high = 12.0f;
         for (double lift : {0.0, 9.0}) {
             PART_FRAME_BUILDER b;
@@ -991,7 +995,7 @@ std::size_t add_face_decal(const tablec::Layout& layout, SCENE& scene, const Sha
 // The drop targets and the jets get frames of their own, so that the game can show them drop and
 // fire. A patch that does not have the expected frames stays drawn into the table. Returns the
 // patches taken out of the table.
-std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene, std::vector<int>& hidden_base) {
+std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene) {
     std::vector<int> taken;
     auto frames_of = [&](int patch) -> const std::vector<std::vector<Item>>* {
         if (patch >= tablec::PATCHES || !layout.patches[patch].used) return nullptr;
@@ -1051,10 +1055,9 @@ std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene, 
             part.frames.push_back(b.finish());
         }
         // The game hides the right jet's own picture in the low and medium views (it draws only
-        // its lights' companions there): in those views it stands in the table.
+        // its lights' companions there).
         part.stands_in_table = part_type_hides_base(k_jet_types[jet]);
-        if (part.stands_in_table) hidden_base.push_back(patch);
-        else taken.push_back(patch);
+        taken.push_back(patch);
         scene.moving_parts.push_back(std::move(part));
     }
     // The slingshots' rubbers: fired, the kicker pushes the middle out towards the ball's side.
@@ -1149,6 +1152,10 @@ std::vector<int> build_moving_parts(const tablec::Layout& layout, SCENE& scene, 
         break;
     }
     add_more_parts(layout, scene, taken);
+    // What the game no longer draws with fewer moving objects stays in the table's picture at rest.
+    for (MOVING_PART& part : scene.moving_parts)
+        part.at_rest_in_table = !object_drawn_with_fewer_moving_objects(part.type) && part.rest_frame >= 0 &&
+                                part.rest_frame < int(part.frames.size()) && part.frames[std::size_t(part.rest_frame)].nx > 0;
     return taken;
 }
 
@@ -1172,6 +1179,32 @@ void SCENE::bin_wires() {
             }
         }
     }
+    part_bins.assign(wire_bins.size(), {});
+    part_bin_top.assign(wire_bins.size(), -1e30f);
+    const double k = CELLS_PER_PIXEL;
+    for (std::size_t i = 0; i < moving_parts.size(); ++i) {
+        const MOVING_PART& part = moving_parts[i];
+        if (!part.at_rest_in_table) continue;
+        const MOVING_PART_FRAME& f = part.frames[std::size_t(part.rest_frame)];
+        // Its frame's window holds its wires too.
+        const double fx0 = X0 + f.cx0 / k - 1.0, fx1 = X0 + (f.cx0 + f.nx) / k + 1.0;
+        const double fy0 = Y0 + f.cy0 / k - 1.0, fy1 = Y0 + (f.cy0 + f.ny) / k + 1.0;
+        const int x0 = std::clamp(int(std::floor((fx0 - X0) / WIRE_BIN)), 0, WIRE_BINS_X - 1);
+        const int x1 = std::clamp(int(std::floor((fx1 - X0) / WIRE_BIN)), 0, WIRE_BINS_X - 1);
+        const int y0 = std::clamp(int(std::floor((fy0 - Y0) / WIRE_BIN)), 0, WIRE_BINS_Y - 1);
+        const int y1 = std::clamp(int(std::floor((fy1 - Y0) / WIRE_BIN)), 0, WIRE_BINS_Y - 1);
+        for (int by = y0; by <= y1; ++by) {
+            for (int bx = x0; bx <= x1; ++bx) {
+                const std::size_t b = std::size_t(by) * WIRE_BINS_X + bx;
+                part_bins[b].push_back(std::uint16_t(i));
+                part_bin_top[b] = std::max(part_bin_top[b], part.z_high + 1.0f);
+            }
+        }
+    }
+}
+
+bool SCENE::at_rest_in_table(const MOVING_PART& part) const {
+    return part.at_rest_in_table && &part != without && (view < 0 || object_shown_in_view(part.type, view));
 }
 
 void SCENE::measure_blocks() {
@@ -1223,8 +1256,7 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
     scene.ramps.clear();
     scene.slots.clear();
     scene.wires.clear();
-    std::vector<int> hidden_base_patches;
-    const std::vector<int> own_pictures = build_moving_parts(layout, scene, hidden_base_patches);
+    const std::vector<int> own_pictures = build_moving_parts(layout, scene);
     std::vector<Item> items = layout.items;
     for (int patch = 0; patch < tablec::PATCHES; ++patch) {
         if (!layout.patches[patch].used || layout.patches[patch].frames.empty()) continue;
@@ -1312,19 +1344,13 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
             if (patch >= 2 && patch <= 4) {
                 // A jet: its body, and a coloured cap that overhangs it and carries the jet's lamp.
                 const std::uint8_t lamp = k_jet_lamps[patch - 2];
-                const bool hidden = std::find(hidden_base_patches.begin(), hidden_base_patches.end(), patch) !=
-                                    hidden_base_patches.end();
-                const std::uint16_t tint = hidden ? TINT_HIDDEN_BASE : 0;
                 Shape cap = item.shape;
                 cap.radius += 3.0;
                 Shape ring = item.shape;
                 ring.radius += 5.0;
                 PART_FRAME_BUILDER b;
                 add_jet(scene, b, item.shape, lamp, 0.0);
-                for (auto [cx, cy, slab] : b.slabs) {
-                    slab.tint |= tint;
-                    put_slab(scene, cx, cy, slab);
-                }
+                for (auto [cx, cy, slab] : b.slabs) put_slab(scene, cx, cy, slab);
                 continue;
             }
             if (!patch_item && (name_has(item, "sling-body") || name_has(item, "sling-top")) &&

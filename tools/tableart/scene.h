@@ -87,9 +87,6 @@ void set_edge(SLAB& slab, const EDGE& edge);
 // A layout shape's outline seen from a point (curves thickened to half_width): no direction far
 // inside, where the cell needs none.
 EDGE outline_edge(const tablec::Shape& shape, double half_width, double x, double y);
-// A tint bit: the slab stands in the table only in the views where the game hides its part's own
-// picture (SCENE::hidden_base_views).
-constexpr std::uint16_t TINT_HIDDEN_BASE = 0x8000;
 // The tint of a jet body slab that is the jet's base plate.
 constexpr std::uint16_t TINT_JET_BASE = 1;
 
@@ -180,8 +177,13 @@ struct MOVING_PART {
     int type = 0;  // the object table's type: which mechanism's position picks the frame
     std::vector<MOVING_PART_FRAME> frames;
     float z_low = 0, z_high = 0;
-    // It stands in the table (its first frame) in the views where the game hides its picture
-    // (SCENE::hidden_base_view); there its frames show as what they change in the table's light.
+    // It stands in the table's picture too, at rest (its first frame), in every view that shows it:
+    // the game draws it only while the setting for fewer moving objects is off, and its moved frames
+    // then cover the table where it stood at rest (`render_moving_part`).
+    bool at_rest_in_table = false;
+    int rest_frame = 0;  // the frame the game shows while the machine leaves the part at rest
+    // In the views where the game hides its own picture, its frames show as what they change in the
+    // table's light (`render_part_in_table`).
     bool stands_in_table = false;
 };
 
@@ -207,9 +209,12 @@ struct SCENE {
     // The parts with pictures of their own (left out of the grid).
     std::vector<MOVING_PART> moving_parts;
     std::vector<std::string> own_picture_items;  // the layout's named items among them
-    // Whether the view being drawn hides the picture of the parts marked TINT_HIDDEN_BASE, which
-    // then stand in the table instead; set per view before drawing it.
-    mutable bool hidden_base_view = false;
+    // The view being drawn (-1: every part at rest stands in the table), set before drawing it; and
+    // the part whose own frames are being drawn, which is then left out of the table.
+    mutable int view = -1;
+    mutable const MOVING_PART* without = nullptr;
+    // Whether a part stands at rest in the table that is being drawn.
+    bool at_rest_in_table(const MOVING_PART& part) const;
 
     // The wires, and per bin of WIRE_BIN by WIRE_BIN px the wires that reach into it and the
     // highest of them (filled by bin_wires).
@@ -217,6 +222,9 @@ struct SCENE {
     static constexpr int WIRE_BIN = 8, WIRE_BINS_X = WIDTH_PX / WIRE_BIN, WIRE_BINS_Y = HEIGHT_PX / WIRE_BIN;
     std::vector<std::vector<std::uint32_t>> wire_bins;
     std::vector<float> wire_bin_top;
+    // The same for the parts standing in the table at rest (indices into moving_parts) and their tops.
+    std::vector<std::vector<std::uint16_t>> part_bins;
+    std::vector<float> part_bin_top;
     void bin_wires();
 
     // Light maps over the grid at one value a pixel, made once for every view: how open the sky is

@@ -45,6 +45,12 @@ inline bool object_shown_in_view(int type, int view) {
            !(type == 46 && (view == 2 || view == 3));
 }
 
+// Whether the renderer still draws an object's own picture with the setting for fewer moving objects
+// on: the parts whose motion the player follows. The others stand at rest in the table's picture.
+inline bool object_drawn_with_fewer_moving_objects(int type) {
+    return (type >= 0 && type <= 2) || (type >= 4 && type <= 10) || type == 45 || type == 64 || type == 65;
+}
+
 // The sprite-manager layer of the flippers' pictures (a moving object's is its own). The manager
 // draws its layers from the highest to the lowest.
 constexpr int FLIPPER_LAYER = 7;

@@ -21,6 +21,7 @@
 #include "engine/files/CCUserDefault.h"
 #include "game/app/maths/table_camera.h"
 #include "game/app/settings/game_config.h"
+#include "game/app/settings/settings_values.h"
 #include "game/machine/ball_physics.h"
 #include "game/machine/coils_mechanisms.h"
 #include "game/machine/lamps.h"
@@ -175,6 +176,18 @@ protected:
         for (const char* missing : {"no sprite", "could not", "no mask", "left out", "WARNING", "failed"}) {
             EXPECT_EQ(log.find(missing), std::string::npos) << log;
         }
+    }
+
+    // The renderer made again from the same set, as the game does when a setting of its own changes.
+    void rebuild() {
+        renderer_.reset();
+        engine_sprite_manager_release();
+        sprite_manager_forget();
+        if (table_node_ != nullptr) table_node_->release();
+        if (overlay_node_ != nullptr) overlay_node_->release();
+        table_node_ = overlay_node_ = nullptr;
+        table_assets_unload();
+        build();
     }
 
     std::vector<Pixel> frame() {
@@ -627,6 +640,7 @@ struct FULL_SET_CASE {
     const char* name;
     GAME_CONFIG::TABLE_VIEW view;
     int preset;  // -1: the settings' defaults, in RGB
+    bool gi_off = false;  // the machine has switched the general illumination off
 };
 
 class FullSetTest : public TableSetTest, public ::testing::WithParamInterface<FULL_SET_CASE> {
@@ -650,8 +664,9 @@ protected:
     }
     void SetUp() override {
         TableSetTest::SetUp();
-        if (IsSkipped() || GetParam().preset < 0) return;
-        graphics_apply_detail_preset(GetParam().preset);
+        if (IsSkipped()) return;
+        if (GetParam().gi_off) lamps_state.gi_intensity = 0;
+        if (GetParam().preset >= 0) graphics_apply_detail_preset(GetParam().preset);
     }
 };
 
@@ -720,20 +735,68 @@ TEST_P(FullSetTest, EveryMovingPartMovesOnScreen) {
 }
 
 // The presets that let few or no objects cast shadows, in the views where the right jet stands in
-// the table's picture and moves only through its companions.
+// the table's picture and moves only through its companions; and with the GI switched off, in each
+// screen mode (RGB, sRGB with the low preset, HDR with the medium one), where the right jet moves
+// through its ambient light's companion alone.
 const FULL_SET_CASE kFullSetCases[] = {
     {"Low", GAME_CONFIG::TABLE_VIEW_LOW, -1},
     {"LowMinPreset", GAME_CONFIG::TABLE_VIEW_LOW, GRAPHICS_DETAIL_PRESET_MIN},
     {"LowLowPreset", GAME_CONFIG::TABLE_VIEW_LOW, GRAPHICS_DETAIL_PRESET_LOW},
     {"LowMediumPreset", GAME_CONFIG::TABLE_VIEW_LOW, GRAPHICS_DETAIL_PRESET_MEDIUM},
+    {"LowGiOff", GAME_CONFIG::TABLE_VIEW_LOW, -1, true},
     {"MediumWithBackbox", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, -1},
     {"MediumWithBackboxMinPreset", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, GRAPHICS_DETAIL_PRESET_MIN},
     {"MediumWithBackboxMediumPreset", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, GRAPHICS_DETAIL_PRESET_MEDIUM},
+    {"MediumWithBackboxGiOff", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, -1, true},
+    {"MediumWithBackboxLowPresetGiOff", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, GRAPHICS_DETAIL_PRESET_LOW, true},
+    {"MediumWithBackboxMediumPresetGiOff", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, GRAPHICS_DETAIL_PRESET_MEDIUM, true},
     {"High", GAME_CONFIG::TABLE_VIEW_HIGH, -1},
     {"HighMinPreset", GAME_CONFIG::TABLE_VIEW_HIGH, GRAPHICS_DETAIL_PRESET_MIN},
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, FullSetTest, ::testing::ValuesIn(kFullSetCases),
+                         [](const ::testing::TestParamInfo<FULL_SET_CASE>& info) { return std::string(info.param.name); });
+
+// With the setting for fewer moving objects on, what the game no longer draws stands at rest in
+// the table's picture: at rest the table looks as it does with every moving object drawn (the
+// rollover wires in their slots, the standing targets, gates and diverters, the right jet).
+class FewerMovingObjectsTest : public FullSetTest {};
+
+TEST_P(FewerMovingObjectsTest, TheTableAtRestLooksAsWithEveryObjectDrawn) {
+#ifndef QUORVEX_TABLE_ART_DISPLAY
+    if (GetParam().view != GAME_CONFIG::TABLE_VIEW_LOW) GTEST_SKIP() << "the build draws no display set";
+#endif
+    build();
+    if (HasFatalFailure()) return;
+    const std::vector<Pixel> every = frame();
+    settings_values::write_bool("graphics_use_minimum_moving_objects", true);
+    rebuild();
+    if (HasFatalFailure()) return;
+    ASSERT_LT(renderer_->get_object_display_count(), 30) << "the setting leaves most moving objects to the table";
+    const std::vector<Pixel> fewer = frame();
+    ASSERT_EQ(fewer.size(), every.size());
+    // A part missing shows as a lit pixel gone dark (an empty slot, the playfield under a target);
+    // one too many as the other way round. The parts' light differs a little between their own
+    // pictures and the table's (chrome most), which neither does, and their edges differ where the
+    // table's picture is drawn without supersampling (the display sets): a few hundred pixels, where
+    // the parts missing from the table made several thousand.
+    int vanished = 0, appeared = 0;
+    for (std::size_t i = 0; i < every.size(); ++i) {
+        const int a = brightness(every[i]), b = brightness(fewer[i]);
+        vanished += a > 150 && 2 * b < a;
+        appeared += b > 150 && 2 * a < b;
+    }
+    EXPECT_LT(vanished + appeared, int(every.size() / 1000))
+        << vanished << " pixels go dark and " << appeared << " light up with fewer moving objects";
+}
+
+const FULL_SET_CASE kFewerMovingObjectsCases[] = {
+    {"Low", GAME_CONFIG::TABLE_VIEW_LOW, -1},
+    {"MediumWithBackbox", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, -1},
+    {"High", GAME_CONFIG::TABLE_VIEW_HIGH, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Views, FewerMovingObjectsTest, ::testing::ValuesIn(kFewerMovingObjectsCases),
                          [](const ::testing::TestParamInfo<FULL_SET_CASE>& info) { return std::string(info.param.name); });
 #endif
 

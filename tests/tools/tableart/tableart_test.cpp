@@ -1,6 +1,7 @@
 // The table-art generator: the names it promises the renderer, pictures that agree with the
 // camera the game uses, and output that depends only on its inputs.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "game/app/maths/table_camera.h"
+#include "game/presentation/tables/table_objects.h"
 #include "tests/support/TempDir.h"
 #include "tools/tableart/backglass_art.h"
 #include "tools/tableart/names.h"
@@ -202,11 +204,11 @@ TEST(TableArtMovingParts, TargetsAndJetsHaveFramesAndLeaveTheTable) {
         ASSERT_NE(part, nullptr) << "type " << type;
         EXPECT_EQ(part->frames.size(), 2u) << "type " << type;
     }
-    auto materials_at = [&](double x, double y, bool hidden_base_view = false) {
+    auto materials_at = [&](double x, double y) {
         const int k = tableart::SCENE::CELLS_PER_PIXEL;
         std::set<int> found;
         for (const tableart::SLAB& s : scene.cell(int((x - tableart::SCENE::X0) * k), int((y - tableart::SCENE::Y0) * k)))
-            if (hidden_base_view || (s.tint & tableart::TINT_HIDDEN_BASE) == 0) found.insert(s.material);
+            found.insert(s.material);
         return found;
     };
     for (const auto& at : {std::pair{103.0, 358.0}, std::pair{103.0, 388.0}, std::pair{176.0, 395.0}})
@@ -214,8 +216,11 @@ TEST(TableArtMovingParts, TargetsAndJetsHaveFramesAndLeaveTheTable) {
     EXPECT_EQ(materials_at(210, 495).count(tableart::MAT_JET_CAP), 0u);
     EXPECT_EQ(materials_at(225, 441).count(tableart::MAT_JET_CAP), 0u);
     EXPECT_EQ(materials_at(266, 482).count(tableart::MAT_JET_CAP), 0u);
-    EXPECT_EQ(materials_at(266, 482, true).count(tableart::MAT_JET_CAP), 1u);
     EXPECT_EQ(materials_at(89, 180).count(tableart::MAT_RUBBER), 0u);  // the left sling's rubber
+    // The game draws the targets, the slings and two jets whatever the setting for fewer moving
+    // objects; the right jet it then leaves to the table's picture, where it stands at rest.
+    for (int type : {5, 6, 7, 8, 9, 10, 2, 4, 0, 1}) EXPECT_FALSE(part_of(type)->at_rest_in_table) << "type " << type;
+    EXPECT_TRUE(part_of(3)->at_rest_in_table);
 
     // The machine's first target (device 0) is the one its walls lose with the bank's second bit: M.
     const tableart::MOVING_PART& m = *part_of(5);
@@ -613,7 +618,13 @@ TEST(TableArtMaterials, PlayfieldRolloversStandInDarkSlots) {
     options.height = 720;
     options.supersample = 1;
     tableart::VIEW_RENDER r;
-    tableart::render_view(scene, view, options, r);
+    {
+        // The slots alone: the table without the wires that stand in them at rest.
+        tableart::SCENE without_wires = scene;
+        for (tableart::MOVING_PART& part : without_wires.moving_parts) part.at_rest_in_table = false;
+        without_wires.view = view.index;
+        tableart::render_view(without_wires, view, options, r);
+    }
     // Lit as the game shows it at rest: the ambient light and the GI; only where the camera sees
     // the playfield there (not a ramp or a wall in front).
     auto at = [&](double x, double y, bool* seen = nullptr) {
@@ -651,6 +662,71 @@ TEST(TableArtMaterials, PlayfieldRolloversStandInDarkSlots) {
     }
     EXPECT_GE(seen_slots, 4);
     EXPECT_EQ(left_out, 1);  // the left outlane's lower switch
+}
+
+// A PNG file as RGBA bytes, rows top first.
+bool read_png(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) return false;
+    width = int(image.width), height = int(image.height);
+    return true;
+}
+
+// The review pictures show a view as the game does: the rollover the game leaves out of the low
+// view is not laid over its picture, and those it shows are there.
+TEST(TableArtReview, PicturesShowOnlyWhatTheGameShowsInTheView) {
+    const tableart::SCENE& scene = table_scene();
+    const tableart::VIEW& view = *tableart::find_view("low");
+    quorvex_test::TempDir dir;
+    tableart::PACK_OPTIONS options;
+    options.render.height = 720;
+    options.render.supersample = 1;
+    options.render.threads = 2;
+    options.pictures = dir.path();
+    options.pictures_only = true;
+    std::string error;
+    ASSERT_TRUE(tableart::write_view_pack(scene, view, options, error)) << error;
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    ASSERT_TRUE(read_png(dir.path() + "/low_lamps_off.png", w, h, rgba));
+    int hs = 0, pw = 0;
+    tableart::picture_size(view, options.render.height, &pw, &hs);
+    ASSERT_EQ(pw, w);
+    // Chrome over the deep blue playfield: pixels grey or white, not blue, round the wire at rest.
+    auto chrome_pixels = [&](const tableart::MOVING_PART& part) {
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (const tableart::WIRE& wire : part.frames[0].wires) {
+            for (const tableart::VEC3& p : {wire.a, wire.b}) {
+                double px = 0, py = 0;
+                if (!tableart::project_to_picture(view, w, h, hs, tableart::to_world(p), &px, &py)) continue;
+                x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+            }
+        }
+        int chrome = 0;
+        for (int y = std::max(0, int(y0) - 1); y <= std::min(h - 1, int(y1) + 1); ++y)
+            for (int x = std::max(0, int(x0) - 1); x <= std::min(w - 1, int(x1) + 1); ++x) {
+                const unsigned char* p = &rgba[(std::size_t(y) * w + x) * 4];
+                chrome += std::min({p[0], p[1], p[2]}) > 140;
+            }
+        return chrome;
+    };
+    // A wire is a few pixels long; the playfield's printed stars are single pale dots.
+    constexpr int kWire = 4;
+    int hidden = 0, shown_with_chrome = 0;
+    for (const tableart::MOVING_PART* part : playfield_rollovers(scene)) {
+        if (object_shown_in_view(part->type, view.index)) {
+            shown_with_chrome += chrome_pixels(*part) >= kWire;
+        } else {
+            ++hidden;
+            EXPECT_LT(chrome_pixels(*part), kWire) << "type " << part->type << ", which the game leaves out of the view";
+        }
+    }
+    EXPECT_EQ(hidden, 1);  // the left outlane's lower switch
+    EXPECT_GE(shown_with_chrome, 4);
 }
 
 // Chrome mirrors a bright room above and a dark one below: a wire shows a bright streak where it
