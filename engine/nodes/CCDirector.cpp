@@ -70,6 +70,7 @@ CCDirector::CCDirector()
       m_pFPSLabel(nullptr),
       m_pSPFLabel(nullptr),
       m_pDrawsLabel(nullptr),
+      m_bStatsLabelsDue(false),
       m_bPaused(false),
       m_uTotalFrames(0),
       m_uFrames(0),
@@ -256,7 +257,7 @@ void CCDirector::setOpenGLView(CCEGLView* openGLView) {
     m_obWinSizeInPoints = openGLView != nullptr && view.getDesignResolutionSize
                               ? view.getDesignResolutionSize(openGLView)
                               : CCSizeZero;
-    createStatsLabel();
+    remakeStatsLabels();
     if (m_pobOpenGLView != nullptr) {
         setGLDefaultValues();
     }
@@ -500,7 +501,7 @@ CCPoint CCDirector::convertToUI(const CCPoint& glPoint) {
 void CCDirector::setContentScaleFactor(float scaleFactor) {
     if (scaleFactor != m_fContentScaleFactor) {
         m_fContentScaleFactor = scaleFactor;
-        createStatsLabel();
+        remakeStatsLabels();
     }
 }
 
@@ -894,6 +895,21 @@ void CCDirector::releaseStatsLabels() {
     }
 }
 
+void CCDirector::remakeStatsLabels() {
+    if (m_bDisplayStats) {
+        m_bStatsLabelsDue = false;
+        createStatsLabel();
+        return;
+    }
+    // Labels made for the old view or scale would show wrong: they go now, the new ones later.
+    if (m_pFPSLabel != nullptr && m_pSPFLabel != nullptr && m_pDrawsLabel != nullptr) {
+        releaseStatsLabels();
+        runHook(ccEngineSeams().graphics.removeStatsTexture);
+        runHook(ccEngineSeams().purges.fileUtilsCachedEntries);
+    }
+    m_bStatsLabelsDue = true;
+}
+
 void CCDirector::createStatsLabel() {
     const CCGraphicsSeam& graphics = ccEngineSeams().graphics;
     if (m_pFPSLabel != nullptr && m_pSPFLabel != nullptr && m_pDrawsLabel != nullptr) {
@@ -935,6 +951,11 @@ void CCDirector::createStatsLabel() {
 }
 
 void CCDirector::showStats() {
+    if (m_bStatsLabelsDue) {
+        // Once: a failure is logged and not tried again every frame.
+        m_bStatsLabelsDue = false;
+        createStatsLabel();
+    }
     m_uFrames++;
     m_fAccumDt += m_fDeltaTime;
 

@@ -139,6 +139,9 @@ protected:
     void purgeDirector();
     void showStats();
     void createStatsLabel();
+    // The labels are made again for a new view or scale: at once while the statistics show,
+    // otherwise when they first do (their texture costs the start-up a GL upload).
+    void remakeStatsLabels();
     void releaseStatsLabels();
 
     CCScheduler* m_pScheduler;
@@ -159,6 +162,7 @@ protected:
     CCNode* m_pFPSLabel;
     CCNode* m_pSPFLabel;
     CCNode* m_pDrawsLabel;
+    bool m_bStatsLabelsDue;
     bool m_bPaused;
     unsigned int m_uTotalFrames;
     unsigned int m_uFrames;

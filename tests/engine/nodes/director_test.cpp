@@ -328,10 +328,24 @@ TEST_F(DirectorTest, ThePurgeCleansUpTheScenesWaitingBelowSoTheirActionsLetThemG
 
 TEST_F(DirectorTest, StatisticsLabelsAreMadeThroughTheSeamAndFailuresLogged) {
     q2d_test::installFakeView(480, 640);
-    ccEngineSeams().graphics.createStatsLabels = [](CCNode*[3]) { return false; };
-    ::testing::internal::CaptureStdout();
+    static int attempts = 0;
+    attempts = 0;
+    ccEngineSeams().graphics.createStatsLabels = [](CCNode*[3]) {
+        ++attempts;
+        return false;
+    };
     director->setOpenGLView(q2d_test::fakeView());
+    EXPECT_EQ(attempts, 0) << "hidden statistics make no labels on the way to the first frame";
+    director->runWithScene(Scene::create("first", &log));
+    director->setDisplayStats(true);
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i) {
+        FakeClock::advance(0.02);
+        director->runFrame(-1.0f);
+    }
     EXPECT_NE(::testing::internal::GetCapturedStdout().find("Fails: init fps_images\n"), std::string::npos);
+    EXPECT_EQ(attempts, 1) << "a failure is not tried again every frame";
+    director->setDisplayStats(false);
 
     std::vector<std::string> texts;
     ccEngineSeams().graphics.createStatsLabels = [](CCNode* labels[3]) {
@@ -343,7 +357,6 @@ TEST_F(DirectorTest, StatisticsLabelsAreMadeThroughTheSeamAndFailuresLogged) {
     ccEngineSeams().graphics.setStatsLabelString = [&](CCNode*, const char* text) { texts.push_back(text); };
     director->setContentScaleFactor(2.0f);
     director->setDisplayStats(true);
-    director->runWithScene(Scene::create("s", &log));
     for (int i = 0; i < 30; ++i) {
         FakeClock::advance(0.02);
         director->runFrame(-1.0f);
