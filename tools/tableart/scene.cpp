@@ -806,14 +806,15 @@ void add_more_parts(const tablec::Layout& layout, SCENE& scene, std::vector<int>
                 part.frames.push_back(b.finish());
             }
         } else if (prefix.find("_gates_") != std::string::npos) {
-            // A wire gate hung across the lane, swinging either way from hanging straight down.
+            // A wire gate hung across the lane: hanging straight down at rest, swung up the lane
+            // as far as the machine's position takes it (a ball passing presses it, and it falls back).
             const bool launch = prefix.find("launch") != std::string::npos;
             const double y = launch ? 140.0 : 226.0, x0 = launch ? 281.0 : 51.0, x1 = launch ? 299.0 : 69.0;
             const double axle = 13.0, length = 10.0;
             part.z_low = float(axle - length - 1), part.z_high = float(axle + length + 1);
             constexpr int frames = 9;
             for (int f = 0; f < frames; ++f) {
-                const double angle = ((f + 0.5) / frames * 2.0 - 1.0) * 80.0 * M_PI / 180.0;
+                const double angle = double(f) / (frames - 1) * 80.0 * M_PI / 180.0;
                 PART_FRAME_BUILDER b;
                 add_flap(b, x0, x1, y, axle, length, angle, 0.35, wire);
                 b.add(line_shape(x0, y, x1, y), SLAB{float(axle - 0.6), float(axle + 0.6), MAT_METAL}, 0.6);
