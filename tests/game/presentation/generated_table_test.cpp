@@ -19,6 +19,7 @@
 #include "engine/files/CCFileUtilsLinux.h"
 #include "engine/base/CCArray.h"
 #include "engine/files/CCUserDefault.h"
+#include "engine/rendering/CCImage.h"
 #include "game/app/maths/table_camera.h"
 #include "game/app/settings/game_config.h"
 #include "game/app/settings/settings_values.h"
@@ -59,6 +60,21 @@ public:
     float slider_controls_ambient_intensity() override { return 0.4f; }
     float dmd_light = 1.0f;  // how much the display's glow lights the table
 };
+
+// With QUORVEX_TABLE_SHOTS set to a folder, the window's picture goes there as NAME.png, for a
+// reviewer to look at what the renderer draws.
+void save_for_review(const std::vector<Pixel>& window, int width, int height, const std::string& name) {
+    const char* folder = std::getenv("QUORVEX_TABLE_SHOTS");
+    if (folder == nullptr || *folder == '\0' || window.size() != std::size_t(width) * std::size_t(height)) return;
+    std::vector<unsigned char> rgba(window.size() * 4);
+    for (int y = 0; y < height; ++y)  // the window's rows come bottom first
+        std::memcpy(&rgba[std::size_t(height - 1 - y) * std::size_t(width) * 4], &window[std::size_t(y) * std::size_t(width)],
+                    std::size_t(width) * 4);
+    auto* image = new q2d::CCImage();
+    if (image->initWithImageData(rgba.data(), int(rgba.size()), q2d::CCImage::kFmtRawData, width, height, 8))
+        image->saveToFile((std::string(folder) + "/" + name + ".png").c_str());
+    image->release();
+}
 
 int brightness(const Pixel& p) {
     return int(p[0]) + int(p[1]) + int(p[2]);
@@ -682,6 +698,7 @@ TEST_P(FullSetTest, EveryMovingPartMovesOnScreen) {
     build();
     if (HasFatalFailure()) return;
     const std::vector<Pixel> rest = frame();
+    save_for_review(rest, window_width_, window_height_, std::string(GetParam().name) + "_rest");
     float at_rest[MOVING_OBJECT_COUNT];
     for (int n = 0; n < MOVING_OBJECT_COUNT; ++n) at_rest[n] = mech_display_position(moving_objects[n].type);
     struct SOURCE {
@@ -725,6 +742,14 @@ TEST_P(FullSetTest, EveryMovingPartMovesOnScreen) {
         *source.position = 0;
     }
     renderer_->update(1.0f / 60.0f);
+    if (std::getenv("QUORVEX_TABLE_SHOTS") != nullptr) {
+        // Everything moved at once: drop targets down, diverters and gates fired, the crystal turned.
+        for (const SOURCE& source : sources)
+            *source.position = source.position == &crystal_angle ? 0x8000 : source.position == &arm_position ? 0x4000 : 0x10000;
+        save_for_review(frame(), window_width_, window_height_, std::string(GetParam().name) + "_moved");
+        for (const SOURCE& source : sources) *source.position = 0;
+        renderer_->update(1.0f / 60.0f);
+    }
     // Every shown object was driven, but the spirit level (the nudges move it) and the jets' second
     // switch (no mechanism of the machine moves it).
     for (int n = 0; n < MOVING_OBJECT_COUNT; ++n) {
