@@ -315,7 +315,7 @@ HIT trace(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t_limit 
 HIT trace_inside(const SCENE& scene, VEC3 o, VEC3 d, bool with_backbox, double t_limit) {
     HIT best;
     for (const BOX& b : scene.boxes) {
-        if (b.material == MAT_BACKBOX && !with_backbox) continue;
+        if (b.only_with_backbox && !with_backbox) continue;
         double t = 0;
         VEC3 n;
         if (box_hit(b, o, d, std::min(best.t, t_limit), t, n) && t < best.t) {

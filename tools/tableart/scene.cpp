@@ -1477,7 +1477,10 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
     // over it in the views without a backbox reads on a dark ground.
     scene.boxes.push_back(BOX{{-22, 648, -30}, {342, 720, 44}, MAT_BACK_PANEL});
     const VEC3 backbox_lo = to_pixels({-0.33, 0.885, 0.22}), backbox_hi = to_pixels({0.33, 1.15, 0.95});
-    scene.boxes.push_back(BOX{backbox_lo, backbox_hi, MAT_BACKBOX});
+    scene.boxes.push_back(BOX{backbox_lo, backbox_hi, MAT_BACKBOX, true});
+    // The backbox stands on the cabinet's back: the wood rises from the back panel's top to the
+    // backbox's floor, so the head does not float over the table.
+    scene.boxes.push_back(BOX{{-22, 648, 44}, {342, backbox_hi.y, backbox_lo.z}, MAT_CABINET, true});
 
     // Outward directions of side faces, from the blurred outline of everything standing up.
     std::vector<float> solid(scene.cells.size(), 0.0f);

@@ -153,6 +153,7 @@ inline int decal_of(std::uint16_t tint) { return ((tint >> 8) & 0x7F) - 1; }
 struct BOX {
     VEC3 lo, hi;  // pixels
     std::uint8_t material = MAT_NONE;
+    bool only_with_backbox = false;  // drawn only in the views that show the backbox
 };
 
 struct POINT_LIGHT {
