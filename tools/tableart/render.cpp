@@ -105,6 +105,7 @@ void clip_to_rectangle(VEC3 o, VEC3 d, double x0, double y0, double x1, double y
 
 void take_wire_hit(const WIRE& wire, VEC3 o, VEC3 d, double found, HIT& best);
 bool part_frame_hit(const MOVING_PART& part, int frame, VEC3 o, VEC3 d, HIT& hit);
+bool part_frame_holds(const MOVING_PART& part, int frame, VEC3 p);
 
 // The first wire, or part standing at rest in the table, a ray meets between t0 and t1, bin by bin
 // along its way; `best` takes it.
@@ -1445,11 +1446,12 @@ std::vector<bool> lights_reaching(const SCENE& scene, const std::vector<LIGHT_RE
 // ray in a frame; `surface(hit)` gives its look. Each ray is made, and tested against the table in
 // front of the object, once for all frames. An object that also stands at rest in the table's
 // picture (in its frame `rest_frame`) covers in every frame what it covers at rest, with the table
-// seen there without it, so that a moved frame hides it where it stood.
+// seen there without it, so that a moved frame hides it where it stood; and what of the table lies
+// inside it at rest (`part`), never seen, hides none of its moved frames.
 template <typename HIT_AT, typename SURFACE_AT>
 void render_object_frames(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, int frames,
                           const std::vector<LIGHT_REF>& lights, const std::vector<bool>& active, HIT_AT&& hit_at,
-                          SURFACE_AT&& surface, FLIPPER_FRAMES& out, int rest_frame = -1) {
+                          SURFACE_AT&& surface, FLIPPER_FRAMES& out, int rest_frame = -1, const MOVING_PART* part = nullptr) {
     const int h = options.height;
     out.lights.assign(lights.size(), {});
     for (std::size_t li = 0; li < lights.size(); ++li)
@@ -1477,7 +1479,13 @@ void render_object_frames(const SCENE& scene, const VIEW& view, const RENDER_OPT
             }
             // Not behind another moving part: the game lays the parts' own pictures over each other
             // in a fixed order.
-            if (shows && front.hit && front.part < 0 && front.t < hit.t - 0.5) shows = false;
+            if (shows && front.hit && front.part < 0 && front.t < hit.t - 0.5) {
+                // A part set into the table at rest, as a standing target's face into the wall behind
+                // it, moves within the room it takes there: knocked back, the face stays in sight.
+                const bool within = part != nullptr && rest_frame >= 0 && frame != rest_frame &&
+                                    part_frame_holds(*part, rest_frame, front.p) && part_frame_holds(*part, rest_frame, hit.p);
+                if (!within) shows = false;
+            }
             if (!shows) {
                 if (rest_frame < 0 || frame == rest_frame) continue;
                 if (rest_shows < 0) {
@@ -1844,6 +1852,21 @@ bool part_frame_hit(const MOVING_PART& part, int frame, VEC3 o, VEC3 d, HIT& hit
     return met;
 }
 
+// Whether a point lies inside a moving part's frame, by a little more than the grid's rounding.
+bool part_frame_holds(const MOVING_PART& part, int frame, VEC3 p) {
+    const double k = SCENE::CELLS_PER_PIXEL, margin = 0.02;
+    const int cx = int(std::floor((p.x - SCENE::X0) * k)), cy = int(std::floor((p.y - SCENE::Y0) * k));
+    const auto* slabs = part.frames[std::size_t(frame)].at(cx, cy);
+    if (slabs == nullptr) return false;
+    const double ccx = SCENE::X0 + (cx + 0.5) / k, ccy = SCENE::Y0 + (cy + 0.5) / k;
+    for (const SLAB& s : *slabs) {
+        if (s.material == MAT_NONE || p.z < s.z0 + margin || p.z > s.z1 - margin) continue;
+        if (s.has_edge() && s.edge_at(p.x - ccx, p.y - ccy) > -margin) continue;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, const MOVING_PART& part,
@@ -1883,7 +1906,7 @@ void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIO
     auto surface = [&](const HIT& hit) { return surface_of(scene, hit); };
     const int rest_frame = scene.at_rest_in_table(part) ? part.rest_frame : -1;
     const WITHOUT_PART without(scene, part);
-    render_object_frames(scene, view, options, int(part.frames.size()), lights, active, hit_at, surface, out, rest_frame);
+    render_object_frames(scene, view, options, int(part.frames.size()), lights, active, hit_at, surface, out, rest_frame, &part);
 }
 
 void render_part_in_table(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, const MOVING_PART& part,
