@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -815,13 +816,70 @@ TEST_P(FewerMovingObjectsTest, TheTableAtRestLooksAsWithEveryObjectDrawn) {
         << vanished << " pixels go dark and " << appeared << " light up with fewer moving objects";
 }
 
-const FULL_SET_CASE kFewerMovingObjectsCases[] = {
+// The full sets' views at the settings' defaults.
+const FULL_SET_CASE kDefaultViewCases[] = {
     {"Low", GAME_CONFIG::TABLE_VIEW_LOW, -1},
     {"MediumWithBackbox", GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, -1},
     {"High", GAME_CONFIG::TABLE_VIEW_HIGH, -1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Views, FewerMovingObjectsTest, ::testing::ValuesIn(kFewerMovingObjectsCases),
+INSTANTIATE_TEST_SUITE_P(Views, FewerMovingObjectsTest, ::testing::ValuesIn(kDefaultViewCases),
+                         [](const ::testing::TestParamInfo<FULL_SET_CASE>& info) { return std::string(info.param.name); });
+
+// A standing target knocked back to full travel shows the same face a little further back: its
+// sticker's pink and white where the face showed at rest, not the wall it is set in.
+class HitTargetTest : public FullSetTest {};
+
+TEST_P(HitTargetTest, AHitTargetKeepsItsFace) {
+#ifndef QUORVEX_TABLE_ART_DISPLAY
+    if (GetParam().view != GAME_CONFIG::TABLE_VIEW_LOW) GTEST_SKIP() << "the build draws no display set";
+#endif
+    build();
+    if (HasFatalFailure()) return;
+    const std::vector<Pixel> rest = frame();
+    for (int c = 0; c < COIL_COUNT; ++c) coils[c].position = 0x10000;
+    for (MECHANISM_DEVICE& device : mechanisms.devices) device.position = 0x10000;
+    const std::vector<Pixel> hit = frame();
+    for (int c = 0; c < COIL_COUNT; ++c) coils[c].position = 0;
+    for (MECHANISM_DEVICE& device : mechanisms.devices) device.position = 0;
+    for (const MOVING_OBJECT& object : moving_objects) {
+        if (std::strstr(object.lights.prefix, "_hit_targets_") == nullptr) continue;
+        ASSERT_GT(mech_display_position(object.type), 0.9f) << object.lights.prefix << " is not hit";
+    }
+
+    // The middles of the faces' stickers (playfield pixels): in front of the targets' switch zones.
+    struct FACE {
+        float x, y;
+    };
+    const FACE faces[] = {{85.0f, 261.5f}, {125.0f, 465.5f}, {182.0f, 465.5f}, {221.0f, 261.5f}};
+    constexpr float kPixel = 0.0019219129f;
+    for (const FACE& face : faces) {
+        // The window's pixels over the sticker at rest, and their mean colour at rest and hit.
+        std::vector<int> over;
+        for (float dx = -3.0f; dx <= 3.0f; dx += 0.5f)
+            for (float z = 3.5f; z <= 9.5f; z += 0.5f) {
+                const int i = window_index((face.x + dx - 153.0f) * kPixel, (face.y - 156.0f) * kPixel, z * kPixel);
+                if (i >= 0 && std::find(over.begin(), over.end(), i) == over.end()) over.push_back(i);
+            }
+        ASSERT_GT(over.size(), 20u);
+        double at_rest[3] = {}, when_hit[3] = {};
+        for (int i : over)
+            for (int c = 0; c < 3; ++c) {
+                at_rest[c] += rest[std::size_t(i)][c] / double(over.size());
+                when_hit[c] += hit[std::size_t(i)][c] / double(over.size());
+            }
+        std::ostringstream where;
+        where << "the target's face at (" << face.x << ", " << face.y << "), at rest (" << at_rest[0] << ", " << at_rest[1]
+              << ", " << at_rest[2] << "), hit (" << when_hit[0] << ", " << when_hit[1] << ", " << when_hit[2] << ")";
+        // The sticker's pink and white: more red than green or blue (the wall it is set in is purple).
+        EXPECT_TRUE(at_rest[0] > at_rest[1] + 25.0 && at_rest[0] > at_rest[2]) << where.str();
+        double change = 0;
+        for (int c = 0; c < 3; ++c) change = std::max(change, std::fabs(when_hit[c] - at_rest[c]));
+        EXPECT_LT(change, 40.0) << where.str();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, HitTargetTest, ::testing::ValuesIn(kDefaultViewCases),
                          [](const ::testing::TestParamInfo<FULL_SET_CASE>& info) { return std::string(info.param.name); });
 #endif
 
