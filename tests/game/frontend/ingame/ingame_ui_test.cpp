@@ -1011,16 +1011,16 @@ TEST_F(IngameUiTest, SettingsPopupsKeepEveryRowClearOfTheNextAtEveryWindowSize) 
         const char* name;
         int monitors;
         int view;
-        void (INGAME_UI::*show)();
+        void (*show)(INGAME_UI*);
     } popups[] = {
-        {"settings menu", 1, 0, &INGAME_UI::show_settings_menu},
-        {"settings menu", 2, 2, &INGAME_UI::show_settings_menu},
-        {"settings menu", 3, 1, &INGAME_UI::show_settings_menu},
-        {"light settings", 1, 1, &INGAME_UI::show_light_settings},
-        {"display settings", 1, 1, &INGAME_UI::show_dmd_settings},
-        {"display settings", 3, 1, &INGAME_UI::show_dmd_settings},
-        {"backglass settings", 3, 1, &INGAME_UI::show_backglass_settings},
-        {"speaker panel settings", 2, 1, &INGAME_UI::show_speaker_panel_settings},
+        {"settings menu", 1, 0, [](INGAME_UI* u) { u->show_settings_menu(); }},
+        {"settings menu", 2, 2, [](INGAME_UI* u) { u->show_settings_menu(); }},
+        {"settings menu", 3, 1, [](INGAME_UI* u) { u->show_settings_menu(); }},
+        {"light settings", 1, 1, [](INGAME_UI* u) { u->show_light_settings(); }},
+        {"display settings", 1, 1, [](INGAME_UI* u) { u->show_dmd_settings(); }},
+        {"display settings", 3, 1, [](INGAME_UI* u) { u->show_dmd_settings(); }},
+        {"backglass settings", 3, 1, [](INGAME_UI* u) { u->show_backglass_settings(); }},
+        {"speaker panel settings", 2, 1, [](INGAME_UI* u) { u->show_speaker_panel_settings(); }},
     };
     for (const auto& window : windows) {
         resize(window.width, window.height);
@@ -1049,7 +1049,7 @@ TEST_F(IngameUiTest, SettingsPopupsKeepEveryRowClearOfTheNextAtEveryWindowSize) 
         for (const auto& popup : popups) {
             host.monitors = popup.monitors;
             GAME_CONFIG::set_graphics_table_view(static_cast<GAME_CONFIG::TABLE_VIEW>(popup.view));
-            (ui->*popup.show)();
+            popup.show(ui);
             frames(0.3f);
             expect_clean_layout(ui->get_popup(), std::string(popup.name) + ", " + std::to_string(popup.monitors) +
                                                      " monitors, view " + std::to_string(popup.view) + ", " + size);
