@@ -31,6 +31,10 @@ public:
     virtual unsigned modifierState() = 0;
 
     // --- window and OpenGL context -------------------------------------------------------------
+    // Connects to the display now rather than with the first window. Connecting may start helper
+    // processes, and a process forked while another thread holds a lock can hang, so a program
+    // does this before it starts threads of its own. False when the display cannot be reached.
+    virtual bool startVideo() { return true; }
     // Creates the window (hidden) at the outer rectangle, in screen pixels with y down, and its
     // OpenGL context, and makes the context current. False when either fails (the reason is
     // logged, and told to the player when it concerns the OpenGL driver).

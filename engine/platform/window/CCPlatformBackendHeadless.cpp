@@ -50,6 +50,14 @@ void CCPlatformBackendHeadless::postQuit(int exitCode) {
     m_quitCode = exitCode;
 }
 
+bool CCPlatformBackendHeadless::startVideo() {
+    ++videoStarts;
+    if (onStartVideo) {
+        onStartVideo(*this);
+    }
+    return true;
+}
+
 bool CCPlatformBackendHeadless::createWindow(const std::string& windowTitle, const CCRect& outerRect) {
     record("createWindow", {static_cast<int>(outerRect.origin.x), static_cast<int>(outerRect.origin.y),
                             static_cast<int>(outerRect.size.width), static_cast<int>(outerRect.size.height)});

@@ -24,6 +24,8 @@ public:
     // Called whenever the queue is asked for an event and is empty (before a posted quit is
     // handed out): the test may queue events or move the clock there.
     std::function<void(CCPlatformBackendHeadless&)> onQueueEmpty;
+    // Called when the program asks to reach the display ahead of its first window.
+    std::function<void(CCPlatformBackendHeadless&)> onStartVideo;
     // Added to the clock on every poll that finds the queue empty.
     int64_t ticksPerIdlePoll = 0;
 
@@ -62,6 +64,7 @@ public:
     bool screenSaverEnabled = true;
     std::string title;
     int swaps = 0;
+    int videoStarts = 0;
     int sleeps = 0;
     int finishes = 0;
     int minimumWidth = 0;
@@ -78,6 +81,7 @@ public:
     bool pollEvent(CCPlatformEvent* event) override;
     void postQuit(int exitCode) override;
     unsigned modifierState() override { return modifiers; }
+    bool startVideo() override;
     bool createWindow(const std::string& title, const CCRect& outerRect) override;
     void destroyWindow() override;
     bool hasWindow() const override { return windowExists; }

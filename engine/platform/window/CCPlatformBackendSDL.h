@@ -21,6 +21,7 @@ public:
     bool pollEvent(CCPlatformEvent* event) override;
     void postQuit(int exitCode) override;
     unsigned modifierState() override;
+    bool startVideo() override { return ensureVideo(); }
     bool createWindow(const std::string& title, const CCRect& outerRect) override;
     void destroyWindow() override;
     bool hasWindow() const override { return m_pWindow != nullptr; }

@@ -9,6 +9,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/window/CCEGLView.h"
 #include "engine/platform/window/CCImGuiRenderer.h"
+#include "engine/platform/window/CCPlatformBackend.h"
 #include "engine/rendering/BitmapDC.h"
 #include "game/app/startup/app_delegate.h"
 #include "game/app/startup/command_line.h"
@@ -59,8 +60,11 @@ int application_main() {
 
     AppDelegate application;
 
-    // Dear ImGui's font is rasterised on another core while the window and its GL context come up,
-    // and fontconfig reads its configuration and caches there for the first label.
+    // The display first: SDL may fork a D-Bus helper while connecting, which must not happen
+    // while the workers below hold a lock. Then Dear ImGui's font is rasterised on another core
+    // while the window and its GL context come up, and fontconfig reads its configuration and
+    // caches there for the first label.
+    q2d::ccPlatformBackend()->startVideo();
     q2d::ccImGuiBuildFontAtlasAhead();
     q2d::BitmapDC::prepareAhead(AppDelegate::menu_font_file());
     q2d::CCEGLView* view = q2d::CCEGLView::sharedOpenGLView();

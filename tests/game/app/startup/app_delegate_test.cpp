@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/files/CCFileUtilsLinux.h"
@@ -226,6 +227,24 @@ TEST_F(MainBodyTest, TheProgramRunsUntilItsWindowIsClosed) {
     EXPECT_EQ(calls().front(), "start_up_configure");
     EXPECT_EQ(calls().back(), "input_devices_shutdown");
     EXPECT_NE(std::find(calls().begin(), calls().end(), "input_devices_init"), calls().end());
+}
+
+// Reaching the display can fork a helper process (SDL's D-Bus session); a fork while another thread
+// holds a lock can leave the helper, and the program waiting on it, hung. No worker runs by then.
+TEST_F(MainBodyTest, TheDisplayIsReachedBeforeAnyWorkerThreadStarts) {
+    const auto threads = [] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+        return count;
+    };
+    const std::size_t before = threads();
+    std::size_t at_display = 0;
+    backend->onStartVideo = [&](q2d::CCPlatformBackendHeadless&) { at_display = threads(); };
+    close_after(1);
+    EXPECT_EQ(application_main(), 0);
+    EXPECT_EQ(backend->videoStarts, 1);
+    EXPECT_EQ(backend->calls[0].name, "createWindow") << "the display is reached before the window is made";
+    EXPECT_LE(at_display, before);
 }
 
 TEST_F(MainBodyTest, FullScreenFromTheSettingsOrTheCommandLine) {
