@@ -1022,40 +1022,29 @@ TEST_F(IngameUiTest, SettingsPopupsKeepEveryRowClearOfTheNextAtEveryWindowSize) 
         {"backglass settings", 3, 1, [](INGAME_UI* u) { u->show_backglass_settings(); }},
         {"speaker panel settings", 2, 1, [](INGAME_UI* u) { u->show_speaker_panel_settings(); }},
     };
+    // Opens a popup, lets it settle, checks its layout and closes it again.
+    const auto check = [&](const auto& open, const std::string& where) {
+        open();
+        frames(0.3f);
+        expect_clean_layout(ui->get_popup(), where);
+        ui->get_popup()->close();
+        ui->release_popup();
+        frames(0.3f);
+    };
     for (const auto& window : windows) {
         resize(window.width, window.height);
         enter_scene();
-        pause_key();
-        frames(0.3f);
         const std::string size = std::to_string(int(window.width)) + "x" + std::to_string(int(window.height));
-        expect_clean_layout(ui->get_popup(), "pause menu " + size);
-        ui->get_popup()->close();
-        ui->release_popup();
-        frames(0.3f);
+        check([&] { pause_key(); }, "pause menu " + size);
         // The two popups a player meets once: the controls and the warning before the glass comes off.
-        ui->show_controls_popup();
-        frames(0.3f);
-        expect_clean_layout(ui->get_popup(), "controls popup " + size);
-        ui->get_popup()->close();
-        ui->release_popup();
-        frames(0.3f);
+        check([&] { ui->show_controls_popup(); }, "controls popup " + size);
         GAME_CONFIG::set_have_shown_remove_glass_warning(false);
-        ui->on_glass();
-        frames(0.3f);
-        expect_clean_layout(ui->get_popup(), "remove glass warning " + size);
-        ui->get_popup()->close();
-        ui->release_popup();
-        frames(0.3f);
+        check([&] { ui->on_glass(); }, "remove glass warning " + size);
         for (const auto& popup : popups) {
             host.monitors = popup.monitors;
             GAME_CONFIG::set_graphics_table_view(static_cast<GAME_CONFIG::TABLE_VIEW>(popup.view));
-            popup.show(ui);
-            frames(0.3f);
-            expect_clean_layout(ui->get_popup(), std::string(popup.name) + ", " + std::to_string(popup.monitors) +
-                                                     " monitors, view " + std::to_string(popup.view) + ", " + size);
-            ui->get_popup()->close();
-            ui->release_popup();
-            frames(0.3f);
+            check([&] { popup.show(ui); }, std::string(popup.name) + ", " + std::to_string(popup.monitors) +
+                                               " monitors, view " + std::to_string(popup.view) + ", " + size);
         }
         leave_scene();
     }
