@@ -223,8 +223,9 @@ private:
                 rest_reported_[n] = true;
                 ++figures_.long_rests;
                 if (settings_.verbose)
-                    std::printf("seed %u %6.1f s: ball %d still for 10 s at (%.0f, %.0f) level %d\n", settings_.seed,
-                                frame_ / double(FRAMES_PER_SECOND), n, b.x, b.y, b.level);
+                    std::printf("seed %u %6.1f s: ball %d still for 10 s at (%.0f, %.0f) level %d, speed %.0f, hands %d %d\n",
+                                settings_.seed, frame_ / double(FRAMES_PER_SECOND), n, b.x, b.y, b.level,
+                                std::hypot(b.vx, b.vy), hands_[0].state, hands_[1].state);
             }
         }
     }
@@ -275,15 +276,19 @@ private:
         const double speed = b ? std::hypot(b->vx, b->vy) : 0;
         switch (h.state) {
         case HAND_IDLE:
-            if (!b || b->vy > 20) {
+            if (h.frames > 0) --h.frames;  // the finger coming back up
+            if (!b || b->vy > 20 || h.frames > 0) {
                 h.react = -1;
                 return false;
             }
+            // A slow ball at the pivot is let roll down the bat first.
+            if (speed < 60 && best_along < 8) return false;
             // How far ahead the player acts: a reaction of 30 to 90 ms against the ball's approach.
             if (h.react < 0) h.react = 0.03 + 0.06 * uniform();
             if (best_above - 7 > 6 + speed * h.react) return false;
             if (speed < 260 && best_along > 2 && best_along < bats_[side].length - 8 && chance(0.5)) {
                 h.state = HAND_CATCHING;
+                h.frames = 0;
                 h.frames = 0;
                 return true;
             }
@@ -294,12 +299,13 @@ private:
             if (--h.frames > 0) return true;
             h.state = HAND_IDLE;
             h.react = -1;
+            h.frames = frames_between(0.08, 0.2);
             return false;
         case HAND_CATCHING:
             // Held up; the ball has come to rest on the bat?
             ++h.frames;
-            if (!b || best_above > 24) {
-                if (h.frames > FRAMES_PER_SECOND / 2) h.state = HAND_IDLE;
+            if (!b || best_above > 45) {
+                if (h.frames > FRAMES_PER_SECOND / 2) h = HAND_STATE{};
                 return h.state != HAND_IDLE;
             }
             if (speed < 25) {
@@ -308,12 +314,12 @@ private:
                 held_ball_ = nearest;
                 ++figures_.catches;
             } else if (h.frames > 2 * FRAMES_PER_SECOND) {
-                h.state = HAND_IDLE;
+                h = HAND_STATE{};
             }
             return h.state != HAND_IDLE;
         case HAND_HOLDING:
-            if (!b || best_above > 24) {
-                h.state = HAND_IDLE;
+            if (!b || best_above > 45) {
+                h = HAND_STATE{};
                 held_ball_ = -1;
                 return false;
             }
