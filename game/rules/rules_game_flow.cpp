@@ -322,6 +322,11 @@ void rules_start_game() {
     audit_add(0, 0);
     sound_stop_all();
     rules_flow.start_speech_pending = 0;
+    // The three cues too: a sound cued late in the last game (a restart, an abandoned game) must not
+    // play in this one.
+    rules_flow.speech_cue_timer = 0;
+    rules_flow.sound669_cue_timer = 0;
+    rules_flow.sound667_cue_timer = 0;
     tilted = 0;
     end_of_ball_silence = 0;
     lampshow_stop();
@@ -778,15 +783,17 @@ void rules_end_of_game_statistics() {
     if (novice_game()) per_game[AUD_NOVICE_GAMES] = per_game[AUD_GAMES_PER_GAME];
     if (tournament_game) per_game[AUD_TOURNAMENT_GAMES] = per_game[AUD_GAMES_PER_GAME];
     if (challenge_game) per_game[AUD_CHALLENGE_GAMES] = per_game[AUD_GAMES_PER_GAME];
-    // The high-score reset counts games, one a game however many played it.
-    if (adjustment(ADJ_HIGH_SCORE_RESET) != 0) per_game[AUD_HIGH_SCORE_RESET_GAMES] = 1;
+    // The high-score reset counts plays as "GAMES COMPLETED" does: one for each player who joined,
+    // so a four-player game brings the reset four games nearer.
+    if (adjustment(ADJ_HIGH_SCORE_RESET) != 0) per_game[AUD_HIGH_SCORE_RESET_GAMES] = per_game[AUD_GAMES_PER_GAME];
     // One game in the audit of its player count, "ONE PLAYER GAMES" to "FOUR PLAYER GAMES".
     audit_add(AUD_ONE_PLAYER_GAMES + std::clamp(player_count, 1, PLAYERS) - 1, 1);
     per_game[AUD_GAMES_STARTED_COPY] = per_game[AUD_GAMES_PER_GAME];
     per_game[AUD_REPLAY_AWARDS_COPY] = per_game[AUD_REPLAY_AWARDS];
     audit_add_game_totals();
-    // HIGH-SCORE RESET EVERY n GAMES: the n-th game since the last reset resets the tables (the
-    // grand champion stays) before its own scores are entered.
+    // HIGH-SCORE RESET EVERY n GAMES: the first game that brings the count to n or past it resets
+    // the tables (the grand champion stays) before its own scores are entered; a game of several
+    // players may step over n.
     const int32_t reset_every = adjustment(ADJ_HIGH_SCORE_RESET);
     if (reset_every > 0 && game_data.audits[AUD_HIGH_SCORE_RESET_GAMES] >= reset_every) {
         highscore_reset_tables();
