@@ -1,6 +1,9 @@
 #include "game/frontend/account_scenes.h"
 
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/network/CCHttpResponse.h"
 #include "engine/nodes/CCDirector.h"
@@ -29,6 +32,28 @@ void show_message(UI_POPUP::PARENT& host, int text_id, CCObject* target, SEL_Cal
     popup->add_label(ui_text(text_id), 80);
     if (title_id >= 0) popup->add_label(ui_text(title_id), 120);
     popup->show(0.5f, 0.5f);
+}
+
+// The captions of the boxes left empty, listed for the player; empty when every box is filled.
+std::string missing_fields(std::initializer_list<std::pair<UI_TEXTBOX*, int>> boxes) {
+    std::string missing;
+    for (const auto& [box, caption] : boxes) {
+        if (*box_text(box) != '\0') continue;
+        if (!missing.empty()) missing += ", ";
+        missing += ui_text(caption);
+    }
+    return missing;
+}
+
+// Nothing goes to the server with a field left empty: the player is told which ones.
+bool refuse_missing_fields(UI_POPUP::PARENT& host, const std::string& missing, int title_id) {
+    if (missing.empty()) return false;
+    std::shared_ptr<UI_POPUP> popup = UI_POPUP::create(host);
+    popup->add_text_button(ui_text_upper(90).c_str(), 80, nullptr, nullptr, 1);
+    popup->add_label(ui_text_format(152, missing).c_str(), 80);
+    popup->add_label(ui_text(title_id), 120);
+    popup->show(0.5f, 0.5f);
+    return true;
 }
 
 }  // namespace
@@ -77,6 +102,9 @@ void CREATE_ACCOUNT_SCENE::onEnter() {
 }
 
 void CREATE_ACCOUNT_SCENE::on_create_pressed(CCObject*) {
+    const std::string missing = missing_fields(
+        {{email_box(), 83}, {confirm_email_box(), 84}, {user_id_box(), 85}, {password_box(), 86}});
+    if (refuse_missing_fields(*this, missing, 65)) return;
     std::shared_ptr<UI_POPUP> popup = UI_POPUP::create(*this);
     if (STRING(box_text(email_box())) != STRING(box_text(confirm_email_box()))) {
         popup->add_text_button(ui_text_upper(90).c_str(), 80, nullptr, nullptr, 1);
@@ -169,6 +197,7 @@ bool SIGN_IN_SCENE::init() {
 }
 
 void SIGN_IN_SCENE::on_sign_in_pressed(CCObject*) {
+    if (refuse_missing_fields(*this, missing_fields({{id_box(), 82}, {password_box(), 86}}), 75)) return;
     set_inputs_enabled(false);
     m_sign_in_button.get()->set_waiting(true);
     m_forgotten_button.get()->set_waiting(true);
@@ -187,7 +216,7 @@ void SIGN_IN_SCENE::login_succeeded() {
 
 void SIGN_IN_SCENE::login_failed(int result) {
     hide_loading_icon();
-    const int text = result == 1 ? 147 : result == 12 ? 146 : 145;
+    const int text = result == 1 ? 147 : result == 12 ? 146 : result == LOGIN_RESULT_NOT_STORED ? 151 : 145;
     show_message(*this, text, this, callfunc_selector(SIGN_IN_SCENE::on_result_closed));
 }
 

@@ -8,6 +8,7 @@
 #include "engine/network/CCHttpRequest.h"
 #include "engine/network/CCHttpResponse.h"
 #include "engine/platform/CCCommon.h"
+#include "game/app/settings/account_token_store.h"
 #include "game/app/settings/game_config.h"
 #include "game/app/templates/sha1.h"
 #include "game/frontend/online_requests.h"
@@ -105,10 +106,17 @@ void LOGIN::on_reply(CCHttpClient*, CCHttpResponse* response) {
     if (reply.read(response, APP_SCRIPT_GETLICENCE)) code = reply.result;
     if (code == 0) {
         const rapidjson::Value& d = reply.document;
-        GAME_CONFIG::set_licence_email(STRING(d["email"].GetString()));
-        GAME_CONFIG::set_licence_username(STRING(d["username"].GetString()));
-        GAME_CONFIG::set_licence_user_id(static_cast<int>(d["user_id"].GetUint()));
-        GAME_CONFIG::set_licence_token(STRING(d["token"].GetString()));
+        // The token first: without it the account could submit nothing, so an account whose token
+        // the store refuses (too large, a disk that fails) is not signed in at all.
+        const rapidjson::Value& token = d["token"];
+        if (!account_token_store::write_token(std::string(token.GetString(), token.GetStringLength()))) {
+            q2d::CCLog("Sign-in: the account's token could not be stored; not signed in");
+            code = LOGIN_RESULT_NOT_STORED;
+        } else {
+            GAME_CONFIG::set_licence_email(STRING(d["email"].GetString()));
+            GAME_CONFIG::set_licence_username(STRING(d["username"].GetString()));
+            GAME_CONFIG::set_licence_user_id(static_cast<int>(d["user_id"].GetUint()));
+        }
     }
     password.assign(password.size(), '\0');
     password.clear();

@@ -40,6 +40,10 @@ public:
 // The stored user id as the requests send it: unsigned decimal, "---" for no account.
 STRING app_user_id_text();
 
+// The sign-in result when the server accepted the account but its token could not be stored here:
+// the player is not signed in, and nothing of the account is kept.
+constexpr int LOGIN_RESULT_NOT_STORED = -2;
+
 class LOGIN_DELEGATE {
 public:
     virtual ~LOGIN_DELEGATE() = default;

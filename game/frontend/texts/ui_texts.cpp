@@ -67,7 +67,8 @@ constexpr const char* kEnglish[UI_TEXT_ROWS] = {
     "The username, e-mail address or password is incorrect.", "Sign out and change account settings?",
     "View in Browser",
     // 150
-    "Account - Terms of Use", "", "", "", "", "", "", "", "", "",
+    "Account - Terms of Use", "Your sign-in could not be saved on this device, so you are not signed in. Please try again.",
+    "Please fill in: {0}", "", "", "", "", "", "", "",
     // 160
     "", "Vertical Resolution: {0}", "Shadows & Reflections",
     "BALLS ONLY - Only balls have shadows and reflections\nBALLS & FLIPPERS - Balls and flippers have shadows and "

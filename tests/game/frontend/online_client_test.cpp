@@ -2,6 +2,9 @@
 // the six boards and their submission, and a whole game on the machine ending signed in or out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "game/app/settings/game_config.h"
 #include "game/frontend/online_client.h"
 #include "game/frontend/online_requests.h"
@@ -124,6 +127,47 @@ TEST_F(OnlineClient, EverySignInReplyButAGoodOneLeavesTheAccountAlone) {
         EXPECT_TRUE(LOGIN::instance()->password.empty());
     }
     EXPECT_EQ(delegate.succeeded, 0);
+}
+
+// The server accepts the account but its token cannot be kept here: the player is not signed in,
+// nothing of the account is kept, and the delegate hears why.
+TEST_F(OnlineClient, ASignInWhoseTokenCannotBeStoredKeepsNothing) {
+    const std::string token_path = dataPath() + "/Quorvex/account_token";
+    const struct {
+        const char* name;
+        std::size_t token_size;
+        bool token_path_blocked;  // a folder where the token file goes: the rename fails
+        int code;
+    } cases[] = {
+        {"a 4096-byte token", 4096, false, 0},
+        {"a 4097-byte token", 4097, false, LOGIN_RESULT_NOT_STORED},
+        {"a 100,000-byte token", 100000, false, LOGIN_RESULT_NOT_STORED},
+        {"the store fails", 10, true, LOGIN_RESULT_NOT_STORED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        login_sign_out();
+        delegate.failed.clear();
+        delegate.succeeded = 0;
+        if (c.token_path_blocked) ASSERT_TRUE(std::filesystem::create_directories(token_path + "/in_the_way"));
+        const std::string token(c.token_size, 'k');
+        server()->override("getlicence.php", R"({"json": {"result": 0, "user_id": 42, "username": "tester", "token": ")" +
+                                                 token + R"(", "email": "tester@example.com"}})");
+        sign_in("tester", "secret1");
+        if (c.code == 0) {
+            EXPECT_EQ(delegate.succeeded, 1);
+            EXPECT_EQ(GAME_CONFIG::get_licence_token(), token);
+            EXPECT_EQ(GAME_CONFIG::get_licence_username(), "tester");
+        } else {
+            ASSERT_EQ(delegate.failed.size(), 1u);
+            EXPECT_EQ(delegate.failed[0], c.code);
+            EXPECT_TRUE(nothing_stored());
+            EXPECT_EQ(network_test::readFile(dataPath() + "/Quorvex/UserDefault.xml").find("tester@example.com"),
+                      std::string::npos);
+        }
+        EXPECT_TRUE(LOGIN::instance()->password.empty());
+        std::filesystem::remove_all(token_path);
+    }
 }
 
 TEST_F(OnlineClient, AnUnactivatedAccountIsRefusedWithTwelve) {

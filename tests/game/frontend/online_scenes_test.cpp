@@ -255,6 +255,71 @@ TEST_F(OnlineScenes, AFailedSignInSaysWhyAndBringsTheInputsBack) {
     EXPECT_EQ(opened_pages(), "https://forum.example.test/forum/ucp.php?mode=sendpassword\n");
 }
 
+// A sign-in whose token this machine cannot keep is no sign-in: the player is told, and nothing of
+// the account is kept.
+TEST_F(OnlineScenes, ASignInThatCannotBeKeptSaysSoAndKeepsNothing) {
+    enter(SIGN_IN_SCENE::create_scene("", ""));
+    SIGN_IN_SCENE* scene = running<SIGN_IN_SCENE>();
+    ASSERT_NE(scene, nullptr);
+    const std::string token(100000, 'k');
+    OnlineSuite::server()->override("getlicence.php", R"({"json": {"result": 0, "user_id": 42, "username": "tester", "token": ")" +
+                                                          token + R"(", "email": "tester@example.com"}})");
+    type_into(scene->id_box(), "tester");
+    type_into(scene->password_box(), "secret1");
+    tap_node(scene->sign_in_button());
+    ASSERT_TRUE(until([&] { return shown(ui_text(151)) != nullptr; }));
+    frames(0.5f);
+    shot("sign_in_not_kept.png");
+    press_popup(ui_text_upper(90));
+    EXPECT_TRUE(scene->sign_in_button()->isEnabled());
+    EXPECT_EQ(hooks.main_menus, 0);
+    EXPECT_TRUE(GAME_CONFIG::get_licence_email().empty());
+    EXPECT_TRUE(GAME_CONFIG::get_licence_username().empty());
+    EXPECT_EQ(GAME_CONFIG::get_licence_user_id(), -1);
+    EXPECT_TRUE(GAME_CONFIG::get_licence_token().empty());
+}
+
+// Empty fields never reach the server: the popup names the ones to fill in.
+TEST_F(OnlineScenes, TheCreateAccountFormAsksForEmptyFieldsBeforeSending) {
+    enter(CREATE_ACCOUNT_SCENE::create_scene());
+    CREATE_ACCOUNT_SCENE* create = running<CREATE_ACCOUNT_SCENE>();
+    ASSERT_NE(create, nullptr);
+    tap_node(create->create_button());
+    frames(0.5f);
+    const std::string all = std::string(ui_text(83)) + ", " + ui_text(84) + ", " + ui_text(85) + ", " + ui_text(86);
+    ASSERT_NE(shown(ui_text_format(152, all)), nullptr);
+    EXPECT_EQ(shown(ui_text_upper(67)), nullptr) << "no I AGREE with fields empty";
+    shot("create_account_empty.png");
+    press_popup(ui_text_upper(90));
+    type_into(create->email_box(), "new@example.com");
+    type_into(create->confirm_email_box(), "new@example.com");
+    tap_node(create->create_button());
+    frames(0.5f);
+    ASSERT_NE(shown(ui_text_format(152, std::string(ui_text(85)) + ", " + ui_text(86))), nullptr);
+    press_popup(ui_text_upper(90));
+    EXPECT_TRUE(requests("adduser.php").empty());
+    EXPECT_TRUE(create->create_button()->isEnabled());
+}
+
+TEST_F(OnlineScenes, TheSignInFormAsksForEmptyFieldsBeforeSending) {
+    enter(SIGN_IN_SCENE::create_scene("", ""));
+    SIGN_IN_SCENE* sign_in = running<SIGN_IN_SCENE>();
+    ASSERT_NE(sign_in, nullptr);
+    tap_node(sign_in->sign_in_button());
+    frames(0.5f);
+    ASSERT_NE(shown(ui_text_format(152, std::string(ui_text(82)) + ", " + ui_text(86))), nullptr);
+    shot("sign_in_empty.png");
+    press_popup(ui_text_upper(90));
+    type_into(sign_in->id_box(), "tester");
+    tap_node(sign_in->sign_in_button());
+    frames(0.5f);
+    ASSERT_NE(shown(ui_text_format(152, ui_text(86))), nullptr);
+    press_popup(ui_text_upper(90));
+    EXPECT_TRUE(requests("getlicence.php").empty());
+    EXPECT_TRUE(sign_in->sign_in_button()->isEnabled());
+    EXPECT_FALSE(sign_in->get_loading_icon()->isVisible());
+}
+
 TEST_F(OnlineScenes, CreatingAnAccountChecksTheAddressesThenReportsTheServersAnswer) {
     enter(CREATE_ACCOUNT_SCENE::create_scene());
     CREATE_ACCOUNT_SCENE* scene = running<CREATE_ACCOUNT_SCENE>();
