@@ -308,7 +308,12 @@ private:
                 if (h.frames > FRAMES_PER_SECOND / 2) h = HAND_STATE{};
                 return h.state != HAND_IDLE;
             }
-            if (speed < 25) {
+            // At rest on the bat: a quarter of a second without moving half a pixel a frame.
+            if (std::hypot(b->x - h.last_x, b->y - h.last_y) < 0.5) ++h.still;
+            else h.still = 0;
+            h.last_x = b->x;
+            h.last_y = b->y;
+            if (h.still >= FRAMES_PER_SECOND / 4) {
                 h.state = HAND_HOLDING;
                 h.frames = frames_between(0.4, 2.0);
                 held_ball_ = nearest;
@@ -395,6 +400,8 @@ private:
         HAND state = HAND_IDLE;
         int32_t frames = 0;
         double react = -1;
+        int32_t still = 0;
+        double last_x = 0, last_y = 0;
     };
 
     const PLAYER_SETTINGS& settings_;
