@@ -55,13 +55,15 @@ struct PACKET {
 // A master: its own queue names, the program started with the given arguments and fake device mode.
 class MASTER {
 public:
-    explicit MASTER(bool frames_queue = true, bool command_queues = true) : prefix(unique_prefix()) {
+    // `command_size`: the size of every message of the command and reply queues.
+    explicit MASTER(bool frames_queue = true, bool command_queues = true, std::size_t command_size = SLAVE_MESSAGE_SIZE)
+        : prefix(unique_prefix()) {
         std::string error;
         if (command_queues) {
             commands = SLAVE_QUEUE::create(name(SLAVE_COMMAND_QUEUE_SUFFIX), SLAVE_COMMAND_QUEUE_CAPACITY,
-                                           SLAVE_MESSAGE_SIZE, &error);
+                                           command_size, &error);
             replies = SLAVE_QUEUE::create(name(SLAVE_REPLY_QUEUE_SUFFIX), SLAVE_REPLY_QUEUE_CAPACITY,
-                                          SLAVE_MESSAGE_SIZE, &error);
+                                          command_size, &error);
         }
         if (frames_queue) {
             frames = SLAVE_QUEUE::create(name(SLAVE_FRAME_QUEUE_SUFFIX), SLAVE_FRAME_QUEUE_CAPACITY,
@@ -353,6 +355,33 @@ TEST(DmdSlave, CabinetOutputsArePrintedWhenTheyChange) {
                                    "Flasher LOCK_ALPHA: nan\n"
                                    "Received message 12\n"
                                    "Received end message\n");
+}
+
+// The cabinet outputs are read only from a command that holds the whole record after its type word:
+// with commands of exactly that size they are printed; one byte shorter, the message is only named.
+TEST(DmdSlave, CabinetOutputsAreReadOnlyFromACommandThatHoldsTheWholeRecord) {
+    constexpr std::size_t whole = sizeof(std::int32_t) + sizeof(CABINET_OUTPUTS);
+    for (const std::size_t size : {whole, whole - 1}) {
+        MASTER master(true, true, size);
+        master.start({"m" + std::to_string(size)});
+        std::vector<unsigned char> reply(size);
+        std::size_t received = 0;
+        std::string error;
+        ASSERT_EQ(master.replies->timed_receive(reply.data(), reply.size(), &received, 10000, &error), SLAVE_QUEUE::OK)
+            << error << master.output();
+        CABINET_OUTPUTS outputs{};
+        outputs.solenoids[0] = 1;
+        outputs.button_lights[SLAVE_BUTTON_LIGHT_COUNT - 1] = 1;  // the record's last word
+        const SLAVE_MESSAGE message = cabinet_outputs(outputs);
+        ASSERT_EQ(master.commands->timed_send(&message, size, 10000, &error), SLAVE_QUEUE::OK) << error;
+        const SLAVE_MESSAGE end = slave_message_make(SLAVE_MESSAGE_TYPE::END);
+        ASSERT_EQ(master.commands->timed_send(&end, size, 10000, &error), SLAVE_QUEUE::OK) << error;
+        ASSERT_EQ(master.wait_exit(), 0) << master.output();
+        const std::string handled = size == whole ? "Solenoid PLUNGER: ON\nButton light MAGNOSAVE: ON\n" : "Received message 2\n";
+        EXPECT_EQ(master.output(), "Message size " + std::to_string(size) + "\nSending slave ready message\n" +
+                                       kDeviceLines + handled + "Received end message\n")
+            << size;
+    }
 }
 
 TEST(DmdSlave, TheLastMessageSizeWinsSoTheGamesCommandsAreOfTheWrongSize) {

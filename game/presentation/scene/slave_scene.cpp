@@ -44,8 +44,6 @@ constexpr int kSpriteManagerLayers = 15;
 constexpr int kSpeakerPanelWidth = speaker_panel::WIDTH;
 constexpr int kSpeakerPanelHeight = speaker_panel::HEIGHT;
 constexpr int kReadySendMilliseconds = 10000;
-// Light levels beyond the sliders' strongest boost are not light levels.
-constexpr float kLightLevelMax = 8.0f;
 
 // The ranges the master's settings keep to.
 struct RANGE {
@@ -61,10 +59,12 @@ bool lamp_has_panel_sprite(int lamp) {
              (lamp >= 76 && lamp <= 79) || lamp == 84);
 }
 
-// Both finite: the pair clamped into the ranges; otherwise nothing.
-std::optional<std::pair<float, float>> checked_pair(float a, float b, RANGE first, RANGE second) {
-    if (!std::isfinite(a) || !std::isfinite(b)) return std::nullopt;
-    return std::make_pair(std::clamp(a, first.low, first.high), std::clamp(b, second.low, second.high));
+// Both finite: the pair clamped into the ranges, true; otherwise untouched, false.
+bool check_pair(float& a, float& b, RANGE first, RANGE second) {
+    if (!std::isfinite(a) || !std::isfinite(b)) return false;
+    a = std::clamp(a, first.low, first.high);
+    b = std::clamp(b, second.low, second.high);
+    return true;
 }
 
 void log_refused(int type, const char* why) { CCLog("Refusing message type %d: %s", type, why); }
@@ -105,6 +105,52 @@ std::unique_ptr<BATCH_SPRITE_WRAPPER> panel_sprite(const std::string& name, bool
 bool slave_shows_backglass(const std::string& name) { return name == SLAVE_NAME_BACKGLASS || name == SLAVE_NAME_BACKBOX; }
 bool slave_is_backbox(const std::string& name) { return name == SLAVE_NAME_BACKBOX; }
 bool slave_shows_dot_matrix_display(const std::string& name) { return name == SLAVE_NAME_DMD || name == SLAVE_NAME_BACKBOX; }
+
+const char* slave_scene_check_message(SLAVE_MESSAGE& message) {
+    SLAVE_MESSAGE::PAYLOAD& payload = message.payload;
+    switch (static_cast<SLAVE_MESSAGE_TYPE>(message.type)) {
+        case SLAVE_MESSAGE_TYPE::DMD_POSITION:
+        case SLAVE_MESSAGE_TYPE::BACKGLASS_POSITION:
+        case SLAVE_MESSAGE_TYPE::SPEAKER_PANEL_POSITION:
+            if (!check_pair(payload.position.x, payload.position.y, kPositionRange, kPositionRange)) {
+                return "a position is not a finite number";
+            }
+            return nullptr;
+        case SLAVE_MESSAGE_TYPE::DMD_SCALE:
+        case SLAVE_MESSAGE_TYPE::BACKGLASS_SCALE:
+        case SLAVE_MESSAGE_TYPE::SPEAKER_PANEL_SCALE: {
+            const bool dmd = message.type == static_cast<std::int32_t>(SLAVE_MESSAGE_TYPE::DMD_SCALE);
+            if (!check_pair(payload.scale.scale, payload.scale.y_scale_multiplier,
+                            dmd ? kDmdScaleRange : kPictureScaleRange, kYScaleMultiplierRange)) {
+                return "a scale is not a finite number";
+            }
+            return nullptr;
+        }
+        case SLAVE_MESSAGE_TYPE::SCREEN_ROTATION:
+            if (payload.rotation < 0 || payload.rotation > 2) return "the rotation is not 0, 1 or 2";
+            return nullptr;
+        case SLAVE_MESSAGE_TYPE::LIGHT_LEVELS: {
+            constexpr int kValueCount = sizeof(LIGHT_LEVELS) / sizeof(float);
+            static_assert(kValueCount == SLAVE_LIGHT_GROUP_COUNT + SLAVE_LAMP_COUNT + SLAVE_FLASHER_COUNT);
+            float values[kValueCount];
+            std::memcpy(values, &payload.light_levels, sizeof values);
+            for (const float value : values) {
+                if (!std::isfinite(value)) return "a level is not a finite number";
+            }
+            for (float& value : values) value = std::clamp(value, 0.0f, SLAVE_SCENE_LIGHT_LEVEL_MAX);
+            std::memcpy(&payload.light_levels, values, sizeof values);
+            return nullptr;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+void slave_scene_take_page(const unsigned char* received, std::uint8_t* page) {
+    for (std::size_t i = 0; i < DOT_MATRIX_DISPLAY_FRAME_SIZE; ++i) {
+        page[i] = std::min<std::uint8_t>(received[i], DOT_MATRIX_DISPLAY_MAX_LEVEL);
+    }
+}
 
 std::unique_ptr<SLAVE_QUEUE> open_slave_message_queue(const std::string& name, std::size_t message_size) {
     const std::optional<std::string> prefix = slave_queue_prefix_from_environment();
@@ -358,7 +404,9 @@ void SLAVE_SCENE::drain_command_queue() {
     }
 }
 
-void SLAVE_SCENE::handle_command(const SLAVE_MESSAGE& message) {
+void SLAVE_SCENE::handle_command(const SLAVE_MESSAGE& received) {
+    SLAVE_MESSAGE message = received;
+    if (const char* refusal = slave_scene_check_message(message)) return log_refused(message.type, refusal);
     const SLAVE_MESSAGE::PAYLOAD& payload = message.payload;
     switch (static_cast<SLAVE_MESSAGE_TYPE>(message.type)) {
         case SLAVE_MESSAGE_TYPE::END:
@@ -367,72 +415,47 @@ void SLAVE_SCENE::handle_command(const SLAVE_MESSAGE& message) {
             CCDirector::sharedDirector()->end();
             return;
         case SLAVE_MESSAGE_TYPE::DMD_POSITION:
+            dmd_position = payload.position;
+            dmd_position_received = true;
+            return;
         case SLAVE_MESSAGE_TYPE::BACKGLASS_POSITION:
-        case SLAVE_MESSAGE_TYPE::SPEAKER_PANEL_POSITION: {
-            const auto position = checked_pair(payload.position.x, payload.position.y, kPositionRange, kPositionRange);
-            if (!position) return log_refused(message.type, "a position is not a finite number");
-            const SLAVE_POSITION value{position->first, position->second};
-            if (message.type == static_cast<std::int32_t>(SLAVE_MESSAGE_TYPE::DMD_POSITION)) {
-                dmd_position = value;
-                dmd_position_received = true;
-            } else if (message.type == static_cast<std::int32_t>(SLAVE_MESSAGE_TYPE::BACKGLASS_POSITION)) {
-                backglass_position = value;
-                backglass_position_received = true;
-            } else {
-                speaker_panel_position = value;
-                speaker_panel_position_received = true;
-            }
+            backglass_position = payload.position;
+            backglass_position_received = true;
             return;
-        }
+        case SLAVE_MESSAGE_TYPE::SPEAKER_PANEL_POSITION:
+            speaker_panel_position = payload.position;
+            speaker_panel_position_received = true;
+            return;
         case SLAVE_MESSAGE_TYPE::DMD_SCALE:
-        case SLAVE_MESSAGE_TYPE::BACKGLASS_SCALE:
-        case SLAVE_MESSAGE_TYPE::SPEAKER_PANEL_SCALE: {
-            const bool dmd = message.type == static_cast<std::int32_t>(SLAVE_MESSAGE_TYPE::DMD_SCALE);
-            const auto scale = checked_pair(payload.scale.scale, payload.scale.y_scale_multiplier,
-                                            dmd ? kDmdScaleRange : kPictureScaleRange, kYScaleMultiplierRange);
-            if (!scale) return log_refused(message.type, "a scale is not a finite number");
-            if (dmd) {
-                // The master's scale is for its own window; here the display is a third of it.
-                dmd_scale = scale->first / 3.0f;
-                dmd_y_scale_multiplier = scale->second;
-            } else if (message.type == static_cast<std::int32_t>(SLAVE_MESSAGE_TYPE::BACKGLASS_SCALE)) {
-                backglass_scale = scale->first;
-                backglass_y_scale_multiplier = scale->second;
-            } else {
-                speaker_panel_scale = scale->first;
-                speaker_panel_y_scale_multiplier = scale->second;
-            }
+            // The master's scale is for its own window; here the display is a third of it.
+            dmd_scale = payload.scale.scale / 3.0f;
+            dmd_y_scale_multiplier = payload.scale.y_scale_multiplier;
             return;
-        }
+        case SLAVE_MESSAGE_TYPE::BACKGLASS_SCALE:
+            backglass_scale = payload.scale.scale;
+            backglass_y_scale_multiplier = payload.scale.y_scale_multiplier;
+            return;
+        case SLAVE_MESSAGE_TYPE::SPEAKER_PANEL_SCALE:
+            speaker_panel_scale = payload.scale.scale;
+            speaker_panel_y_scale_multiplier = payload.scale.y_scale_multiplier;
+            return;
         case SLAVE_MESSAGE_TYPE::DMD_FLIPPED:
             dmd_flipped = payload.flag != 0;
             return;
         case SLAVE_MESSAGE_TYPE::SCREEN_ROTATION:
-            if (payload.rotation < 0 || payload.rotation > 2) {
-                return log_refused(message.type, "the rotation is not 0, 1 or 2");
-            }
             GAME_CONFIG::set_graphics_screen_rotation(static_cast<GAME_CONFIG::SCREEN_ROTATION>(payload.rotation));
             return;
         case SLAVE_MESSAGE_TYPE::LIGHT_LEVELS: {
-            constexpr int kValueCount = sizeof(LIGHT_LEVELS) / sizeof(float);
-            static_assert(kValueCount == SLAVE_LIGHT_GROUP_COUNT + SLAVE_LAMP_COUNT + SLAVE_FLASHER_COUNT);
-            float values[kValueCount];
-            std::memcpy(values, &payload.light_levels, sizeof values);
-            for (float& value : values) {
-                if (!std::isfinite(value)) return log_refused(message.type, "a level is not a finite number");
-                value = std::clamp(value, 0.0f, kLightLevelMax);
-            }
-            LIGHT_LEVELS checked;
-            std::memcpy(&checked, values, sizeof checked);
-            if (light_group_sprites[0]) light_group_sprites[0]->set_intensity(checked.light_groups[0]);
+            const LIGHT_LEVELS& levels = payload.light_levels;
+            if (light_group_sprites[0]) light_group_sprites[0]->set_intensity(levels.light_groups[0]);
             for (int i = 1; i < LIGHT_GROUP_COUNT; ++i) {
-                if (light_group_sprites[i]) light_group_sprites[i]->set_intensity_and_visibility(checked.light_groups[i]);
+                if (light_group_sprites[i]) light_group_sprites[i]->set_intensity_and_visibility(levels.light_groups[i]);
             }
             for (int i = 0; i < LAMP_COUNT; ++i) {
-                if (lamp_sprites[i]) lamp_sprites[i]->set_intensity_and_visibility(checked.lamps[i]);
+                if (lamp_sprites[i]) lamp_sprites[i]->set_intensity_and_visibility(levels.lamps[i]);
             }
             for (int i = 0; i < FLASHER_COUNT; ++i) {
-                if (flasher_sprites[i]) flasher_sprites[i]->set_intensity_and_visibility(checked.flashers[i]);
+                if (flasher_sprites[i]) flasher_sprites[i]->set_intensity_and_visibility(levels.flashers[i]);
             }
             return;
         }
@@ -466,10 +489,7 @@ void SLAVE_SCENE::drain_frame_queue() {
                   static_cast<int>(DOT_MATRIX_DISPLAY_FRAME_SIZE));
             continue;
         }
-        uint8_t* page = dmd_pages[dmd_front_index & 1];
-        for (std::size_t i = 0; i < DOT_MATRIX_DISPLAY_FRAME_SIZE; ++i) {
-            page[i] = std::min<uint8_t>(buffer[i], DOT_MATRIX_DISPLAY_MAX_LEVEL);
-        }
+        slave_scene_take_page(buffer, dmd_pages[dmd_front_index & 1]);
         dmd_frame_count_increment();
         trace("frame", 0);
     }

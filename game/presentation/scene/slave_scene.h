@@ -25,6 +25,17 @@ class BATCH_SPRITE_WRAPPER;
 // Opens an existing queue of the master's (with the test prefix, if any); null, logged, on failure.
 std::unique_ptr<SLAVE_QUEUE> open_slave_message_queue(const std::string& name, std::size_t message_size);
 
+// Light levels beyond the sliders' strongest boost are not light levels.
+constexpr float SLAVE_SCENE_LIGHT_LEVEL_MAX = 8.0f;
+// The checks on a received command before it changes anything: placements must be finite and are
+// clamped into the ranges the master's settings keep (positions 0..1, the display's scale 0.1..3,
+// the pictures' 0.5..1.5, height multipliers 0.5..3), the rotation must be 0..2, light levels
+// finite and are clamped to 0..SLAVE_SCENE_LIGHT_LEVEL_MAX. Null when the message is taken (as
+// clamped in place), otherwise why it is refused.
+const char* slave_scene_check_message(SLAVE_MESSAGE& message);
+// A received display page into the page shown, levels above the display's largest shown at it.
+void slave_scene_take_page(const unsigned char* received, std::uint8_t* page);
+
 bool slave_shows_backglass(const std::string& name);
 bool slave_is_backbox(const std::string& name);
 bool slave_shows_dot_matrix_display(const std::string& name);
