@@ -272,6 +272,19 @@ private:
                 nearest = n;
             }
         }
+        // A ball coming down this side's inlane: half the time the flipper goes up to catch it.
+        bool in_inlane = false;
+        for (int32_t n = 0; n < BALL_COUNT; ++n) {
+            const SEEN_BALL& ball = balls_[n];
+            const bool lane = side == 0 ? ball.x > 50 && ball.x < 70 : ball.x > 237 && ball.x < 256;
+            if (ball.on_table && ball.level == 0 && lane && ball.y > 135 && ball.y < 240 && ball.vy < 0) in_inlane = true;
+        }
+        if (in_inlane && !h.inlane_seen && h.state == HAND_IDLE && chance(0.5)) {
+            h.state = HAND_CATCHING;
+            h.frames = 0;
+            h.still = 0;
+        }
+        h.inlane_seen = in_inlane;
         const SEEN_BALL* b = nearest >= 0 ? &balls_[nearest] : nullptr;
         const double speed = b ? std::hypot(b->vx, b->vy) : 0;
         switch (h.state) {
@@ -305,7 +318,7 @@ private:
             // Held up; the ball has come to rest on the bat?
             ++h.frames;
             if (!b || best_above > 45) {
-                if (h.frames > FRAMES_PER_SECOND / 2) h = HAND_STATE{};
+                if (h.frames > 2 * FRAMES_PER_SECOND) h = HAND_STATE{};
                 return h.state != HAND_IDLE;
             }
             // At rest on the bat: a quarter of a second without moving half a pixel a frame.
@@ -318,7 +331,7 @@ private:
                 h.frames = frames_between(0.4, 2.0);
                 held_ball_ = nearest;
                 ++figures_.catches;
-            } else if (h.frames > 2 * FRAMES_PER_SECOND) {
+            } else if (h.frames > 3 * FRAMES_PER_SECOND) {
                 h = HAND_STATE{};
             }
             return h.state != HAND_IDLE;
@@ -402,6 +415,7 @@ private:
         double react = -1;
         int32_t still = 0;
         double last_x = 0, last_y = 0;
+        bool inlane_seen = false;
     };
 
     const PLAYER_SETTINGS& settings_;
