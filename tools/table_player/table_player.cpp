@@ -187,8 +187,8 @@ private:
                 ++figures_.drains[side];
                 if (settings_.verbose) {
                     static const char* const names[] = {"left outlane", "centre", "right outlane"};
-                    std::printf("seed %u %6.1f s: drain %s at (%.0f, %.0f); before:", settings_.seed,
-                                frame_ / double(FRAMES_PER_SECOND), names[side], x, y);
+                    std::printf("seed %u %6.1f s: drain %s at (%.0f, %.0f), hands %d %d; before:", settings_.seed,
+                                frame_ / double(FRAMES_PER_SECOND), names[side], x, y, hands_[0].state, hands_[1].state);
                     for (int32_t k = 0; k < 10; ++k) {
                         const SEEN_BALL& p = path_[n][(path_next_[n] + k) % 10];
                         if (p.on_table) std::printf(" (%.0f,%.0f)", p.x, p.y);

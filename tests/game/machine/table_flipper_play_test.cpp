@@ -1,6 +1,5 @@
 // The real table's lower flippers as a player uses them: a ball coming down an inlane onto a
-// raised flipper is caught and held, a held ball is passed to the other flipper, and a held ball
-// dropped and flipped at reaches the shots the flipper faces within a window a player can hit.
+// raised flipper is caught and held, and a held ball is passed to the other flipper.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "game/machine/ball_physics.h"
 #include "game/machine/flippers_nudge.h"
 #include "game/machine/machine_ids.h"
+#include "game/machine/machine_world.h"
 #include "game/machine/switch_matrix.h"
 #include "tests/game/machine/physics_test_support.h"
 
@@ -115,6 +115,105 @@ const INLANE inlanes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, InlaneCradle, ::testing::ValuesIn(inlanes),
+                         [](const ::testing::TestParamInfo<INLANE>& info) { return std::string(info.param.name); });
+
+// A post pass: the held ball is let roll down the bat, and a short tap bounces it off the post
+// above the flipper's inlane across to the other flipper, held up to catch it.
+class PostPass : public TableFlipperPlay, public ::testing::WithParamInterface<INLANE> {};
+
+TEST_P(PostPass, AShortTapAfterTheReleaseMovesTheHeldBallToTheOtherFlipper) {
+    const INLANE& lane = GetParam();
+    const bool left = lane.flipper == FLIPPER_LOWER_LEFT;
+    const int32_t other = left ? FLIPPER_LOWER_RIGHT : FLIPPER_LOWER_LEFT;
+    place(0, lane.x, lane.y, 0, 0, 0);
+    run(3 * 1050, left, !left);
+    ASSERT_TRUE(held_on(lane.flipper));
+    const MACHINE_WORLD held = machine_world;
+    const int32_t phase = phase_;
+    int32_t passed = 0;
+    std::string made;
+    for (int32_t wait = 150; wait <= 400; wait += 10) {
+        machine_world = held;
+        phase_ = phase;
+        run(wait, !left, left);   // the held flipper let down, the other raised
+        run(12, true, true);      // the tap
+        run(3000, !left, left);
+        if (held_on(other)) {
+            ++passed;
+            made += " " + std::to_string(wait);
+        }
+    }
+    // A player finds the timing: the tap passes the ball at several of the waits tried.
+    EXPECT_GE(passed, 5) << "passed after" << made << " ticks";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PostPass, ::testing::ValuesIn(inlanes),
+                         [](const ::testing::TestParamInfo<INLANE>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The shots a flipper's ball can make, each by the switch that says it was made.
+struct AIM_SHOT {
+    const char* name;
+    int32_t made_switch;
+    int32_t first_switch;  // for the orbits: the low switch closes first
+};
+
+const AIM_SHOT aim_shots[] = {
+    {"left ramp", SWITCH_LEFT_RAMP_EXIT, -1},
+    {"right ramp", SWITCH_RIGHT_RAMP_EXIT, -1},
+    {"top ramp", SWITCH_TOP_RAMP_EXIT, -1},
+    {"left orbit", SWITCH_LEFT_ORBIT_HIGH, SWITCH_LEFT_ORBIT_LOW},
+    {"right orbit", SWITCH_RIGHT_ORBIT_HIGH, SWITCH_RIGHT_ORBIT_LOW},
+    {"middle orbit", SWITCH_SPINNER, SWITCH_MIDDLE_RAMP_ENTRY},
+    {"centre scoop", SWITCH_MIDDLE_SCOOP, -1},
+};
+
+class AimFromAHeldBall : public TableFlipperPlay, public ::testing::WithParamInterface<INLANE> {
+protected:
+    // Which shot a flip made: the first whose switches closed in order.
+    std::string made() const {
+        for (const AIM_SHOT& shot : aim_shots) {
+            bool first_seen = shot.first_switch < 0;
+            for (int32_t s : closed) {
+                if (s == shot.first_switch) first_seen = true;
+                if (s == shot.made_switch && first_seen) return shot.name;
+            }
+        }
+        return "";
+    }
+};
+
+TEST_P(AimFromAHeldBall, Windows) {
+    const INLANE& lane = GetParam();
+    const bool left = lane.flipper == FLIPPER_LOWER_LEFT;
+    place(0, lane.x, lane.y, 0, 0, 0);
+    run(3 * 1050, left, !left);
+    ASSERT_TRUE(held_on(lane.flipper));
+    const MACHINE_WORLD held = machine_world;
+    const int32_t phase = phase_;
+    std::string last;
+    int32_t from = 0;
+    for (int32_t wait = 0; wait <= 600; wait += 2) {
+        machine_world = held;
+        phase_ = phase;
+        closed.clear();
+        for (bool& c : was_closed_) c = false;
+        run(wait, false, false);
+        run(300, left, !left);
+        run(2000, false, false);
+        const std::string shot = made();
+        if (shot != last) {
+            if (!last.empty()) std::printf("%s: %s %d..%d ms\n", lane.name, last.c_str(), from * 1000 / 1050, (wait - 2) * 1000 / 1050);
+            last = shot;
+            from = wait;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AimFromAHeldBall, ::testing::ValuesIn(inlanes),
                          [](const ::testing::TestParamInfo<INLANE>& info) { return std::string(info.param.name); });
 
 }  // namespace
