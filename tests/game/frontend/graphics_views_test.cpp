@@ -212,7 +212,11 @@ TEST(DownloadServer, TheEnvironmentChoosesOnlyAWebAddress) {
     for (const Case& c : {Case{"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
                           Case{"HTTPS://example.org/packs//", "HTTPS://example.org/packs"},
                           Case{"file:///etc", built_in}, Case{"ftp://example.org", built_in},
-                          Case{"http://exa mple.org", built_in}, Case{"http:///x", built_in}}) {
+                          Case{"http://exa mple.org", built_in}, Case{"http:///x", built_in},
+                          // The characters refused at the bounds of what an address may carry.
+                          Case{"http://example.org/!", "http://example.org/!"}, Case{"http://example.org/\x1f", built_in},
+                          Case{"http://example.org/\x7f", built_in}, Case{"http://example.org/~", "http://example.org/~"},
+                          Case{"http://example.org\\x", built_in}}) {
         ::setenv("QUORVEX_DOWNLOAD_SERVER", c.value, 1);
         EXPECT_EQ(VIEW_MANAGER::download_server(), c.expected) << c.value;
     }
