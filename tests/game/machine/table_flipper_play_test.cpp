@@ -1,5 +1,6 @@
 // The real table's lower flippers as a player uses them: a ball coming down an inlane onto a
-// raised flipper is caught and held, and a held ball is passed to the other flipper.
+// raised flipper is caught and held, a held ball is passed to the other flipper, and a held ball
+// let down and flipped at reaches the shots the flipper faces within a window of flip times.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -150,70 +151,59 @@ TEST_P(PostPass, AShortTapAfterTheReleaseMovesTheHeldBallToTheOtherFlipper) {
 INSTANTIATE_TEST_SUITE_P(Table, PostPass, ::testing::ValuesIn(inlanes),
                          [](const ::testing::TestParamInfo<INLANE>& info) { return std::string(info.param.name); });
 
-}  // namespace
-
-namespace {
-
-// The shots a flipper's ball can make, each by the switch that says it was made.
-struct AIM_SHOT {
+// Aiming from a held ball: the player lets the flipper down and flips again as the ball rolls down
+// the bat; the longest run of flip times that make a shot is the shot's window.
+struct AIM {
     const char* name;
+    int32_t flipper;
     int32_t made_switch;
-    int32_t first_switch;  // for the orbits: the low switch closes first
+    int32_t min_window_ms;   // the longest run of flip times that make the shot, at least
 };
 
-const AIM_SHOT aim_shots[] = {
-    {"left ramp", SWITCH_LEFT_RAMP_EXIT, -1},
-    {"right ramp", SWITCH_RIGHT_RAMP_EXIT, -1},
-    {"top ramp", SWITCH_TOP_RAMP_EXIT, -1},
-    {"left orbit", SWITCH_LEFT_ORBIT_HIGH, SWITCH_LEFT_ORBIT_LOW},
-    {"right orbit", SWITCH_RIGHT_ORBIT_HIGH, SWITCH_RIGHT_ORBIT_LOW},
-    {"middle orbit", SWITCH_SPINNER, SWITCH_MIDDLE_RAMP_ENTRY},
-    {"centre scoop", SWITCH_MIDDLE_SCOOP, -1},
+const AIM aims[] = {
+    {"LeftFlipperRightRamp", FLIPPER_LOWER_LEFT, SWITCH_RIGHT_RAMP_EXIT, 15},
+    {"RightFlipperLeftRamp", FLIPPER_LOWER_RIGHT, SWITCH_LEFT_RAMP_EXIT, 12},
+    {"RightFlipperTopRamp", FLIPPER_LOWER_RIGHT, SWITCH_TOP_RAMP_EXIT, 20},
 };
 
-class AimFromAHeldBall : public TableFlipperPlay, public ::testing::WithParamInterface<INLANE> {
-protected:
-    // Which shot a flip made: the first whose switches closed in order.
-    std::string made() const {
-        for (const AIM_SHOT& shot : aim_shots) {
-            bool first_seen = shot.first_switch < 0;
-            for (int32_t s : closed) {
-                if (s == shot.first_switch) first_seen = true;
-                if (s == shot.made_switch && first_seen) return shot.name;
-            }
-        }
-        return "";
-    }
-};
+class AimFromAHeldBall : public TableFlipperPlay, public ::testing::WithParamInterface<AIM> {};
 
-TEST_P(AimFromAHeldBall, Windows) {
-    const INLANE& lane = GetParam();
-    const bool left = lane.flipper == FLIPPER_LOWER_LEFT;
-    place(0, lane.x, lane.y, 0, 0, 0);
+TEST_P(AimFromAHeldBall, TheShotHasAWindowOfFlipTimes) {
+    const AIM& aim = GetParam();
+    const bool left = aim.flipper == FLIPPER_LOWER_LEFT;
+    place(0, left ? inlanes[0].x : inlanes[1].x, left ? inlanes[0].y : inlanes[1].y, 0, 0, 0);
     run(3 * 1050, left, !left);
-    ASSERT_TRUE(held_on(lane.flipper));
+    ASSERT_TRUE(held_on(aim.flipper));
     const MACHINE_WORLD held = machine_world;
     const int32_t phase = phase_;
-    std::string last;
-    int32_t from = 0;
-    for (int32_t wait = 0; wait <= 600; wait += 2) {
+    int32_t run_from = -1, longest = 0, longest_from = 0;
+    std::string made_at;
+    for (int32_t wait = 100; wait <= 700; ++wait) {
         machine_world = held;
         phase_ = phase;
         closed.clear();
         for (bool& c : was_closed_) c = false;
-        run(wait, false, false);
-        run(300, left, !left);
+        run(wait, false, false);  // let down: the ball rolls down the bat
+        run(300, left, !left);    // the flip
         run(2000, false, false);
-        const std::string shot = made();
-        if (shot != last) {
-            if (!last.empty()) std::printf("%s: %s %d..%d ms\n", lane.name, last.c_str(), from * 1000 / 1050, (wait - 2) * 1000 / 1050);
-            last = shot;
-            from = wait;
+        bool made = false;
+        for (int32_t sw : closed) made = made || sw == aim.made_switch;
+        if (made && run_from < 0) run_from = wait;
+        if (!made && run_from >= 0) {
+            if (wait - run_from > longest) {
+                longest = wait - run_from;
+                longest_from = run_from;
+            }
+            made_at += " " + std::to_string(run_from) + ".." + std::to_string(wait - 1);
+            run_from = -1;
         }
     }
+    const int32_t window_ms = longest * 1000 / 1050;
+    EXPECT_GE(window_ms, aim.min_window_ms) << "made with flips after (ticks):" << made_at << "; longest from "
+                                            << longest_from;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AimFromAHeldBall, ::testing::ValuesIn(inlanes),
-                         [](const ::testing::TestParamInfo<INLANE>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, AimFromAHeldBall, ::testing::ValuesIn(aims),
+                         [](const ::testing::TestParamInfo<AIM>& info) { return std::string(info.param.name); });
 
 }  // namespace
