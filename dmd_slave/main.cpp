@@ -1,10 +1,12 @@
 // The display slave program: the game starts it as its "dmd" slave when option d names it. It
-// forwards the game's display frames to a PinDMD and prints the cabinet outputs that change.
+// forwards the game's display frames to a PinDMD and prints the cabinet outputs that change. It
+// ends on the game's end message, or by itself when the game has gone without one.
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/interprocess/ipc/message_queue.hpp>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "dmd_slave/pin_dmd.h"
+#include "game/presentation/slave_protocol/slave_master_watch.h"
 #include "game/presentation/slave_protocol/slave_protocol.h"
 
 namespace {
@@ -26,6 +29,21 @@ namespace ipc = boost::interprocess;
 constexpr long kMinimumMessageSize = 4;
 constexpr long kMaximumMessageSize = 65536;
 constexpr long kFrameWaitMicroseconds = 500000;
+constexpr long kReadySendMicroseconds = 500000;
+
+// Set by SIGTERM (also what the kernel sends when the master dies): the loop ends at its next turn
+// and the display is let go as the program ends normally.
+volatile std::sig_atomic_t terminate_requested = 0;
+
+void on_terminate(int) { terminate_requested = 1; }
+
+SLAVE_MASTER_WATCH master_watch;
+
+bool master_has_gone() {
+    if (terminate_requested == 0 && slave_master_is_alive(master_watch)) return false;
+    std::printf("The master has gone, ending\n");
+    return true;
+}
 
 constexpr const char* kFlasherNames[SLAVE_FLASHER_COUNT] = {"LEFT_RETURN_LANE", "RIGHT_RETURN_LANE", "TIME_MACHINE",
                                                             "LOCK_ALPHA",       "LOCK_BETA",         "LOCK_GAMMA",
@@ -97,6 +115,13 @@ int main(int argc, char** argv) {
     // Lines reach a log or a pipe as they are printed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
+    // The handler first, so the kernel's signal for a dead master is never the default kill.
+    struct sigaction action {};
+    action.sa_handler = on_terminate;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    master_watch = slave_watch_master(SIGTERM);
+
     std::optional<long> message_size;
     bool size_given = false;
     for (int i = 1; i < argc; ++i) {
@@ -127,7 +152,13 @@ int main(int argc, char** argv) {
     try {
         const std::int32_t ready = static_cast<std::int32_t>(SLAVE_MESSAGE_TYPE::READY);
         std::memcpy(command.data(), &ready, sizeof ready);
-        reply_queue->send(command.data(), command.size(), 0);
+        // Waits for room as long as there is a master to make it.
+        for (;;) {
+            const boost::posix_time::ptime deadline = boost::posix_time::microsec_clock::universal_time() +
+                                                      boost::posix_time::microseconds(kReadySendMicroseconds);
+            if (reply_queue->timed_send(command.data(), command.size(), 0, deadline)) break;
+            if (master_has_gone()) return 0;
+        }
     } catch (const std::exception& error) {
         std::printf("Error sending slave ready message: %s\n", error.what());
     }
@@ -137,6 +168,7 @@ int main(int argc, char** argv) {
 
     bool end_requested = false;
     while (!end_requested) {
+        if (master_has_gone()) return 0;
         // Frames first, for as long as they keep coming; commands are read in the first pause.
         try {
             for (;;) {

@@ -15,11 +15,13 @@
 #include <spawn.h>
 #include <signal.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "game/presentation/slave_protocol/slave_master_watch.h"
 #include "game/presentation/slave_protocol/slave_protocol.h"
 #include "game/presentation/slave_protocol/slave_queue.h"
 #include "tests/support/TempDir.h"
@@ -72,6 +74,7 @@ public:
         EXPECT_EQ(error, "");
     }
     ~MASTER() {
+        if (middle > 0) kill_middle();
         if (pid > 0) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
@@ -83,7 +86,10 @@ public:
 
     std::string name(const char* suffix) const { return slave_queue_name(prefix, SLAVE_NAME_DMD, suffix); }
 
-    void start(const std::vector<std::string>& arguments, const std::string& usb_mode = "") {
+    // `extra_env`: entries added to the program's environment. `through_middle`: the program is
+    // started by a middle process standing in for the game, which the test can kill.
+    void start(const std::vector<std::string>& arguments, const std::string& usb_mode = "",
+               const std::vector<std::string>& extra_env = {}, bool through_middle = false) {
         std::vector<std::string> args = {QUORVEX_DMD_SLAVE_PROGRAM};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
@@ -94,6 +100,7 @@ public:
                                         std::string("LD_PRELOAD=") + QUORVEX_FAKE_USB_LIBRARY,
                                         "QUORVEX_FAKE_USB=" + usb_mode, "QUORVEX_FAKE_USB_RECORD=" + record_path(),
                                         "ASAN_OPTIONS=verify_asan_link_order=0"};
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
             if (entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0) env.push_back(entry);
@@ -106,8 +113,33 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+        if (!through_middle) {
+            ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+        } else {
+            int pipe_ends[2];
+            ASSERT_EQ(::pipe(pipe_ends), 0);
+            middle = ::fork();
+            ASSERT_GE(middle, 0);
+            if (middle == 0) {
+                // The middle: starts the program, says its pid, and waits to be killed.
+                pid_t started = -1;
+                if (posix_spawn(&started, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) started = -1;
+                (void)!::write(pipe_ends[1], &started, sizeof started);
+                for (;;) ::pause();
+            }
+            ::close(pipe_ends[1]);
+            ASSERT_EQ(::read(pipe_ends[0], &pid, sizeof pid), static_cast<ssize_t>(sizeof pid));
+            ::close(pipe_ends[0]);
+            ASSERT_GT(pid, 0);
+        }
         posix_spawn_file_actions_destroy(&actions);
+    }
+    // Kills the middle process as a crash would, and reaps it.
+    void kill_middle() {
+        ASSERT_GT(middle, 0);
+        ::kill(middle, SIGKILL);
+        ::waitpid(middle, nullptr, 0);
+        middle = -1;
     }
 
     // The exit code, or -1 when the program is still running after the wait.
@@ -183,6 +215,7 @@ public:
     std::string prefix;
     std::unique_ptr<SLAVE_QUEUE> commands, replies, frames;
     pid_t pid = -1;
+    pid_t middle = -1;
 };
 
 FRAME blank_frame() { return FRAME(DOT_MATRIX_DISPLAY_FRAME_SIZE, 0); }
@@ -444,6 +477,49 @@ TEST(DmdSlave, WithoutAUsableDeviceTheQueuesAreStillServed) {
             << c.mode;
         EXPECT_TRUE(master.packets().empty()) << c.mode;
     }
+}
+
+// A game killed outright sends no end message: the program ends by itself, lets the display go,
+// and does not hold it against the next run.
+TEST(DmdSlave, ItEndsWhenItsMasterIsKilled) {
+    // Orphans of this test come back to it, so it sees the program end.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    {
+        MASTER master;
+        master.start({"m392"}, "", {}, true);
+        ASSERT_TRUE(master.receive_ready());
+        master.send_frame(FRAME(DOT_MATRIX_DISPLAY_FRAME_SIZE, 15));
+        ASSERT_TRUE(master.output_shows("pindmd interface claimed\n"));
+        master.kill_middle();
+        const auto killed = std::chrono::steady_clock::now();
+        EXPECT_EQ(master.wait_exit(5s), 0) << master.output();
+        EXPECT_LT(std::chrono::steady_clock::now() - killed, 3s);
+        EXPECT_NE(master.output().find("The master has gone, ending\n"), std::string::npos) << master.output();
+        EXPECT_EQ(master.output().find("Received end message"), std::string::npos);
+    }
+    {
+        // The master died before the program could ask to hear of it: the pid the game named is gone.
+        pid_t gone = ::fork();
+        ASSERT_GE(gone, 0);
+        if (gone == 0) ::_exit(0);
+        ::waitpid(gone, nullptr, 0);
+        MASTER master;
+        master.start({"m392"}, "", {std::string(SLAVE_MASTER_PID_VARIABLE) + "=" + std::to_string(gone)});
+        EXPECT_EQ(master.wait_exit(5s), 0) << master.output();
+        EXPECT_NE(master.output().find("The master has gone, ending\n"), std::string::npos) << master.output();
+    }
+    {
+        // A master that is there, named in the environment: the program serves it and ends on END.
+        MASTER master;
+        master.start({"m392"}, "", {std::string(SLAVE_MASTER_PID_VARIABLE) + "=" + std::to_string(::getpid())});
+        ASSERT_TRUE(master.receive_ready());
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_EQ(master.wait_exit(0ms), -1) << master.output();
+        master.send_end();
+        EXPECT_EQ(master.wait_exit(), 0);
+        EXPECT_NE(master.output().find("Received end message\n"), std::string::npos);
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "engine/platform/window/CCEGLViewProtocol.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/CCSet.h"
@@ -175,7 +175,20 @@ CCRect CCEGLViewProtocol::keepOnDisplays(const CCRect& stored, const std::vector
                   primary.origin.y + (primary.size.height - height) / 2.0f, width, height);
 }
 
+bool CCEGLViewProtocol::isOpenableWindowRect(const CCRect& rect) {
+    const bool finite = std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) &&
+                        std::isfinite(rect.size.width) && std::isfinite(rect.size.height);
+    return finite && rect.size.width >= 0.0f && rect.size.width <= kLargestWindowSide && rect.size.height >= 0.0f &&
+           rect.size.height <= kLargestWindowSide;
+}
+
 CCRect CCEGLViewProtocol::getInitialWindowRect() {
+    if (!isOpenableWindowRect(s_initialWindowRect)) {
+        // A window that large is refused by the window system: the program would not start at all.
+        CCLog("The window's size %.0f by %.0f cannot be opened; the first placement is used",
+              s_initialWindowRect.size.width, s_initialWindowRect.size.height);
+        s_initialWindowRect = CCRectZero;
+    }
     if (s_initialWindowRect.size.width > 0.0f && s_initialWindowRect.size.height > 0.0f) {
         CCPlatformBackend* backend = ccPlatformBackend();
         std::vector<CCRect> displays;

@@ -77,6 +77,12 @@ public:
     // The outer window rectangle the window is created at: the stored one when it has a size,
     // else three quarters of the screen, centred.
     static void setInitialWindowRect(const CCRect& rect);
+    // The rectangle as set, before any placement.
+    static CCRect storedInitialWindowRect() { return s_initialWindowRect; }
+    // The largest window side the window system opens (SDL refuses larger).
+    static constexpr float kLargestWindowSide = 16384.0f;
+    // Finite, and no side negative or above the largest: a window of that size can be opened.
+    static bool isOpenableWindowRect(const CCRect& rect);
     static CCRect getInitialWindowRect();
     // The stored rectangle over the given screen.
     static CCRect initialWindowRectOnScreen(const CCRect& stored, const CCRect& screen);

@@ -129,9 +129,8 @@ void STARTUP_SETTINGS_HOOKS::init() { GAME_CONFIG::init(); }
 q2d::CCRect STARTUP_SETTINGS_HOOKS::get_window_rectangle() {
     const q2d::CCRect rectangle = GAME_CONFIG::get_window_rectangle();
     // A hand-edited file must not place the window nowhere.
-    const bool usable = std::isfinite(rectangle.origin.x) && std::isfinite(rectangle.origin.y) &&
-                        std::isfinite(rectangle.size.width) && std::isfinite(rectangle.size.height) &&
-                        rectangle.size.width > 0.0f && rectangle.size.height > 0.0f;
+    const bool usable = q2d::CCEGLViewProtocol::isOpenableWindowRect(rectangle) && rectangle.size.width > 0.0f &&
+                        rectangle.size.height > 0.0f;
     return usable ? rectangle : q2d::CCRectZero;
 }
 

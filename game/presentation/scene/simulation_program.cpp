@@ -16,6 +16,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCRegularFile.h"
 #include "engine/platform/window/CCEGLView.h"
+#include "engine/platform/window/CCPlatformBackend.h"
 #include <GL/glew.h>
 #include "engine/rendering/CCImage.h"
 #include "engine/rendering/CCShaderCache.h"
@@ -227,6 +228,16 @@ public:
         read_input_script();
     }
     void create_slaves(int monitor_count) override {
+        // Windows with no place of their own open clear of each other, the table's included.
+        std::vector<q2d::CCRect> displays;
+        q2d::CCPlatformBackend* backend = q2d::ccPlatformBackend();
+        for (int display = 0; display < backend->displayCount(); ++display) {
+            q2d::CCRect bounds;
+            if (backend->displayBounds(display, &bounds)) displays.push_back(bounds);
+        }
+        q2d::CCEGLViewProtocol::setInitialWindowRect(SLAVE_MANAGER::instance()->plan_first_windows(
+            displays, q2d::CCEGLViewProtocol::storedInitialWindowRect(), monitor_count,
+            !command_line_dmd_executable().empty()));
         SLAVE_MANAGER::instance()->create_slaves(monitor_count, command_line_dmd_executable().c_str(),
                                                  command_line_feedback_executable().c_str());
     }

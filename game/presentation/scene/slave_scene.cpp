@@ -1,8 +1,6 @@
 #include "game/presentation/scene/slave_scene.h"
 
 #include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -195,9 +193,8 @@ bool SLAVE_SCENE::init() {
     scheduleUpdate();
 
     // A slave never outlives its master: the kernel tells it when the master dies, and each frame
-    // checks that the master is still the one that started it.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    master_pid = ::getppid();
+    // checks that the master is still there.
+    master_watch = slave_watch_master(SIGTERM);
 
     command_queue = open_slave_message_queue(slave_name + SLAVE_COMMAND_QUEUE_SUFFIX, SLAVE_MESSAGE_SIZE);
     reply_queue = open_slave_message_queue(slave_name + SLAVE_REPLY_QUEUE_SUFFIX, SLAVE_MESSAGE_SIZE);
@@ -519,10 +516,59 @@ void SLAVE_SCENE::report_window() {
 }
 
 void SLAVE_SCENE::end_when_master_has_gone() {
-    if (ending || ::getppid() == master_pid) return;
+    if (ending || slave_master_is_alive(master_watch)) return;
     CCLog("The master process has gone, ending");
     ending = true;
     CCDirector::sharedDirector()->end();
+}
+
+SLAVE_RECT slave_picture_frame(float root_width, float root_height, const std::vector<SLAVE_PICTURE>& pictures) {
+    // Heights in widths of the frame: each picture needs room above and below its centre, and two
+    // pictures one above the other need the gap between their centres to hold both halves.
+    constexpr float kNearestEdge = 0.05f;  // a centre on the very edge cannot show whole anyway
+    constexpr float kTallestFrame = 16.0f;
+    float needed = 0.0f;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const SLAVE_PICTURE& p = pictures[i];
+        const float half = 0.5f * p.scale * p.y_scale_multiplier * p.aspect;
+        const float room = std::max(std::min(p.position_y, 1.0f - p.position_y), kNearestEdge);
+        needed = std::max(needed, half / room);
+        for (std::size_t j = i + 1; j < pictures.size(); ++j) {
+            const SLAVE_PICTURE& q = pictures[j];
+            const float gap = std::fabs(p.position_y - q.position_y);
+            if (gap < kNearestEdge) continue;  // placed over each other on purpose
+            needed = std::max(needed, (half + 0.5f * q.scale * q.y_scale_multiplier * q.aspect) / gap);
+        }
+    }
+    needed = std::min(needed, kTallestFrame);
+    SLAVE_RECT frame{0.0f, 0.0f, root_width, root_height};
+    if (!(needed > 0.0f) || root_height >= root_width * needed) return frame;
+    frame.width = root_height / needed;
+    frame.x = (root_width - frame.width) / 2.0f;
+    return frame;
+}
+
+float dmd_window_dot_scale(float dmd_scale, float y_scale_multiplier, float root_width, float root_height) {
+    const float fit = std::min(root_width / float(DOT_MATRIX_DISPLAY_FRAME_WIDTH),
+                               root_height / (float(DOT_MATRIX_DISPLAY_FRAME_HEIGHT) * y_scale_multiplier));
+    return 3.0f * dmd_scale * fit;
+}
+
+SLAVE_RECT SLAVE_SCENE::picture_frame() const {
+    const CCSize root = root_node.get()->getContentSize();
+    std::vector<SLAVE_PICTURE> pictures;
+    if (backglass_sprite != nullptr) {
+        const CCSize size = backglass_sprite->getContentSize();
+        if (size.width > 0.0f) {
+            pictures.push_back({size.height / size.width, backglass_position.y, backglass_scale,
+                                backglass_y_scale_multiplier});
+        }
+    }
+    if (speaker_panel_created) {
+        pictures.push_back({float(kSpeakerPanelHeight) / float(kSpeakerPanelWidth), speaker_panel_position.y,
+                            speaker_panel_scale, speaker_panel_y_scale_multiplier});
+    }
+    return slave_picture_frame(root.width, root.height, pictures);
 }
 
 SLAVE_RECT speaker_panel_display_window(float root_width, float root_height, float position_x, float position_y,
@@ -555,14 +601,21 @@ void SLAVE_SCENE::update_dot_matrix_display() {
         // The backbox window: the display belongs in the speaker panel's window, where a real
         // backbox has it, as large as the window at the master's own scale (a third of the whole
         // window, as the display window has it, left it small, dim dots over the backglass).
-        const SLAVE_RECT window = speaker_panel_display_window(root.width, root.height, speaker_panel_position.x,
-                                                               speaker_panel_position.y, speaker_panel_scale,
-                                                               speaker_panel_y_scale_multiplier);
+        const SLAVE_RECT frame = picture_frame();
+        SLAVE_RECT window = speaker_panel_display_window(frame.width, frame.height, speaker_panel_position.x,
+                                                         speaker_panel_position.y, speaker_panel_scale,
+                                                         speaker_panel_y_scale_multiplier);
+        window.x += frame.x;
+        window.y += frame.y;
         dot_matrix_display->set_scale_xy(backbox_display_dot_scale(dmd_scale, window), dmd_y_scale_multiplier);
         dot_matrix_display->set_position_within(dmd_position.x, dmd_position.y, window.x, window.y, window.width,
                                                 window.height);
     } else {
-        dot_matrix_display->set_scale_xy(dmd_scale * root.width / float(DOT_MATRIX_DISPLAY_FRAME_WIDTH),
+        // A window of its own: the master's scale 1 shows the display as large as the window holds
+        // it, as in the backbox's display window (a third of the window's width left it small and
+        // the window mostly black).
+        dot_matrix_display->set_scale_xy(dmd_window_dot_scale(dmd_scale, dmd_y_scale_multiplier, root.width,
+                                                              root.height),
                                          dmd_y_scale_multiplier);
         dot_matrix_display->set_position(dmd_position.x, dmd_position.y);
     }
@@ -573,13 +626,14 @@ void SLAVE_SCENE::update_dot_matrix_display() {
 
 void SLAVE_SCENE::update_backglass() {
     if (backglass_sprite == nullptr || root_node.get() == nullptr) return;
-    const CCSize root = root_node.get()->getContentSize();
+    const SLAVE_RECT frame = picture_frame();
     const float content_width = backglass_sprite->getContentSize().width;
     if (content_width <= 0.0f) return;
-    const float sx = backglass_scale * root.width / content_width;
+    const float sx = backglass_scale * frame.width / content_width;
     backglass_sprite->setScaleX(sx);
     backglass_sprite->setScaleY(backglass_y_scale_multiplier * sx);
-    backglass_sprite->setPosition(CCPoint(backglass_position.x * root.width, backglass_position.y * root.height));
+    backglass_sprite->setPosition(
+        CCPoint(frame.x + backglass_position.x * frame.width, frame.y + backglass_position.y * frame.height));
     if (all_positions_received()) backglass_sprite->setVisible(true);
 }
 
@@ -592,12 +646,13 @@ void SLAVE_SCENE::update_speaker_panel() {
         return;
     }
     CCSprite* sprite = manager->get_render_target()->getSprite();
-    const CCSize root = root_node.get()->getContentSize();
+    const SLAVE_RECT frame = picture_frame();
     const float content_width = sprite->getContentSize().width;
     if (content_width <= 0.0f) return;
-    const float sx = speaker_panel_scale * root.width / content_width;
+    const float sx = speaker_panel_scale * frame.width / content_width;
     sprite->setScaleX(sx);
     sprite->setScaleY(speaker_panel_y_scale_multiplier * sx);
-    sprite->setPosition(CCPoint(speaker_panel_position.x * root.width, speaker_panel_position.y * root.height));
+    sprite->setPosition(CCPoint(frame.x + speaker_panel_position.x * frame.width,
+                                frame.y + speaker_panel_position.y * frame.height));
     if (all_positions_received()) sprite->setVisible(true);
 }

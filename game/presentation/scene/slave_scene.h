@@ -8,9 +8,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/nodes/CCLayer.h"
 #include "game/app/templates/pointers.h"
+#include "game/presentation/slave_protocol/slave_master_watch.h"
 #include "game/presentation/slave_protocol/slave_protocol.h"
 #include "game/presentation/slave_protocol/slave_queue.h"
 
@@ -44,6 +46,23 @@ bool slave_shows_dot_matrix_display(const std::string& name);
 struct SLAVE_RECT {
     float x = 0, y = 0, width = 0, height = 0;
 };
+// One picture of a slave window as the master places it: its height over its width as drawn at
+// scale 1, its centre's height as a fraction of the root, its scale of the root's width and its
+// height multiplier.
+struct SLAVE_PICTURE {
+    float aspect = 1.0f;
+    float position_y = 0.5f;
+    float scale = 1.0f;
+    float y_scale_multiplier = 1.0f;
+};
+// The part of the root the pictures are placed in: the whole root when it is tall enough for every
+// picture to show whole, and none to cover another that sits above or below it; otherwise the
+// widest part of the root's height that is, centred. So the pictures fit inside the window at any
+// size, their aspect kept.
+SLAVE_RECT slave_picture_frame(float root_width, float root_height, const std::vector<SLAVE_PICTURE>& pictures);
+// The display's dot size in the "dmd" window: the master's scale 1 fits the display in the window
+// (as wide, or as tall, as it allows); `dmd_scale` is the master's scale over 3, as received.
+float dmd_window_dot_scale(float dmd_scale, float y_scale_multiplier, float root_width, float root_height);
 // Where the speaker panel's display window is when the panel is drawn at its placement (position
 // as fractions of the root, scale of the root's width, height multiplier) in a root of that size.
 SLAVE_RECT speaker_panel_display_window(float root_width, float root_height, float position_x, float position_y,
@@ -89,6 +108,7 @@ private:
     void update_dot_matrix_display();
     void update_backglass();
     void update_speaker_panel();
+    SLAVE_RECT picture_frame() const;
     void end_when_master_has_gone();
     void release_speaker_panel();
 
@@ -124,6 +144,6 @@ private:
     bool dmd_position_received = true;
 
     // The master: the slave ends when it has gone.
-    pid_t master_pid = 0;
+    SLAVE_MASTER_WATCH master_watch;
     bool ending = false;
 };

@@ -15,10 +15,13 @@
 
 #include "engine/files/CCFileUtils.h"
 #include "engine/platform/CCCommon.h"
+#include "engine/platform/window/CCEGLViewProtocol.h"
 #include "game/app/settings/game_config.h"
 #include "game/machine/coils_mechanisms.h"
 #include "game/machine/flippers_nudge.h"
 #include "game/machine/render_export.h"
+#include "game/presentation/slave_protocol/slave_master_watch.h"
+#include "game/presentation/slaves/first_window_places.h"
 
 extern char** environ;
 
@@ -48,11 +51,11 @@ SLAVE_BUTTON_LIGHTS*& button_lights() {
     return lights;
 }
 
+// Stored only when the slave could open a window of that size at its next start: one it cannot
+// open would end that slave at every start from then on.
 bool window_rectangle_is_usable(const SLAVE_WINDOW_RECTANGLE& r) {
-    const bool finite = std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
-    return finite && std::fabs(r.x) <= kWindowCoordinateLimit && std::fabs(r.y) <= kWindowCoordinateLimit &&
-           r.width >= 0.0f && r.width <= kWindowCoordinateLimit && r.height >= 0.0f &&
-           r.height <= kWindowCoordinateLimit;
+    return q2d::CCEGLViewProtocol::isOpenableWindowRect(q2d::CCRect(r.x, r.y, r.width, r.height)) &&
+           std::fabs(r.x) <= kWindowCoordinateLimit && std::fabs(r.y) <= kWindowCoordinateLimit;
 }
 
 // The queue prefix in force, said once when it is refused.
@@ -149,6 +152,8 @@ std::vector<std::string> SLAVE::start_arguments() const {
     const SLAVE_WINDOW_RECTANGLE check{stored.origin.x, stored.origin.y, stored.size.width, stored.size.height};
     // A hand-edited settings file must not reach the slave's command line as a nonsense place.
     if (!window_rectangle_is_usable(check)) stored = q2d::CCRectZero;
+    // None stored yet: the place planned clear of the table's window.
+    if (stored.size.width <= 0.0f || stored.size.height <= 0.0f) stored = first_place;
     const bool full_screen = name == SLAVE_NAME_DMD ? GAME_CONFIG::get_graphics_dmd_full_screen_mode_enabled()
                                                     : GAME_CONFIG::get_graphics_backglass_full_screen_mode_enabled();
     return {executable.empty() ? std::string(kGameProgramName) : executable, "n" + name,
@@ -175,7 +180,16 @@ void SLAVE::start() {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t started = -1;
-    const int result = posix_spawn(&started, path.c_str(), nullptr, &attributes, argv.data(), environ);
+    // The slave learns who its master is, so it can tell when the master has gone.
+    std::vector<std::string> environment{slave_master_pid_entry()};
+    const std::string variable = std::string(SLAVE_MASTER_PID_VARIABLE) + "=";
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::string(*entry).rfind(variable, 0) != 0) environment.emplace_back(*entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const int result = posix_spawn(&started, path.c_str(), nullptr, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     if (result != 0) {
         q2d::CCLog("Failed to start executable at '%s', errno: %d", path.c_str(), result);
@@ -341,7 +355,29 @@ SLAVE_MANAGER::~SLAVE_MANAGER() = default;
 
 void SLAVE_MANAGER::set_button_lights(SLAVE_BUTTON_LIGHTS* lights) { button_lights() = lights; }
 
+q2d::CCRect SLAVE_MANAGER::plan_first_windows(const std::vector<q2d::CCRect>& displays, const q2d::CCRect& master,
+                                              int monitor_count, bool external_dmd) {
+    // The windows top to bottom with their shares of a shared monitor: the backglass above the
+    // display, as in a cabinet's backbox. An outside display program opens no window.
+    std::vector<std::pair<std::string, float>> windows;
+    if (monitor_count == 2) {
+        windows = {{SLAVE_NAME_BACKBOX, 1.0f}};
+    } else {
+        windows = {{SLAVE_NAME_BACKGLASS, 3.0f}};
+        if (!external_dmd) windows.emplace_back(SLAVE_NAME_DMD, 1.0f);
+    }
+    std::vector<float> heights;
+    for (const auto& window : windows) heights.push_back(window.second);
+    const FIRST_WINDOW_PLACES places = first_window_places(displays, master, heights);
+    first_places.clear();
+    for (std::size_t i = 0; i < windows.size(); ++i) first_places.emplace_back(windows[i].first, places.slaves[i]);
+    return places.master;
+}
+
 void SLAVE_MANAGER::add_and_start(std::unique_ptr<SLAVE> slave) {
+    for (const auto& [name, place] : first_places) {
+        if (name == slave->get_name()) slave->set_first_place(place);
+    }
     slaves.push_back(std::move(slave));
     slaves.back()->start();
 }

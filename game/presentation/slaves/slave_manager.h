@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/CCGeometry.h"
@@ -40,6 +41,8 @@ public:
     // The program's four arguments: its name, "n" + name, "w" + the stored window rectangle with
     // its full-screen letter, "m" + the message size.
     std::vector<std::string> start_arguments() const;
+    // Where its window opens when none is stored (zero: where the window system puts it).
+    void set_first_place(const q2d::CCRect& place) { first_place = place; }
     // Starts the program and waits up to 10 s for it to report ready.
     void start();
     // Reads every reply waiting; never blocks.
@@ -68,6 +71,7 @@ protected:
     std::unique_ptr<SLAVE_QUEUE> command_queue;
     std::unique_ptr<SLAVE_QUEUE> reply_queue;
     q2d::CCRect window_rectangle;
+    q2d::CCRect first_place;
     bool ready = false;
     pid_t pid = -1;
     int exit_code = -1;
@@ -113,6 +117,11 @@ public:
     SLAVE_MANAGER() = default;
     ~SLAVE_MANAGER() override;
 
+    // Before the windows open: where the slave windows with no stored place open on this start,
+    // clear of the table's window (`master`, zero when it has none). Gives the table window's
+    // place, which is `master` itself when that has a size.
+    q2d::CCRect plan_first_windows(const std::vector<q2d::CCRect>& displays, const q2d::CCRect& master,
+                                   int monitor_count, bool external_dmd_program);
     // Creates and starts the slaves for the monitor count (2 or 3): empty program names mean
     // option d or f named none. Each start waits for its slave, up to 10 s.
     void create_slaves(int monitor_count, const std::string& dmd_program, const std::string& feedback_program);
@@ -143,6 +152,7 @@ private:
     void add_and_start(std::unique_ptr<SLAVE> slave);
 
     std::vector<std::unique_ptr<SLAVE>> slaves;
+    std::vector<std::pair<std::string, q2d::CCRect>> first_places;
     int dot_matrix_display_index = NONE;
     int backglass_index = NONE;
     int feedback_index = NONE;
