@@ -144,10 +144,12 @@ const char* slave_scene_check_message(SLAVE_MESSAGE& message) {
     }
 }
 
-void slave_scene_take_page(const unsigned char* received, std::uint8_t* page) {
+bool slave_scene_take_page(const unsigned char* received, std::size_t size, std::uint8_t* page) {
+    if (size != DOT_MATRIX_DISPLAY_FRAME_SIZE) return false;
     for (std::size_t i = 0; i < DOT_MATRIX_DISPLAY_FRAME_SIZE; ++i) {
         page[i] = std::min<std::uint8_t>(received[i], DOT_MATRIX_DISPLAY_MAX_LEVEL);
     }
+    return true;
 }
 
 std::unique_ptr<SLAVE_QUEUE> open_slave_message_queue(const std::string& name, std::size_t message_size) {
@@ -481,12 +483,11 @@ void SLAVE_SCENE::drain_frame_queue() {
             CCLog("Error receiving dot matrix display data message: '%s'", error.c_str());
             return;
         }
-        if (size != DOT_MATRIX_DISPLAY_FRAME_SIZE) {
+        if (!slave_scene_take_page(buffer, size, dmd_pages[dmd_front_index & 1])) {
             CCLog("Received dmd data message size %d, but expecting size %d", static_cast<int>(size),
                   static_cast<int>(DOT_MATRIX_DISPLAY_FRAME_SIZE));
             continue;
         }
-        slave_scene_take_page(buffer, dmd_pages[dmd_front_index & 1]);
         dmd_frame_count_increment();
         trace("frame", 0);
     }

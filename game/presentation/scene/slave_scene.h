@@ -35,8 +35,9 @@ constexpr float SLAVE_SCENE_LIGHT_LEVEL_MAX = 8.0f;
 // finite and are clamped to 0..SLAVE_SCENE_LIGHT_LEVEL_MAX. Null when the message is taken (as
 // clamped in place), otherwise why it is refused.
 const char* slave_scene_check_message(SLAVE_MESSAGE& message);
-// A received display page into the page shown, levels above the display's largest shown at it.
-void slave_scene_take_page(const unsigned char* received, std::uint8_t* page);
+// A received display page of `size` bytes into the page shown, levels above the display's largest
+// shown at it; false, the page untouched, unless it is a whole page.
+bool slave_scene_take_page(const unsigned char* received, std::size_t size, std::uint8_t* page);
 
 bool slave_shows_backglass(const std::string& name);
 bool slave_is_backbox(const std::string& name);

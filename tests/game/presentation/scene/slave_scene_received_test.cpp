@@ -107,7 +107,7 @@ TEST(SlaveSceneReceived, LightLevelsMustBeFiniteAndAreClampedToTheirMaximum) {
     }
 }
 
-TEST(SlaveSceneReceived, PageLevelsAboveTheDisplaysLargestAreShownAtIt) {
+TEST(SlaveSceneReceived, OnlyWholePagesAreTakenWithLevelsAboveTheDisplaysLargestShownAtIt) {
     std::vector<unsigned char> received(DOT_MATRIX_DISPLAY_FRAME_SIZE, 0);
     const unsigned char sent[] = {0, 14, 15, 16, 255};
     for (std::size_t i = 0; i < sizeof sent; ++i) {
@@ -115,7 +115,12 @@ TEST(SlaveSceneReceived, PageLevelsAboveTheDisplaysLargestAreShownAtIt) {
         received[DOT_MATRIX_DISPLAY_FRAME_SIZE - 1 - i] = sent[i];
     }
     std::vector<std::uint8_t> page(DOT_MATRIX_DISPLAY_FRAME_SIZE, 99);
-    slave_scene_take_page(received.data(), page.data());
+    // Only a whole page is taken.
+    for (const std::size_t size : {DOT_MATRIX_DISPLAY_FRAME_SIZE - 1, DOT_MATRIX_DISPLAY_FRAME_SIZE + 1, std::size_t{0}}) {
+        EXPECT_FALSE(slave_scene_take_page(received.data(), size, page.data())) << size;
+        EXPECT_EQ(page[0], 99) << size;
+    }
+    ASSERT_TRUE(slave_scene_take_page(received.data(), DOT_MATRIX_DISPLAY_FRAME_SIZE, page.data()));
     const std::uint8_t shown[] = {0, 14, 15, 15, 15};
     for (std::size_t i = 0; i < sizeof shown; ++i) {
         EXPECT_EQ(page[i], shown[i]) << i;
