@@ -107,6 +107,11 @@ TEST_F(OnlineClient, EverySignInReplyButAGoodOneLeavesTheAccountAlone) {
          R"({"json": {"result": 0, "user_id": "42", "username": "tester", "token": "t", "email": "e"}})", 7},
         {"negative user id", "tester",
          R"({"json": {"result": 0, "user_id": -5, "username": "tester", "token": "t", "email": "e"}})", 7},
+        // Stored, the all-ones id would read as "no account".
+        {"the all-ones user id", "tester",
+         R"({"json": {"result": 0, "user_id": 4294967295, "username": "tester", "token": "t", "email": "e"}})", 7},
+        {"a user id past 32 bits", "tester",
+         R"({"json": {"result": 0, "user_id": 4294967296, "username": "tester", "token": "t", "email": "e"}})", 7},
         {"result alone", "tester", R"({"json": {"result": 1}})", 7},
         {"result as text", "tester", R"({"json": {"result": "0", "user_id": 1, "username": "u", "token": "t", "email": "e"}})", 7},
         {"HTTP 500", "tester", R"({"status": 500, "body": "{\"result\": 0}"})", 7},
@@ -127,6 +132,17 @@ TEST_F(OnlineClient, EverySignInReplyButAGoodOneLeavesTheAccountAlone) {
         EXPECT_TRUE(LOGIN::instance()->password.empty());
     }
     EXPECT_EQ(delegate.succeeded, 0);
+}
+
+// One below the all-ones id is an account like any other.
+TEST_F(OnlineClient, TheLargestUserIdSignsIn) {
+    server()->override("getlicence.php", R"({"json": {"result": 0, "user_id": 4294967294, "username": "tester",
+                                                      "token": "t0k3n-42", "email": "tester@example.com"}})");
+    sign_in("tester", "secret1");
+    server()->clearOverrides();
+    EXPECT_EQ(delegate.succeeded, 1);
+    EXPECT_EQ(app_user_id_text(), "4294967294");
+    login_sign_out();
 }
 
 // The server accepts the account but its token cannot be kept here: the player is not signed in,
