@@ -343,11 +343,19 @@ private:
             }
             if (--h.frames > 0) return true;
             h.state = HAND_RELEASED;
-            h.frames = frames_between(0.02, 0.45);  // the aim: when to flip the rolling ball
+            // The aim: the player watches the dropped ball roll down the bat and flips when it
+            // reaches a spot picked along the bat, with a reaction of 30 to 90 ms.
+            h.aim_along = 6 + (bats_[side].length - 12) * uniform();
+            h.react = 0.03 + 0.06 * uniform();
+            h.frames = FRAMES_PER_SECOND;  // gives up after a second
             held_ball_ = -1;
             return false;
         case HAND_RELEASED:
-            if (--h.frames > 0) return false;
+            if (b && --h.frames > 0) {
+                const BAT& bat = bats_[side];
+                const double rolling = b->vx * bat.ux + b->vy * bat.uy;  // along the bat, px/s
+                if (best_along + rolling * h.react < h.aim_along) return false;
+            }
             h.state = HAND_FLIPPING;
             h.frames = frames_between(0.15, 0.3);
             return true;
@@ -416,6 +424,7 @@ private:
         int32_t still = 0;
         double last_x = 0, last_y = 0;
         bool inlane_seen = false;
+        double aim_along = 0;
     };
 
     const PLAYER_SETTINGS& settings_;
