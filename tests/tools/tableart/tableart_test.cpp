@@ -225,8 +225,8 @@ TEST(TableArtMovingParts, TargetsAndJetsHaveFramesAndLeaveTheTable) {
     // The machine's first target (device 0) is the one its walls lose with the bank's second bit: M.
     const tableart::MOVING_PART& m = *part_of(5);
     const int k = tableart::SCENE::CELLS_PER_PIXEL;
-    ASSERT_NE(m.frames[0].at(int((103 - tableart::SCENE::X0) * k), int((358 - tableart::SCENE::Y0) * k)), nullptr);
-    EXPECT_EQ(m.frames[0].at(int((103 - tableart::SCENE::X0) * k), int((373 - tableart::SCENE::Y0) * k)), nullptr);
+    ASSERT_NE(m.frames[0].at(int((85 - tableart::SCENE::X0) * k), int((358 - tableart::SCENE::Y0) * k)), nullptr);
+    EXPECT_EQ(m.frames[0].at(int((85 - tableart::SCENE::X0) * k), int((373 - tableart::SCENE::Y0) * k)), nullptr);
 
     // Drawn, the dropped target shows far less than the standing one.
     tableart::RENDER_OPTIONS options;
@@ -402,7 +402,7 @@ TEST(TableArtDecals, DropTargetLettersFaceTheirSwitches) {
         double zone_x, zone_y;  // the switch zone's middle
         double depth;           // the target's thickness behind its face, where its top print sits
     };
-    const CASE cases[] = {{'M', 113, 358, 6.0},        {'A', 113, 373.5, 6.0},     {'G', 113, 388.5, 6.0},
+    const CASE cases[] = {{'M', 95, 358, 6.0},         {'A', 95, 373.5, 6.0},      {'G', 95, 388.5, 6.0},
                           {'N', 158.5, 405.5, 7.07}, {'E', 168, 393.5, 7.07}, {'T', 178, 382.5, 7.07}};
     for (const CASE& c : cases) {
         const tableart::DECAL* found = nullptr;
