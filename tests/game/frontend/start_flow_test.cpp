@@ -3,6 +3,8 @@
 // pictures, the info pages and the loading scene.
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,9 @@
 #include "engine/files/CCUserDefault.h"
 #include "engine/network/CCHttpClient.h"
 #include "engine/nodes/CCScene.h"
+#include "engine/platform/window/CCEditBoxImplImGui.h"
+#include "engine/platform/window/CCImGuiRenderer.h"
+#include "engine/platform/window/CCWindowSeams.h"
 #include "game/app/settings/game_config.h"
 #include "game/app/startup/app_delegate.h"
 #include "game/app/startup/startup_hooks.h"
@@ -629,6 +634,50 @@ TEST_F(StartFlowTest, TheWelcomeScenesDoorsOpenAccountCreationAndSignIn) {
     ASSERT_TRUE(step_until(arrives_at<CREATE_ACCOUNT_SCENE>()));
     CREATE_ACCOUNT_SCENE* create = running<CREATE_ACCOUNT_SCENE>();
     step(0.1f);
+    // Filled in: with a field empty the popup asks for it instead of offering the terms.
+    // Typed as a player types: a click into the box, the characters, a click away. The boxes are
+    // Dear ImGui inputs.
+    struct IMGUI_CONTEXT {
+        IMGUI_CONTEXT() {
+            ImGui::CreateContext();
+            ImGui::GetIO().IniFilename = nullptr;
+            q2d::ccCreateImGuiRenderer();
+        }
+        ~IMGUI_CONTEXT() {
+            q2d::ccImGuiDestroyDeviceObjects();
+            ImGui::DestroyContext();
+        }
+    } imgui_context;
+    auto imgui_frame = [&] {
+        q2d::ccEngineSeams().graphics.imguiNewFrame(view->getFrameSize(), 1.0f / 60.0f);
+        director->getRunningScene()->visit();
+        q2d::ccEngineSeams().graphics.imguiRender();
+    };
+    const std::pair<UI_TEXTBOX*, const char*> fields[] = {{create->email_box(), "new@example.com"},
+                                                          {create->confirm_email_box(), "new@example.com"},
+                                                          {create->user_id_box(), "newplayer"},
+                                                          {create->password_box(), "secret99"}};
+    for (const auto& [box, text] : fields) {
+        box->setMaxLength(UI_TEXTBOX::MAX_LENGTH);
+        auto* impl = static_cast<q2d::extension::CCEditBoxImplImGui*>(box->getImpl());
+        ImGuiIO& io = ImGui::GetIO();
+        imgui_frame();
+        const q2d::CCPoint corner = impl->getLastDrawnPosition();
+        io.MousePos = ImVec2(corner.x + 20.0f, corner.y + 8.0f);
+        imgui_frame();
+        io.MouseDown[0] = true;
+        imgui_frame();
+        io.MouseDown[0] = false;
+        io.AddInputCharactersUTF8(text);
+        imgui_frame();
+        imgui_frame();
+        io.MousePos = ImVec2(2.0f, 2.0f);
+        io.MouseDown[0] = true;
+        imgui_frame();
+        io.MouseDown[0] = false;
+        imgui_frame();
+        ASSERT_STREQ(box->getText(), text);
+    }
     press(*create, create->create_button());
     press_shown(ui_text_upper(68));
     ASSERT_TRUE(step_until(arrives_at<TERMS_SCENE>()));
