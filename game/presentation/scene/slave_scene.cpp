@@ -124,6 +124,11 @@ const char* slave_scene_check_message(SLAVE_MESSAGE& message) {
             }
             return nullptr;
         }
+        case SLAVE_MESSAGE_TYPE::DMD_FLIPPED:
+        case SLAVE_MESSAGE_TYPE::FULL_SCREEN:
+            // A bool byte: any value but 0 is true.
+            payload.flag = payload.flag != 0 ? 1 : 0;
+            return nullptr;
         case SLAVE_MESSAGE_TYPE::SCREEN_ROTATION:
             if (payload.rotation < 0 || payload.rotation > 2) return "the rotation is not 0, 1 or 2";
             return nullptr;
@@ -439,7 +444,7 @@ void SLAVE_SCENE::handle_command(const SLAVE_MESSAGE& received) {
             speaker_panel_y_scale_multiplier = payload.scale.y_scale_multiplier;
             return;
         case SLAVE_MESSAGE_TYPE::DMD_FLIPPED:
-            dmd_flipped = payload.flag != 0;
+            dmd_flipped = payload.flag == 1;
             return;
         case SLAVE_MESSAGE_TYPE::SCREEN_ROTATION:
             GAME_CONFIG::set_graphics_screen_rotation(static_cast<GAME_CONFIG::SCREEN_ROTATION>(payload.rotation));
@@ -461,7 +466,7 @@ void SLAVE_SCENE::handle_command(const SLAVE_MESSAGE& received) {
         case SLAVE_MESSAGE_TYPE::FULL_SCREEN: {
             if (!CCEGLView::sharedOpenGLViewExists()) return;
             CCEGLView* view = CCEGLView::sharedOpenGLView();
-            if (view->isFullScreen() != (payload.flag != 0)) view->toggleFullScreenMode();
+            if (view->isFullScreen() != (payload.flag == 1)) view->toggleFullScreenMode();
             return;
         }
         default:

@@ -32,8 +32,8 @@ constexpr float SLAVE_SCENE_LIGHT_LEVEL_MAX = 8.0f;
 // The checks on a received command before it changes anything: placements must be finite and are
 // clamped into the ranges the master's settings keep (positions 0..1, the display's scale 0.1..3,
 // the pictures' 0.5..1.5, height multipliers 0.5..3), the rotation must be 0..2, light levels
-// finite and are clamped to 0..SLAVE_SCENE_LIGHT_LEVEL_MAX. Null when the message is taken (as
-// clamped in place), otherwise why it is refused.
+// finite and are clamped to 0..SLAVE_SCENE_LIGHT_LEVEL_MAX, a flag byte other than 0 reads as 1.
+// Null when the message is taken (as clamped in place), otherwise why it is refused.
 const char* slave_scene_check_message(SLAVE_MESSAGE& message);
 // A received display page of `size` bytes into the page shown, levels above the display's largest
 // shown at it; false, the page untouched, unless it is a whole page.

@@ -129,9 +129,19 @@ TEST(SlaveSceneReceived, OnlyWholePagesAreTakenWithLevelsAboveTheDisplaysLargest
     EXPECT_EQ(page[DOT_MATRIX_DISPLAY_FRAME_SIZE / 2], 0);
 }
 
+TEST(SlaveSceneReceived, AFlagByteOtherThanZeroIsTrue) {
+    for (const SLAVE_MESSAGE_TYPE type : {SLAVE_MESSAGE_TYPE::DMD_FLIPPED, SLAVE_MESSAGE_TYPE::FULL_SCREEN}) {
+        for (const int sent : {0, 1, 2, 255}) {
+            SLAVE_MESSAGE message = slave_message_make(type);
+            message.payload.flag = static_cast<std::uint8_t>(sent);
+            EXPECT_EQ(slave_scene_check_message(message), nullptr);
+            EXPECT_EQ(message.payload.flag, sent != 0 ? 1 : 0) << static_cast<int>(type) << " " << sent;
+        }
+    }
+}
+
 TEST(SlaveSceneReceived, OtherMessagesPassUnchanged) {
-    for (const SLAVE_MESSAGE_TYPE type : {SLAVE_MESSAGE_TYPE::END, SLAVE_MESSAGE_TYPE::DMD_FLIPPED,
-                                          SLAVE_MESSAGE_TYPE::FULL_SCREEN, SLAVE_MESSAGE_TYPE::CABINET_OUTPUTS}) {
+    for (const SLAVE_MESSAGE_TYPE type : {SLAVE_MESSAGE_TYPE::END, SLAVE_MESSAGE_TYPE::CABINET_OUTPUTS}) {
         SLAVE_MESSAGE message = slave_message_make(type);
         message.payload.bytes[0] = 7;
         message.payload.bytes[100] = 0xFF;
