@@ -21,8 +21,10 @@ using namespace q2d;
 
 namespace {
 
-// Read ahead of the uploads, at most (one sheet is read even when it alone is larger).
-constexpr std::size_t k_read_ahead_bytes = std::size_t(64) << 20;
+// Read ahead of the uploads, at most (one sheet is read even when it alone is larger). Reading
+// from the page cache outruns the uploads, so more only raises the peak memory: what waits read
+// is held beside the driver's copies of the sheets already up.
+constexpr std::size_t k_read_ahead_bytes = std::size_t(16) << 20;
 
 enum class SHEET_STATE { WAITING, READING, READ, TAKEN };
 
