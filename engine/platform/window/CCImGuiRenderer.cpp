@@ -167,10 +167,12 @@ void buildFontAtlas(ImFontAtlas* atlas, const std::string& path, bool exists) {
         atlas->AddFontDefault(&config);
     }
     atlas->TexDesiredWidth = kFontTextureWidth;
+    // The glyphs' coverage only: the colour copy, four times its size, is made when the texture
+    // goes up, which most runs of the game never need.
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
-    atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    atlas->GetTexDataAsAlpha8(&pixels, &width, &height);
 }
 
 }  // namespace
@@ -227,6 +229,10 @@ void uploadFontTexture() {
     ccGL().PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     ccGL().TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     state.fontUploaded = true;
+    // The driver has its copy: the atlas's pixels go (its glyphs stay, and a new texture builds
+    // them again). Not inside a frame, where the atlas is locked.
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    if (!atlas->Locked) atlas->ClearTexData();
 }
 
 void createProgramAndBuffers() {
