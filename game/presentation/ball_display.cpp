@@ -128,13 +128,14 @@ void begin_anti_alias_corner(CCRenderTexture* texture, float w, float h) {
         CCRect(0, 0, float(shown_w) / per_point, float(shown_h) / per_point));
 }
 
-PROGRAM_SOURCES ball_shader_program_sources(const char* fragment, bool combined, bool linear) {
+PROGRAM_SOURCES ball_shader_program_sources(const char* fragment, bool combined, bool linear, bool surface) {
     const bool high_precision =
         !CCConfiguration::sharedConfiguration()->isOpenGLES3() || CCConfiguration::sharedConfiguration()->isOpenGL();
     std::string defines = "#ifdef GL_ES\nprecision highp float;\n#endif\n";
     defines += std::string("#define USE_COMBINED_CUBE_MAP ") + (combined ? "1" : "0") + "\n";
     defines += std::string("#define USE_COMBINED_AMBIENT_GI ") + (combined ? "1" : "0") + "\n";
     defines += std::string("#define COLOUR_IS_LINEAR ") + (linear ? "1" : "0") + "\n";
+    defines += std::string("#define USE_SURFACE_CUBE_MAPS ") + (surface ? "1" : "0") + "\n";
     defines += std::string("#define HAVE_HIGH_PRECISION ") + (high_precision ? "1" : "0") + "\n";
     return PROGRAM_SOURCES{defines + ball_vertex_shader,
                            defines + ball_common_fragment_shader + fragment,
@@ -144,8 +145,8 @@ PROGRAM_SOURCES ball_shader_program_sources(const char* fragment, bool combined,
                             {"a_ball_index", k_ball_index_attribute}}};
 }
 
-CCGLProgram* ball_shader_program_create(const char* fragment, bool combined, bool linear) {
-    CCGLProgram* program = program_cache_take(ball_shader_program_sources(fragment, combined, linear));
+CCGLProgram* ball_shader_program_create(const char* fragment, bool combined, bool linear, bool surface) {
+    CCGLProgram* program = program_cache_take(ball_shader_program_sources(fragment, combined, linear, surface));
     if (program == nullptr) {
         CCLog("Ball display: a ball program failed to build");
         return nullptr;
@@ -160,10 +161,17 @@ bool combined_variant() {
 bool linear_variant() {
     return GAME_CONFIG::is_linear_screen_mode(GAME_CONFIG::get_graphics_screen_mode());
 }
+// The ball's own surface: always with the separate light groups; with the combined maps only for
+// the custom balls, whose colour is their surface (the standard balls are plain chrome there).
+bool surface_variant() {
+    if (!combined_variant()) return true;
+    const int type = GAME_CONFIG::get_graphics_custom_ball_type();
+    return type >= 2 && type <= 5;
+}
 
 CCGLProgram* acquire(CLASS_PROGRAM& shared, const char* fragment) {
     if (shared.program == nullptr) {
-        shared.program = ball_shader_program_create(fragment, combined_variant(), linear_variant());
+        shared.program = ball_shader_program_create(fragment, combined_variant(), linear_variant(), surface_variant());
     } else {
         shared.program->retain();
     }
@@ -187,7 +195,8 @@ VECTOR3D playfield_point_under(const VECTOR2D& screen) {
 
 void ball_display_build_programs_ahead() {
     for (const char* fragment : {ball_fragment_shader, ball_reflection_fragment_shader, ball_shadow_fragment_shader})
-        program_cache_build_ahead(ball_shader_program_sources(fragment, combined_variant(), linear_variant()));
+        program_cache_build_ahead(
+            ball_shader_program_sources(fragment, combined_variant(), linear_variant(), surface_variant()));
 }
 
 const VECTOR3D& unit_x_vector() {
@@ -577,9 +586,9 @@ void BALL_DISPLAY::bind_textures() {
     } else {
         for (int i = 0; i < 4; ++i)
             ccGLBindTextureCubeMapN(unsigned(1 + i), cube_maps[i] ? cube_maps[i]->get_name() : 0);
-        ccGLBindTextureCubeMapN(6, cube_maps[4] ? cube_maps[4]->get_name() : 0);
-        ccGLBindTextureCubeMapN(7, cube_maps[5] ? cube_maps[5]->get_name() : 0);
     }
+    ccGLBindTextureCubeMapN(6, cube_maps[4] ? cube_maps[4]->get_name() : 0);
+    ccGLBindTextureCubeMapN(7, cube_maps[5] ? cube_maps[5]->get_name() : 0);
     ccGLBindTexture2DN(5, z_buffer != nullptr && z_buffer->get_texture() ? z_buffer->get_texture()->getName() : 0);
 }
 

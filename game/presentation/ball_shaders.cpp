@@ -152,10 +152,13 @@ void main()
     vec3 hit;
     if (!find_ball_hit(u_camera_position, direction, v_ball_centre, hit)) return;
     vec3 normal = normalize(hit - v_ball_centre.xyz);
-#if !USE_COMBINED_CUBE_MAP
+#if USE_SURFACE_CUBE_MAPS
     vec3 turned = v_rotation_matrix * normal;
     vec3 surface_colour = textureCube(u_surface_colour_cube, turned).rgb;
     normal = v_inverse_rotation_matrix * ((textureCube(u_surface_normal_cube, turned).rgb - 0.5) * 2.0);
+#if USE_COMBINED_CUBE_MAP && !COLOUR_IS_LINEAR
+    surface_colour *= surface_colour;
+#endif
 #endif
     vec3 r = reflect(direction, normal);
 #if USE_COMBINED_CUBE_MAP
@@ -176,7 +179,7 @@ void main()
         colour += TABLE_SURFACE_RELECTION_MULTIPLIER * image;
     }
     colour *= u_ball_colour;
-#if !USE_COMBINED_CUBE_MAP
+#if USE_SURFACE_CUBE_MAPS
     colour *= surface_colour;
 #endif
 #if !COLOUR_IS_LINEAR

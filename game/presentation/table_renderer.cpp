@@ -478,15 +478,18 @@ void TABLE_RENDERER::create_cube_maps() {
             cube_maps_by_level.emplace_back(retained(CUBE_MAP::create(right.c_str(), left.c_str(), front.c_str(),
                                                                       back.c_str(), top.c_str(), "cube_bottom", 0)));
         }
-        return;
+    } else {
+        const std::string p = ball_environment_prefix();
+        cube_maps[0].set(environment_cube(p, "ambient", false));
+        cube_maps[1].set(environment_cube(p, "gi", false));
+        cube_maps[2].set(environment_cube(p, "dmd", true));
+        cube_maps[3].set(environment_cube(p, "backbox", true));
     }
-    const std::string p = ball_environment_prefix();
-    cube_maps[0].set(environment_cube(p, "ambient", false));
-    cube_maps[1].set(environment_cube(p, "gi", false));
-    cube_maps[2].set(environment_cube(p, "dmd", true));
-    cube_maps[3].set(environment_cube(p, "backbox", true));
     int type = GAME_CONFIG::get_graphics_custom_ball_type();
     if (type < 0 || type > 5) type = 0;
+    // Under the combined maps the standard balls are their chrome alone; a custom ball is its
+    // surface in every screen mode.
+    if (combined != 0 && type < 2) return;
     const BALL_FACE_NAMES& faces = k_ball_faces[type];
     cube_maps[4].set(retained(CUBE_MAP::create(faces.colour[0], faces.colour[1], faces.colour[2], faces.colour[3],
                                                faces.colour[4], faces.colour[5], faces.key)));
@@ -619,6 +622,9 @@ void TABLE_RENDERER::create_ball_sprites() {
     CUBE_MAP* slots[BALL_CUBE_MAP_COUNT] = {};
     if (!cube_maps_by_level.empty()) {
         slots[6] = cube_maps_by_level[cube_map_level_index()].get();
+        // A custom ball's own surface, beside the combined environment.
+        slots[4] = cube_maps[4].get();
+        slots[5] = cube_maps[5].get();
     } else {
         for (int i = 0; i < 6; ++i) slots[i] = cube_maps[i].get();
     }

@@ -279,18 +279,15 @@ int main(int argc, char** argv) {
         }
         if (hdr) {
             for (const std::string& face : tableart::environment_faces(true, 0)) check_pvr(report, face);
-            for (int type = 1; type <= 5; ++type) {
-                (void)type;
+        }
+        for (const std::string& face : tableart::ball_faces(hdr)) {
+            unsigned char key = 0;
+            for (int type = 2; type <= 5; ++type) {
+                const std::string prefix = "custom_" + std::to_string(type - 1) + "_";
+                const bool right = face.find("_right_") != std::string::npos || face.find("normal_plus_x") != std::string::npos;
+                if (face.rfind(prefix, 0) == 0 && !right) key = tableart::ball_face_key(type);
             }
-            for (const std::string& face : tableart::ball_faces()) {
-                unsigned char key = 0;
-                for (int type = 2; type <= 5; ++type) {
-                    const std::string prefix = "custom_" + std::to_string(type - 1) + "_";
-                    const bool right = face.find("_right_") != std::string::npos || face.find("normal_plus_x") != std::string::npos;
-                    if (face.rfind(prefix, 0) == 0 && !right) key = tableart::ball_face_key(type);
-                }
-                check_pvr(report, face, key);
-            }
+            check_pvr(report, face, key);
         }
         sprite_database_unload();
         sprite_database_unload_spritesheets();

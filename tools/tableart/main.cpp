@@ -2,12 +2,16 @@
 //
 //   tableart --layout FILE --art FILE --out ROOT [--views low,medium,...|all] [--height H]
 //            [--supersample N] [--threads N] [--pictures DIR] [--pictures-only] [--shared] [--gi-levels G]
+//            [--progress]
+//   tableart --list [--views ...] [--height H]
 //
 // ROOT is laid out as the game's installation folder: each view's pack goes to
 // ROOT/extra_data/vorlaskin/VIEW/RESOLUTION/ (with its "installed" marker), and --shared writes the
 // pictures every view shares (cube maps, speaker panel, backglass, interface images) to
 // ROOT/gfx/vorlaskin/. Review pictures (PNG) go to --pictures. The output depends only on the inputs.
-// With TABLEART_TIMES set in the environment, each view's stages are timed.
+// With TABLEART_TIMES set in the environment, each view's stages are timed. --progress writes
+// "tableart: progress N" lines (N percent of the whole run) as it goes; --list only writes each
+// chosen view's resolution folder name at that height ("VIEW RESOLUTION" lines) and draws nothing.
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -36,7 +40,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: tableart --layout FILE --art FILE --out ROOT [--views NAME,...|all] [--height H]\n"
                  "                [--supersample N] [--threads N] [--pictures DIR] [--pictures-only] [--shared]\n"
-                 "                [--gi-levels G]\n");
+                 "                [--gi-levels G] [--progress]\n"
+                 "       tableart --list [--views NAME,...|all] [--height H]\n");
     return 2;
 }
 
@@ -49,7 +54,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 int main(int argc, char** argv) {
     std::string layout_path, art_path, root, pictures, views = "low";
     int height = 1080, supersample = 2, threads = 2, gi_levels = tableart::GI_LEVELS;
-    bool shared = false, pictures_only = false;
+    bool shared = false, pictures_only = false, progress = false, list_only = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&](std::string& out) {
@@ -78,10 +83,33 @@ int main(int argc, char** argv) {
         else if (a == "--gi-levels") ok = next_int(gi_levels, 1, 8);
         else if (a == "--shared") shared = true;
         else if (a == "--pictures-only") pictures_only = true;
+        else if (a == "--progress") progress = true;
+        else if (a == "--list") list_only = true;
         else ok = false;
         if (!ok) return usage();
     }
+    std::vector<const tableart::VIEW*> chosen;
+    std::stringstream list(views == "all" ? "low,medium_with_backbox,medium,high,high_no_backbox" : views);
+    for (std::string name; std::getline(list, name, ',');) {
+        const tableart::VIEW* view = tableart::find_view(name);
+        if (view == nullptr) {
+            std::fprintf(stderr, "tableart: no view \"%s\"\n", name.c_str());
+            return 2;
+        }
+        chosen.push_back(view);
+    }
+    if (list_only) {
+        for (const tableart::VIEW* view : chosen) std::printf("%s %s\n", view->name, tableart::resolution_name(*view, height).c_str());
+        return 0;
+    }
     if (layout_path.empty() || art_path.empty() || root.empty()) return usage();
+    // The scene takes about a twelfth of a view's time; the views share the rest evenly.
+    const double scene_share = 1.0 / (1.0 + 12.0 * double(chosen.size()));
+    auto report = [&](double done) {
+        if (!progress) return;
+        std::printf("tableart: progress %d\n", int(done * 100.0));
+        std::fflush(stdout);
+    };
 
     const auto start = std::chrono::steady_clock::now();
     std::string text, error;
@@ -110,17 +138,7 @@ int main(int argc, char** argv) {
     }
     tableart::prepare_lighting(scene, threads);
     std::printf("tableart: scene ready in %.1f s\n", seconds_since(start));
-
-    std::vector<const tableart::VIEW*> chosen;
-    std::stringstream list(views == "all" ? "low,medium_with_backbox,medium,high,high_no_backbox" : views);
-    for (std::string name; std::getline(list, name, ',');) {
-        const tableart::VIEW* view = tableart::find_view(name);
-        if (view == nullptr) {
-            std::fprintf(stderr, "tableart: no view \"%s\"\n", name.c_str());
-            return 2;
-        }
-        chosen.push_back(view);
-    }
+    report(scene_share);
     // The pictures every view shares do not depend on the views: they are drawn beside them, on the
     // time the views' single-threaded stages leave over.
     std::string shared_error;
@@ -137,7 +155,8 @@ int main(int argc, char** argv) {
             }
         });
     }
-    for (const tableart::VIEW* view : chosen) {
+    for (std::size_t index = 0; index < chosen.size(); ++index) {
+        const tableart::VIEW* view = chosen[index];
         const auto view_start = std::chrono::steady_clock::now();
         const std::string resolution = tableart::resolution_name(*view, height);
         tableart::PACK_OPTIONS options;
@@ -148,6 +167,9 @@ int main(int argc, char** argv) {
         options.gi_levels = gi_levels;
         options.pictures = pictures;
         options.pictures_only = pictures_only;
+        options.progress = [&, index](double share) {
+            report(scene_share + (1.0 - scene_share) * (double(index) + share) / double(chosen.size()));
+        };
         if (!tableart::write_view_pack(scene, *view, options, error) ||
             (!pictures_only && !table_art::write_file(options.folder + "/installed", {}, &error))) {
             std::fprintf(stderr, "tableart: %s\n", error.c_str());

@@ -138,16 +138,17 @@ std::vector<std::string> environment_faces(bool hdr, int gi_levels) {
     return out;
 }
 
-std::vector<std::string> ball_faces() {
+std::vector<std::string> ball_faces(bool hdr) {
     std::vector<std::string> out;
+    const char* const suffix = hdr ? "_hdr.pvr" : "_ldr.pvr";
     static const char* const colour[6] = {"right", "left", "front", "back", "top", "bottom"};
     static const char* const normal[6] = {"normal_plus_x", "normal_minus_x", "normal_plus_y",
                                           "normal_minus_y", "normal_plus_z", "normal_minus_z"};
-    for (int type = 1; type <= 5; ++type) {
+    for (int type = hdr ? 1 : 2; type <= 5; ++type) {
         const std::string prefix = type == 1 ? "surface_" : "custom_" + std::to_string(type - 1) + "_";
         const std::string normal_prefix = type == 1 ? "" : "custom_" + std::to_string(type - 1) + "_";
-        for (const char* c : colour) out.push_back(prefix + c + "_hdr.pvr");
-        for (const char* n : normal) out.push_back(normal_prefix + n + "_hdr.pvr");
+        for (const char* c : colour) out.push_back(prefix + c + suffix);
+        for (const char* n : normal) out.push_back(normal_prefix + n + suffix);
     }
     return out;
 }

@@ -47,7 +47,9 @@ std::string playfield_combination(int ambient, int gi, bool hdr);
 
 // Cube faces: shared textures (not per view).
 std::vector<std::string> environment_faces(bool hdr, int gi_levels);
-std::vector<std::string> ball_faces();  // HDR only, "_hdr.pvr"
+// Every ball type in high dynamic range; in low dynamic range only the custom balls (2 to 5), whose
+// colour is their surface there too.
+std::vector<std::string> ball_faces(bool hdr);
 // The scramble bytes of the custom ball types 2..5 (types 0 and 1: none).
 unsigned char ball_face_key(int ball_type);
 

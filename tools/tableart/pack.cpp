@@ -832,7 +832,17 @@ static LIGHT_REF light_ref(const OBJECT_LIGHT_DESC& l) {
 bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& options, std::string& error) {
     VIEW_RENDER r;
     const auto t0 = std::chrono::steady_clock::now();
+    // The share of the view's time each stage ends at (1080 lines, two threads): the sheets of
+    // both ranges take most of it.
     auto stage = [&](const char* what) {
+        static const std::pair<const char*, double> shares[] = {
+            {"picture", 0.01}, {"objects", 0.04}, {"flipper shadows", 0.05}, {"ldr sheets", 0.45},
+            {"sprites", 0.84}, {"playfield images", 1.0}};
+        if (options.progress) {
+            for (const auto& [name, share] : shares) {
+                if (std::string(name) == what) options.progress(share);
+            }
+        }
         if (std::getenv("TABLEART_TIMES") != nullptr)
             std::printf("  %s at %.2f s\n", what, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     };
@@ -1158,6 +1168,7 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         db.add_signed_sprites(deltas);
         for (const PART_PICTURES& pp : parts) add_object(pp.object->lights.prefix, pp.lights, pp.frames);
         if (!db.write(error)) return false;
+        if (range == 0) stage("ldr sheets");
     }
 
     stage("sprites");
@@ -1299,6 +1310,16 @@ bool write_shared_textures(const SCENE& scene, const std::string& folder, int gi
             // The right face of a cube is never scrambled.
             if (!write_pvr(folder + "/" + prefix + face_name + "_hdr.pvr", colour, true, error, f == 0 ? 0 : key)) return false;
             if (!write_pvr(folder + "/" + normal_prefix + normal_names[f] + "_hdr.pvr", normal, true, error, f == 0 ? 0 : key)) return false;
+            if (type == 1) continue;
+            // Low dynamic range: the custom balls' colour is their surface there too. The normals
+            // are stored as they are, not as colours (the sheets' encoding is undone first).
+            IMAGE stored(ball, ball);
+            for (std::size_t i = 0; i < normal.pixels.size(); ++i) {
+                const COLOUR& n = normal.pixels[i];
+                stored.pixels[i] = COLOUR{srgb_to_linear(n.r), srgb_to_linear(n.g), srgb_to_linear(n.b)};
+            }
+            if (!write_pvr(folder + "/" + prefix + face_name + "_ldr.pvr", colour, false, error, f == 0 ? 0 : key)) return false;
+            if (!write_pvr(folder + "/" + normal_prefix + normal_names[f] + "_ldr.pvr", stored, false, error, f == 0 ? 0 : key)) return false;
         }
     }
     return true;

@@ -3,6 +3,7 @@
 // with their sheets, "z_buffer.bin", the display masks, the playfield lights images; and the
 // shared textures (environment and ball cube maps), the speaker panel, the backglass and the
 // interface images. Review pictures (PNG) for a person to look at.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct PACK_OPTIONS {
     int playfield_divisor = 0;  // the playfield lights images are this much smaller (0: about 135 rows)
     std::string pictures;       // review pictures go here when not empty
     bool pictures_only = false; // draw the review pictures and write no pack
+    std::function<void(double)> progress;  // told the share of the view done (0 to 1), when set
     static constexpr int GI_LEVELS_DEFAULT = 2;
 };
 

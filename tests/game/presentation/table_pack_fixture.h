@@ -38,6 +38,9 @@ struct PACK_OPTIONS {
     std::uint32_t playfield_size = 16;
     // Sprites left out of the database.
     std::vector<std::string> leave_out;
+    // The first custom ball's surface colour (its faces scrambled as the generator writes them),
+    // and its normals straight out of the surface.
+    std::array<std::uint8_t, 4> custom_ball_colour{0, 0, 0, 0};
 };
 
 inline BYTES solid_pvr(std::uint32_t width, std::uint32_t height, const std::array<std::uint8_t, 4>& colour) {
@@ -137,6 +140,29 @@ inline bool write_pack(const std::string& folder, const PACK_OPTIONS& o) {
         faces.push_back(std::string("normal_") + axis);
     }
     for (const std::string& name : faces) ok = ok && write_file(folder + "/" + name + o.suffix + ".pvr", face);
+    if (o.custom_ball_colour[3] != 0) {
+        // Scrambled with the first custom ball's key, except the right (+X) faces.
+        auto scrambled = [](BYTES bytes, bool right) {
+            if (!right) {
+                for (std::uint8_t& b : bytes) b ^= 0x5A;
+            }
+            return bytes;
+        };
+        const char* const sides[6] = {"right", "left", "front", "back", "top", "bottom"};
+        const char* const axes[6] = {"plus_x", "minus_x", "plus_y", "minus_y", "plus_z", "minus_z"};
+        const std::array<std::array<std::uint8_t, 4>, 6> normals = {{{255, 128, 128, 255},
+                                                                     {0, 128, 128, 255},
+                                                                     {128, 255, 128, 255},
+                                                                     {128, 0, 128, 255},
+                                                                     {128, 128, 255, 255},
+                                                                     {128, 128, 0, 255}}};
+        for (int f = 0; f < 6; ++f) {
+            ok = ok && write_file(folder + "/custom_1_" + sides[f] + o.suffix + ".pvr",
+                                  scrambled(solid_pvr(4, 4, o.custom_ball_colour), f == 0));
+            ok = ok && write_file(folder + "/custom_1_normal_" + axes[f] + o.suffix + ".pvr",
+                                  scrambled(solid_pvr(4, 4, normals[std::size_t(f)]), f == 0));
+        }
+    }
 
     // Playfield light pictures.
     std::error_code error;

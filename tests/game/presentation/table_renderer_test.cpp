@@ -300,6 +300,20 @@ TEST_P(TableRendererTest, BallShadesThePixelItProjectsTo) {
     EXPECT_NEAR(brightness(at(target, away)), brightness(at(frame(), away)), 3);
 }
 
+// The ball the player chose is the ball on the table: the first custom ball is red where the
+// standard one is chrome under a grey environment (BallShadesThePixelItProjectsTo), in every
+// screen mode.
+TEST_P(TableRendererTest, TheChosenCustomBallShowsItsOwnColour) {
+    options.custom_ball_colour = {230, 20, 20, 255};
+    GAME_CONFIG::set_graphics_custom_ball_type(2);
+    build();
+    const VECTOR2D screen = camera_project_to_screen(VECTOR3D(kBallX, kBallY, BALL_WORLD_RADIUS));
+    put_ball(0, kBallX, kBallY);
+    const Pixel custom = at(frame(), screen);
+    EXPECT_GT(int(custom[0]), int(custom[1]) + 60) << describe(custom);
+    EXPECT_GT(int(custom[0]), int(custom[2]) + 60) << describe(custom);
+}
+
 TEST_P(TableRendererTest, NearerDepthTexelHidesTheBall) {
     // Find where the ball lands, then build the pack again with a nearer block over that place.
     build();
