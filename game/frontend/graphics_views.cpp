@@ -1,6 +1,7 @@
 #include "game/frontend/graphics_views.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 #include <rapidjson/document.h>
 
@@ -189,6 +191,13 @@ bool RESOLUTION_MANAGER::is_installed(const STRING& name) const {
     return index != NOT_FOUND && m_resolutions.at(index)->installed;
 }
 
+bool RESOLUTION_MANAGER::has_installed() const {
+    for (const RESOLUTION_INFO& resolution : m_resolutions) {
+        if (resolution.installed) return true;
+    }
+    return false;
+}
+
 bool RESOLUTION_MANAGER::mark_installed(const STRING& name) {
     const int index = find(name);
     if (index == NOT_FOUND) return false;
@@ -212,6 +221,29 @@ RESOLUTION_INFO RESOLUTION_MANAGER::recommended_resolution_for(float target_heig
 
 // --- progress text ------------------------------------------------------------------------------
 
+namespace {
+
+// "\n1 minutes 20 seconds": the time left as the progress popup shows it.
+std::string time_left_line(int64_t seconds_left) {
+    char line[80];
+    const long long days = seconds_left / 86400;
+    const long long hours = seconds_left % 86400 / 3600;
+    const long long minutes = seconds_left % 3600 / 60;
+    const long long seconds = seconds_left % 60;
+    if (days > 0) {
+        std::snprintf(line, sizeof(line), "\n%lld days %lld hours", days, hours);
+    } else if (hours > 0) {
+        std::snprintf(line, sizeof(line), "\n%lld hours %lld minutes", hours, minutes);
+    } else if (minutes > 0) {
+        std::snprintf(line, sizeof(line), "\n%lld minutes %lld seconds", minutes, seconds);
+    } else {
+        std::snprintf(line, sizeof(line), "\n%lld seconds", seconds);
+    }
+    return line;
+}
+
+}  // namespace
+
 STRING download_progress_text(uint64_t received, uint64_t total, int64_t seconds_left, int32_t speed) {
     const double mb = 1.0 / 1048576.0;
     const unsigned long long percent =
@@ -227,21 +259,48 @@ STRING download_progress_text(uint64_t received, uint64_t total, int64_t seconds
         std::snprintf(line, sizeof(line), "\n%.1f MB/S", double(speed) * mb);
     }
     text += line;
-    const long long days = seconds_left / 86400;
-    const long long hours = seconds_left % 86400 / 3600;
-    const long long minutes = seconds_left % 3600 / 60;
-    const long long seconds = seconds_left % 60;
-    if (days > 0) {
-        std::snprintf(line, sizeof(line), "\n%lld days %lld hours", days, hours);
-    } else if (hours > 0) {
-        std::snprintf(line, sizeof(line), "\n%lld hours %lld minutes", hours, minutes);
-    } else if (minutes > 0) {
-        std::snprintf(line, sizeof(line), "\n%lld minutes %lld seconds", minutes, seconds);
-    } else {
-        std::snprintf(line, sizeof(line), "\n%lld seconds", seconds);
-    }
-    text += line;
+    text += time_left_line(seconds_left);
     return text;
+}
+
+STRING preparing_progress_text(int percent, int64_t seconds_left) {
+    STRING text;
+    if (percent >= 0) text = STRING(ui_text_format(273, STRING(percent)));
+    if (seconds_left >= 0) {
+        std::string line = time_left_line(seconds_left);
+        if (text.empty()) line.erase(0, 1);
+        text += line;
+    }
+    return text;
+}
+
+bool read_pack_preparing(int status, const std::string& headers, PACK_PREPARING* preparing) {
+    *preparing = PACK_PREPARING();
+    if (status != 503) return false;
+    // The last answer's headers count (a redirect or an interim answer may come first).
+    size_t start = 0;
+    for (size_t at = headers.find("HTTP/"); at != std::string::npos; at = headers.find("\nHTTP/", at + 1)) {
+        start = at;
+    }
+    std::istringstream lines(headers.substr(start));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string name = line.substr(0, colon);
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        std::string value = line.substr(colon + 1);
+        while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+        while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+        // Whole small numbers only: anything else reads as not given.
+        long long number = -1;
+        if (!value.empty() && value.size() <= 9 && value.find_first_not_of("0123456789") == std::string::npos) {
+            number = std::stoll(value);
+        }
+        if (name == "retry-after") preparing->retry_after = int(number);
+        else if (name == "x-pack-progress" && number <= 100) preparing->percent = int(number);
+        else if (name == "x-pack-seconds-left") preparing->seconds_left = number;
+    }
+    return preparing->retry_after >= 0;
 }
 
 // --- VIEW_MANAGER -------------------------------------------------------------------------------
@@ -305,6 +364,17 @@ DYNAMIC_ARRAY<RESOLUTION_INFO> VIEW_MANAGER::current_view_resolutions() {
 bool VIEW_MANAGER::is_resolution_installed(const STRING& name) {
     const STRING view = GAME_CONFIG::current_table_view_name();
     return m_views.contains(view) && m_views.find_value(view)->is_installed(name);
+}
+
+bool VIEW_MANAGER::current_view_has_installed_resolution() {
+    const STRING view = GAME_CONFIG::current_table_view_name();
+    return m_views.contains(view) && m_views.find_value(view)->has_installed();
+}
+
+std::string VIEW_MANAGER::why_current_view_has_no_resolution() {
+    const STRING view = GAME_CONFIG::current_table_view_name();
+    if (m_views.contains(view) && m_views.find_value(view)->unsupported_count() > 0) return ui_text(275);
+    return ui_text(274);
 }
 
 UI_POPUP::PARENT* VIEW_MANAGER::popup_parent() const {
@@ -393,6 +463,7 @@ bool VIEW_MANAGER::read_view_list(const std::string& text) {
         RESOLUTION_MANAGER* manager = m_views.find_value(view_name);
         auto resolutions = view.FindMember("resolutions");
         if (resolutions == view.MemberEnd() || !resolutions->value.IsArray()) continue;
+        int unsupported = 0;
         for (const rapidjson::Value& entry : resolutions->value.GetArray()) {
             std::string resolution_name;
             if (entry.IsObject()) {
@@ -408,8 +479,15 @@ bool VIEW_MANAGER::read_view_list(const std::string& text) {
                 continue;
             }
             RESOLUTION_INFO resolution{STRING(resolution_name)};
-            if (resolution.is_supported()) manager->add(resolution);
+            if (resolution.is_supported()) {
+                manager->add(resolution);
+            } else {
+                CCLog("Graphics: %s %s needs textures of %d texels, more than this graphics card holds",
+                      view_name.c_str(), resolution.name.c_str(), resolution.required_texture_size);
+                ++unsupported;
+            }
         }
+        manager->set_unsupported_count(unsupported);
     }
     return true;
 }
@@ -470,6 +548,7 @@ void VIEW_MANAGER::download_resolution(const STRING& name, UI_POPUP::PARENT* par
 
     m_download_cancelled = false;
     m_whole_file_restart_done = false;
+    m_retry_pending = false;
     m_popup_parent.set(parent);
     m_popup_parent_alive = parent != nullptr ? parent->popup_host_token() : std::weak_ptr<const int>();
     if (target != nullptr) target->retain();
@@ -525,6 +604,16 @@ void VIEW_MANAGER::cancel_download() {
     if (m_download_request.get() == nullptr) return;
     m_download_cancelled = true;
     m_progress_label.reset();
+    if (m_retry_pending) {
+        // Nothing is in flight while the server makes the pack: the download ends here.
+        m_retry_pending = false;
+        CCHttpClient::getInstance()->setDefaultReadTimeout();
+        m_download_request.reset();
+        close_popup();
+        m_popup_parent.reset();
+        call_download_callback(false);
+        return;
+    }
     m_download_request.get()->cancel();
 }
 
@@ -547,6 +636,23 @@ void VIEW_MANAGER::on_download_response(CCHttpClient* client, CCHttpResponse* re
         m_reference_bytes = 0;
         q2d::CCTime::gettimeofdayQ2d(&m_sample_time, nullptr);
         send_download_request(STRING(request->getUrl()), false);
+        return;
+    }
+    // A pack the server is still making: the popup stays, shows how far it is and asks again.
+    PACK_PREPARING preparing;
+    const std::vector<char>* headers = response->getResponseHeader();
+    if (!response->isSucceed() && curl_code == 0 && file_error == 0 && !m_download_cancelled &&
+        read_pack_preparing(status, std::string(headers->begin(), headers->end()), &preparing)) {
+        const int wait = std::clamp(preparing.retry_after, 1, 10);
+        CCLog("Graphics: the server is preparing %s (%d%%), asking again in %d s", m_resolution_name.c_str(),
+              preparing.percent, wait);
+        if (m_progress_label.get() != nullptr) {
+            m_progress_label.get()->setString(preparing_progress_text(preparing.percent, preparing.seconds_left).c_str());
+        }
+        m_retry_pending = true;
+        m_retry_url = STRING(request->getUrl());
+        q2d::CCTime::gettimeofdayQ2d(&m_retry_time, nullptr);
+        m_retry_time.tv_sec += wait;
         return;
     }
 
@@ -647,6 +753,19 @@ void VIEW_MANAGER::remove_zip_file() {
 }
 
 void VIEW_MANAGER::update(float) {
+    if (m_retry_pending) {
+        q2d::cc_timeval now {0, 0};
+        q2d::CCTime::gettimeofdayQ2d(&now, nullptr);
+        if (seconds_between(m_retry_time, now) < 0.0) return;
+        m_retry_pending = false;
+        // The transfer's speed is measured from its own start.
+        m_reference_bytes = 0;
+        m_seconds_left = -1;
+        m_speed = 0;
+        m_sample_time = now;
+        send_download_request(m_retry_url, true);
+        return;
+    }
     if (m_download_request.get() != nullptr) {
         if (m_progress_label.get() == nullptr) return;
         uint64_t received = 0, total = 0;

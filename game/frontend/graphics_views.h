@@ -70,6 +70,10 @@ public:
     bool mark_installed(const STRING& name);
     DYNAMIC_ARRAY<RESOLUTION_INFO> resolutions() const { return m_resolutions; }
     const STRING& folder() const { return m_folder; }
+    bool has_installed() const;
+    // Resolutions the server offered that this graphics card cannot hold: why a view may have none.
+    void set_unsupported_count(int count) { m_unsupported = count; }
+    int unsupported_count() const { return m_unsupported; }
 
     // The first resolution not below the screen's height in pixels, else the largest; invalid
     // when there is none.
@@ -81,11 +85,25 @@ private:
 
     STRING m_folder;
     DYNAMIC_ARRAY<RESOLUTION_INFO> m_resolutions;
+    int m_unsupported = 0;
 };
 
 // The progress popup's text: "12.3 of 456.7 MB (2%)", then, once the time left is known, the
 // speed and the time left on two more lines.
 STRING download_progress_text(uint64_t received, uint64_t total, int64_t seconds_left, int32_t speed);
+// While the server is still making the pack: "Preparing graphics: 35%" (nothing when the server
+// gave no share), then the time left as the download shows it, once it is known.
+STRING preparing_progress_text(int percent, int64_t seconds_left);
+
+// A pack the server is still making: it answers 503 with "Retry-After" (seconds) and, when it
+// knows them, "X-Pack-Progress" (percent done) and "X-Pack-Seconds-Left". False for any other
+// answer; the fields it could not read stay -1.
+struct PACK_PREPARING {
+    int retry_after = -1;
+    int percent = -1;
+    int64_t seconds_left = -1;
+};
+bool read_pack_preparing(int status, const std::string& headers, PACK_PREPARING* preparing);
 
 // Called with true when the operation succeeded, false when it failed (after the player has
 // acknowledged the message) or was cancelled.
@@ -107,6 +125,11 @@ public:
     DYNAMIC_ARRAY<RESOLUTION_INFO> current_view_resolutions();
     bool is_resolution_installed(const STRING& name);
     bool is_view_list_loaded() const { return m_view_list_loaded; }
+    // Some resolution of the current view is installed: it can be played without a server.
+    bool current_view_has_installed_resolution();
+    // Why the current view has no resolution to download, for the player: the server offers
+    // none, or none this graphics card can hold.
+    std::string why_current_view_has_no_resolution();
 
     // Fetches the list of packs from the download server, with a popup while it waits.
     void refresh_view_list(UI_POPUP::PARENT* parent, q2d::CCObject* target, SEL_VIEW_MANAGER_CALLBACK callback);
@@ -127,6 +150,8 @@ public:
 
     // What is going on, for the scenes and tests.
     bool is_downloading() const { return m_download_request.get() != nullptr; }
+    // The server is making the pack; the request is sent again once it has said to wait.
+    bool is_waiting_for_server() const { return m_retry_pending; }
     bool is_unpacking() const { return m_unzip.get() != nullptr; }
     bool is_busy() const { return is_downloading() || is_unpacking() || m_download_callback_pending; }
     std::shared_ptr<UI_POPUP> popup() const { return m_popup; }
@@ -183,6 +208,9 @@ private:
     bool m_view_list_pending = false;
     bool m_download_cancelled = false;
     bool m_whole_file_restart_done = false;
+    bool m_retry_pending = false;
+    q2d::cc_timeval m_retry_time {0, 0};
+    STRING m_retry_url;
     // From the start of a download until its callback has been called.
     bool m_download_callback_pending = false;
     // Targets are retained while their operation runs.

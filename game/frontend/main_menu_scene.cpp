@@ -84,6 +84,9 @@ void MAIN_MENU_SCENE::onEnterTransitionDidFinish() {
         check_sign_in_again();
     } else if (views->is_view_list_loaded()) {
         views->set_recommended_resolutions();
+    } else if (views->current_view_has_installed_resolution()) {
+        // Graphics installed beside the program are chosen among at once: no server is needed.
+        views->set_recommended_resolutions();
     } else {
         // The first entry chooses and fetches the recommended graphics without a question.
         m_play_state = PLAY_STATE_LIST_ON_ENTRY;
@@ -110,8 +113,13 @@ void MAIN_MENU_SCENE::check_sign_in_again() {
 }
 
 void MAIN_MENU_SCENE::play(CCObject*) {
-    const STRING name = GAME_CONFIG::get_current_view_resolution_name();
+    // One operation at a time: a second press while the list or a pack is on its way is ignored.
+    if (m_play_state != PLAY_STATE_IDLE) return;
     VIEW_MANAGER* views = VIEW_MANAGER::instance();
+    if (GAME_CONFIG::get_current_view_resolution_name().empty() && views->current_view_has_installed_resolution()) {
+        views->set_recommended_resolutions();
+    }
+    const STRING name = GAME_CONFIG::get_current_view_resolution_name();
     if (!name.empty()) {
         if (views->is_resolution_installed(name)) {
             if (CCScene* loading = LOADING_SCENE::create_scene()) CCDirector::sharedDirector()->replaceScene(loading);
@@ -126,6 +134,16 @@ void MAIN_MENU_SCENE::play(CCObject*) {
     views->refresh_view_list(this, this, view_manager_selector(MAIN_MENU_SCENE::on_view_list_refreshed));
 }
 
+void MAIN_MENU_SCENE::show_no_resolution_popup() {
+    std::shared_ptr<UI_POPUP> popup = UI_POPUP::create(*this);
+    if (popup == nullptr) return;
+    popup->add_text_button(ui_text_upper(90).c_str(), 80,
+                           callfunc_selector(MAIN_MENU_SCENE::on_no_resolution_acknowledged), this, 1);
+    popup->add_label(VIEW_MANAGER::instance()->why_current_view_has_no_resolution().c_str(), 80);
+    popup->show(0.5f, 0.5f);
+    m_popup = popup;
+}
+
 void MAIN_MENU_SCENE::start_download(int state) {
     m_play_state = state;
     VIEW_MANAGER::instance()->download_resolution(GAME_CONFIG::get_current_view_resolution_name(), this, this,
@@ -134,7 +152,14 @@ void MAIN_MENU_SCENE::start_download(int state) {
 
 void MAIN_MENU_SCENE::on_view_list_refreshed(bool ok) {
     if (ok) VIEW_MANAGER::instance()->set_recommended_resolutions();
-    if (ok && (m_play_state == PLAY_STATE_LIST_ON_ENTRY || m_play_state == PLAY_STATE_LIST_FOR_PLAY)) {
+    if (ok && m_play_state == PLAY_STATE_LIST_FOR_PLAY && GAME_CONFIG::get_current_view_resolution_name().empty()) {
+        // Nothing this view can use is offered: Play says why instead of doing nothing.
+        m_play_state = PLAY_STATE_IDLE;
+        show_no_resolution_popup();
+        return;
+    }
+    if (ok && (m_play_state == PLAY_STATE_LIST_ON_ENTRY || m_play_state == PLAY_STATE_LIST_FOR_PLAY) &&
+        !GAME_CONFIG::get_current_view_resolution_name().empty()) {
         start_download(m_play_state == PLAY_STATE_LIST_ON_ENTRY ? PLAY_STATE_DOWNLOAD_ON_ENTRY
                                                                 : PLAY_STATE_DOWNLOAD_FOR_PLAY);
         return;

@@ -68,6 +68,8 @@ public:
     void on_info_pressed(q2d::CCObject* sender);
     void check_sign_in_again();
     void on_sign_in_again_acknowledged() {}
+    void show_no_resolution_popup();
+    void on_no_resolution_acknowledged() {}
     void start_download(int state);
     void on_view_list_refreshed(bool ok);
     void on_download_finished(bool ok);

@@ -112,7 +112,10 @@ constexpr const char* kEnglish[UI_TEXT_ROWS] = {
     "There was a problem communicating with the server.\nError code {0}", "Ball", "Ball", "Standard Ball",
     "Gold Ball", "Custom Ball", "Custom Ball", "Custom Ball",
     // 270
-    "Custom Ball", "Controls", "<DO NOT USE>",
+    "Custom Ball", "Controls", "<DO NOT USE>", "Preparing graphics: {0}%",
+    "The download server offers no graphics for this table view. Choose another view in the settings.",
+    "This table view's graphics need larger textures than this graphics card can hold. Choose another view in the "
+    "settings.",
 };
 
 // Every row is given: a short list would leave null rows at the end.

@@ -31,6 +31,7 @@
 #include "tests/engine/network/network_test_support.h"
 #include "tests/game/frontend/frontend_fixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -196,6 +197,39 @@ TEST(DownloadProgressText, ShowsMegabytesSpeedAndTimeLeft) {
     for (const Case& c : cases) {
         EXPECT_EQ(download_progress_text(c.received, c.total, c.seconds_left, c.speed), c.text) << c.text;
     }
+}
+
+TEST(PackPreparing, OnlyA503WithRetryAfterIsAPackStillBeingMade) {
+    struct Case {
+        int status;
+        const char* headers;
+        bool preparing;
+        int retry_after, percent;
+        int64_t seconds_left;
+    };
+    const Case cases[] = {
+        {503, "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nX-Pack-Progress: 35\r\n"
+              "X-Pack-Seconds-Left: 84\r\n\r\n", true, 1, 35, 84},
+        // Names have no case; a number that is not one reads as not given.
+        {503, "HTTP/1.1 503 x\r\nretry-after: 2\r\nx-pack-progress: lots\r\n\r\n", true, 2, -1, -1},
+        {503, "HTTP/1.1 503 x\r\nRetry-After: 1\r\nX-Pack-Progress: 100\r\n\r\n", true, 1, 100, -1},
+        {503, "HTTP/1.1 503 x\r\nRetry-After: 1\r\nX-Pack-Progress: 101\r\n\r\n", true, 1, -1, -1},
+        {503, "HTTP/1.1 503 x\r\nX-Pack-Progress: 35\r\n\r\n", false, -1, 35, -1},
+        {503, "HTTP/1.1 503 x\r\nRetry-After: Wed, 21 Oct 2026 07:28:00 GMT\r\n\r\n", false, -1, -1, -1},
+        {404, "HTTP/1.1 404 x\r\nRetry-After: 1\r\n\r\n", false, -1, -1, -1},
+        // Only the last answer's headers count.
+        {503, "HTTP/1.1 302 Found\r\nRetry-After: 1\r\n\r\nHTTP/1.1 503 x\r\n\r\n", false, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        PACK_PREPARING preparing;
+        EXPECT_EQ(read_pack_preparing(c.status, c.headers, &preparing), c.preparing) << c.headers;
+        EXPECT_EQ(preparing.retry_after, c.retry_after) << c.headers;
+        EXPECT_EQ(preparing.percent, c.percent) << c.headers;
+        EXPECT_EQ(preparing.seconds_left, c.seconds_left) << c.headers;
+    }
+    EXPECT_EQ(preparing_progress_text(35, 84), "Preparing graphics: 35%\n1 minutes 24 seconds");
+    EXPECT_EQ(preparing_progress_text(0, -1), "Preparing graphics: 0%");
+    EXPECT_EQ(preparing_progress_text(-1, 5), "5 seconds");
 }
 
 TEST(DownloadServer, TheEnvironmentChoosesOnlyAWebAddress) {
@@ -502,6 +536,58 @@ TEST_F(GraphicsDownloadTest, FreshDownloadIsInstalledWithItsMarker) {
     expect_installed();
     EXPECT_FALSE(manager()->is_busy());
     EXPECT_FALSE(server()->logHas("GET /files/-/" + served_name + "/low/1080_1080_4096.zip Range"));
+}
+
+// The project's download server drawing a view it lacks (its generator a stand-in that takes about
+// a second): the progress popup shows how far the drawing is, then the pack is downloaded and
+// installed; a cancel while it is drawn ends the download without a message.
+TEST_F(GraphicsDownloadTest, APackTheServerIsStillMakingShowsItsProgressThenIsInstalled) {
+    quorvex_test::TempDir packs;
+    quorvex_test::ServerProcess pack_server;
+    ::setenv("STAND_IN_TABLEART_STEP", "0.4", 1);
+    const bool started = pack_server.start(
+        {"python3", QUORVEX_PACK_SERVER, "--packs", packs.path(), "--port-file", packs.file("port"), "--draw",
+         QUORVEX_STAND_IN_TABLEART, "--layout", "layout", "--art", "art", "--drawn", packs.file("drawn"), "--height",
+         "64"},
+        packs.file("server"), packs.file("port"), 60.0);
+    ::unsetenv("STAND_IN_TABLEART_STEP");
+    ASSERT_TRUE(started) << read_text(packs.file("server.err"));
+    ::setenv("QUORVEX_DOWNLOAD_SERVER", ("http://127.0.0.1:" + std::to_string(pack_server.port())).c_str(), 1);
+    GAME_CONFIG::set_graphics_table_view(GAME_CONFIG::TABLE_VIEW_HIGH);
+    ASSERT_TRUE(refresh());
+    ASSERT_EQ(manager()->current_view_resolutions().size(), 1);
+    const std::string name = manager()->current_view_resolutions().at(0)->name.c_str();
+    EXPECT_EQ(name, "64_64_256");
+
+    // Cancelled while it is drawn: no message, nothing installed.
+    host->download_results.clear();
+    manager()->download_resolution(STRING(name), host, host, view_manager_selector(HOST::download_done));
+    ASSERT_TRUE(run_until([&] { return manager()->is_waiting_for_server(); }));
+    manager()->cancel_download();
+    EXPECT_EQ(host->download_results, std::vector<bool>{false});
+    EXPECT_FALSE(manager()->popup());
+    EXPECT_FALSE(manager()->is_busy());
+
+    host->download_results.clear();
+    manager()->download_resolution(STRING(name), host, host, view_manager_selector(HOST::download_done));
+    std::vector<std::string> shown;
+    ASSERT_TRUE(run_until(
+        [&] {
+            const std::vector<std::string> texts = popup_texts();
+            if (texts.size() == 4 && texts[2].rfind("Preparing graphics: ", 0) == 0 &&
+                (shown.empty() || shown.back() != texts[2]))
+                shown.push_back(texts[2]);
+            return !host->download_results.empty() || error_popup_shown();
+        },
+        60.0))
+        << read_text(packs.file("server.err"));
+    EXPECT_FALSE(error_popup_shown()) << popup_texts().front();
+    EXPECT_TRUE(download_succeeded());
+    ASSERT_FALSE(shown.empty()) << "the player saw the drawing's progress";
+    EXPECT_GE(shown.size(), 2u) << "and saw it move";
+    EXPECT_TRUE(fs::is_regular_file(data + "/high/" + name + "/installed"));
+    EXPECT_EQ(read_text(data + "/high/" + name + "/table.txt"), "the high table\n");
+    EXPECT_TRUE(manager()->is_resolution_installed(STRING(name)));
 }
 
 TEST_F(GraphicsDownloadTest, APartialFileIsResumedToTheSamePack) {

@@ -553,6 +553,54 @@ TEST_F(StartFlowTest, PlayDownloadsAMissingPackThenStartsTheGameAndAfterAFailure
     EXPECT_EQ(director->getRunningScene(), game_hooks.scene);
 }
 
+// A view the server offers nothing for: Play says why (it did nothing before), and the menu stays.
+TEST_F(StartFlowTest, PlayWithAViewTheServerOffersNothingForSaysWhy) {
+    GAME_CONFIG::set_default_graphics_detail_preset_has_been_set(true);
+    GAME_CONFIG::set_graphics_table_view(GAME_CONFIG::TABLE_VIEW_HIGH);
+    director->runWithScene(MAIN_MENU_SCENE::create_scene());
+    step(0.1f);
+    MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(step_until([&] { return menu->get_play_state() == MAIN_MENU_SCENE::PLAY_STATE_IDLE; }));
+    EXPECT_EQ(menu->get_popup(), nullptr) << "entering the menu asks nothing";
+    step(0.5f);  // the list's popup closes
+    for (int press_count = 0; press_count < 2; ++press_count) {
+        press(*menu, menu->get_play_button());
+        ASSERT_TRUE(step_until([&] {
+            return menu->get_popup() != nullptr && popup_button(*menu->get_popup(), ui_text_upper(90)) != nullptr;
+        })) << server->requests();
+        EXPECT_TRUE(popup_shows(*menu->get_popup(), ui_text(274)));
+        EXPECT_EQ(menu->get_play_state(), MAIN_MENU_SCENE::PLAY_STATE_IDLE);
+        if (press_count == 0) screenshot(director->getRunningScene(), "main-menu-view-not-offered.png");
+        step(0.5f);
+        press_popup(*menu->get_popup(), ui_text_upper(90));
+        step(0.5f);
+    }
+    EXPECT_EQ(running<MAIN_MENU_SCENE>(), menu);
+    EXPECT_EQ(game_hooks.made, 0);
+}
+
+// The pack installed beside the program and no download server: a first run plays at once.
+TEST_F(StartFlowTest, AnInstalledPackPlaysWithoutADownloadServerFromTheFirstRun) {
+    ::setenv("QUORVEX_DOWNLOAD_SERVER", "http://127.0.0.1:1", 1);
+    fs::create_directories(views_folder() + "/low/" + kPack);
+    std::ofstream(views_folder() + "/low/" + kPack + "/installed").close();
+    VIEW_MANAGER::destroy_instance();
+    director->runWithScene(MAIN_MENU_SCENE::create_scene());
+    step(0.5f);
+    MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->get_play_state(), MAIN_MENU_SCENE::PLAY_STATE_IDLE);
+    EXPECT_EQ(VIEW_MANAGER::instance()->popup(), nullptr) << "no server was asked";
+    EXPECT_EQ(std::string(GAME_CONFIG::get_current_view_resolution_name().c_str()), kPack);
+
+    // A settings folder whose stored choice was cleared plays the installed pack too.
+    GAME_CONFIG::set_current_view_resolution_name(STRING(""));
+    press(*menu, menu->get_play_button());
+    ASSERT_TRUE(step_until([&] { return game_hooks.made == 1; }));
+    EXPECT_EQ(std::string(GAME_CONFIG::get_current_view_resolution_name().c_str()), kPack);
+}
+
 TEST_F(StartFlowTest, TheSettingsHubMovesTheHighlightToTheChosenViewAtOnce) {
     GAME_CONFIG::set_graphics_table_view(GAME_CONFIG::TABLE_VIEW_LOW_WITH_BACKBOX);
     director->runWithScene(SETTINGS_SCENE::create_scene());
