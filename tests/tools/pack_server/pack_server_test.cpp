@@ -1,13 +1,17 @@
 // The project's download server (tools/pack_server/pack_server.py), started over a small packs
 // folder on 127.0.0.1 and asked as the game asks: the view list with its own address filled in,
-// a whole pack, a resumed pack, the end of a pack, and names that lead nowhere.
+// a whole pack, a resumed pack, the end of a pack, and names that lead nowhere; and, with a
+// generator to draw them, the views it lacks: listed, answered "being drawn" with the progress
+// until drawn, then served and kept.
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/TempDir.h"
@@ -81,10 +85,10 @@ protected:
     }
 
     // The server's address once it listens; empty when it never does.
-    std::string start() {
-        if (!server_process.start(command({"--packs", packs(), "--port-file", data.file("port")}), data.file("server"),
-                          data.file("port"), 60.0))
-            return {};
+    std::string start(const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> options = {"--packs", packs(), "--port-file", data.file("port")};
+        options.insert(options.end(), extra.begin(), extra.end());
+        if (!server_process.start(command(options), data.file("server"), data.file("port"), 60.0)) return {};
         return "http://127.0.0.1:" + std::to_string(server_process.port());
     }
 
@@ -129,6 +133,79 @@ TEST_F(PackServerTest, NamesOutsideThePacksLeadNowhere) {
         EXPECT_EQ(reply.status, 404) << path;
         EXPECT_EQ(reply.body.find("not a pack"), std::string::npos) << path;
     }
+}
+
+// The generator stands in for tableart: it names every view's pack 64_64_256 and draws one in a
+// second, reporting its progress.
+std::vector<std::string> drawing_options(const quorvex_test::TempDir& data) {
+    return {"--draw", QUORVEX_STAND_IN_TABLEART, "--layout", "layout", "--art", "art", "--drawn",
+            data.file("drawn"), "--height", "64"};
+}
+
+std::string header(const std::string& headers, const std::string& name) {
+    const size_t at = headers.find(name + ": ");
+    if (at == std::string::npos) return "";
+    const size_t start = at + name.size() + 2;
+    return headers.substr(start, headers.find('\r', start) - start);
+}
+
+TEST_F(PackServerTest, AViewThePacksLackIsListedDrawnOnceWithItsProgressAndKept) {
+    std::string server = start(drawing_options(data));
+    ASSERT_FALSE(server.empty()) << read_file(data.file("server.err"));
+    const REPLY list = get(server + "/sorvane/gfx/vorlaskin/resolution_data3.json");
+    EXPECT_EQ(list.status, 200);
+    // The drawn low view's pack would be a second one; every view names the one it can have.
+    EXPECT_NE(list.body.find("1080_1080_4096"), std::string::npos) << list.body;
+    size_t offered = 0;
+    for (size_t at = list.body.find("64_64_256"); at != std::string::npos; at = list.body.find("64_64_256", at + 1)) {
+        ++offered;
+    }
+    EXPECT_EQ(offered, 5u) << "one drawable pack for each of the five views" << list.body;
+
+    const std::string pack_url = server + "/sorvane/gfx/vorlaskin/high/64_64_256.zip";
+    REPLY reply = get(pack_url);
+    EXPECT_EQ(reply.status, 503);
+    EXPECT_EQ(header(reply.headers, "Retry-After"), "1") << reply.headers;
+    EXPECT_FALSE(header(reply.headers, "X-Pack-Progress").empty()) << reply.headers;
+    std::vector<int> progress;
+    for (int i = 0; i < 200 && reply.status == 503; ++i) {
+        progress.push_back(std::stoi(header(reply.headers, "X-Pack-Progress")));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        reply = get(pack_url);
+    }
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.body.substr(0, 2), "PK");
+    EXPECT_NE(reply.body.find("the high table"), std::string::npos);
+    EXPECT_EQ(reply.body.find("installed"), std::string::npos) << "the game writes its own marker";
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_LT(progress.front(), progress.back()) << "the share done grows while it is drawn";
+    EXPECT_TRUE(fs::is_regular_file(data.file("drawn") + "/high/64_64_256.zip"));
+
+    // The next run serves the kept pack at once, without drawing it again.
+    server_process.stop();
+    fs::remove(data.file("port"));
+    server = start(drawing_options(data));
+    ASSERT_FALSE(server.empty()) << read_file(data.file("server.err"));
+    EXPECT_EQ(get(server + "/sorvane/gfx/vorlaskin/high/64_64_256.zip").status, 200);
+    EXPECT_EQ(read_file(data.file("server.err")).find("drawing high"), std::string::npos);
+}
+
+TEST_F(PackServerTest, APackThatCannotBeDrawnIsAServerErrorThatSaysWhy) {
+    ::setenv("STAND_IN_TABLEART_FAIL", "1", 1);
+    const std::string server = start(drawing_options(data));
+    ::unsetenv("STAND_IN_TABLEART_FAIL");
+    ASSERT_FALSE(server.empty()) << read_file(data.file("server.err"));
+    const std::string pack_url = server + "/sorvane/gfx/vorlaskin/medium/64_64_256.zip";
+    REPLY reply = get(pack_url);
+    for (int i = 0; i < 200 && reply.status == 503; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        reply = get(pack_url);
+    }
+    EXPECT_EQ(reply.status, 500);
+    EXPECT_NE(reply.body.find("the artwork cannot be read"), std::string::npos) << reply.body;
+    EXPECT_FALSE(fs::exists(data.file("drawn") + "/medium/64_64_256.zip"));
+    // Only the names it draws: another resolution of that view is still missing.
+    EXPECT_EQ(get(server + "/sorvane/gfx/vorlaskin/medium/128_128_256.zip").status, 404);
 }
 
 TEST_F(PackServerTest, AFolderWithoutAViewListIsRefusedAtStart) {
