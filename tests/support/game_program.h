@@ -82,7 +82,6 @@ public:
         std::vector<char*> envp;
         for (std::string& entry : entries) envp.push_back(entry.data());
         envp.push_back(nullptr);
-        std::string program = QUORVEX_PROGRAM;
         std::vector<std::string> words = {program};
         words.insert(words.end(), arguments.begin(), arguments.end());
         // The program never outlives its test, even when the test process dies first: a leftover
@@ -96,6 +95,9 @@ public:
         std::ofstream(data.file("input.txt")) << script;
         return "QUORVEX_INPUT_SCRIPT=" + data.file("input.txt");
     }
+
+    // The program started: the build's, or a copy in an installation folder of the test's own.
+    std::string program = QUORVEX_PROGRAM;
 
     pid_t pid() const { return process; }
     bool running() {

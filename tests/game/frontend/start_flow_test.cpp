@@ -580,6 +580,35 @@ TEST_F(StartFlowTest, PlayWithAViewTheServerOffersNothingForSaysWhy) {
     EXPECT_EQ(game_hooks.made, 0);
 }
 
+// A view the project's download server draws on demand (a stand-in generator): entering the main
+// menu with that view chosen fetches its pack as the first entry does, waiting with the progress
+// shown while it is drawn; Play then starts the game.
+TEST_F(StartFlowTest, EnteringWithAViewTheServerDrawsWaitsForItThenPlayStarts) {
+    quorvex_test::TempDir packs;
+    quorvex_test::ServerProcess drawing_server;
+    ASSERT_TRUE(drawing_server.start({"python3", QUORVEX_PACK_SERVER, "--packs", packs.path(), "--port-file",
+                                      packs.file("port"), "--draw", QUORVEX_STAND_IN_TABLEART, "--layout", "layout",
+                                      "--art", "art", "--drawn", packs.file("drawn"), "--height", "64"},
+                                     packs.file("server"), packs.file("port"), 60.0));
+    ::setenv("QUORVEX_DOWNLOAD_SERVER", ("http://127.0.0.1:" + std::to_string(drawing_server.port())).c_str(), 1);
+    install_pack();
+    GAME_CONFIG::set_graphics_table_view(GAME_CONFIG::TABLE_VIEW_HIGH);
+    director->runWithScene(MAIN_MENU_SCENE::create_scene());
+    step(0.5f);
+    MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(step_until([&] { return VIEW_MANAGER::instance()->is_waiting_for_server(); }))
+        << read_file(packs.file("server.err"));
+    EXPECT_EQ(menu->get_play_state(), MAIN_MENU_SCENE::PLAY_STATE_DOWNLOAD_ON_ENTRY);
+    ASSERT_TRUE(step_until([&] { return menu->get_play_state() == MAIN_MENU_SCENE::PLAY_STATE_IDLE; }))
+        << read_file(packs.file("server.err"));
+    EXPECT_TRUE(pack_installed("high", "64_64_256"));
+    EXPECT_EQ(game_hooks.made, 0) << "no game without Play";
+    step(0.5f);
+    press(*menu, menu->get_play_button());
+    ASSERT_TRUE(step_until([&] { return game_hooks.made == 1; }));
+}
+
 // The pack installed beside the program and no download server: a first run plays at once.
 TEST_F(StartFlowTest, AnInstalledPackPlaysWithoutADownloadServerFromTheFirstRun) {
     ::setenv("QUORVEX_DOWNLOAD_SERVER", "http://127.0.0.1:1", 1);
