@@ -71,6 +71,7 @@ CREATE_ACCOUNT_SCENE::~CREATE_ACCOUNT_SCENE() {
 
 bool CREATE_ACCOUNT_SCENE::init() {
     if (!init_account_scene()) return false;
+    add_panel(0, 260, 710, 2040, 630);  // under the form's fields
     m_logo.set(add_image("mm_img_qxlogo.png", 0, 751, 150, 1058, 580));
     m_create_button.set(add_text_button("btn_rect_01.png", 0, 817, 1396, 926, 316, this,
                                         menu_selector(CREATE_ACCOUNT_SCENE::on_create_pressed),
@@ -177,6 +178,7 @@ SIGN_IN_SCENE::~SIGN_IN_SCENE() { LOGIN::instance()->forget_delegate(this); }
 
 bool SIGN_IN_SCENE::init() {
     if (!init_account_scene()) return false;
+    add_panel(0, 260, 705, 2040, 470);  // under the form's fields
     m_sign_in_button.set(add_text_button("btn_rect_01.png", 0, 817, 1206, 926, 316, this,
                                          menu_selector(SIGN_IN_SCENE::on_sign_in_pressed), ui_text_upper(75).c_str(),
                                          100));

@@ -29,7 +29,8 @@ AUDIO_SETTINGS_SCENE::~AUDIO_SETTINGS_SCENE() = default;
 bool AUDIO_SETTINGS_SCENE::init() {
     if (!init_with_background("bg_01.jpg")) return false;
     add_back_button();
-    add_label(UI_LAYOUT_TOP | UI_LAYOUT_COLUMN, 0, 77, 0, 0, ui_text(226), 120, ccColor3B{255, 255, 255});
+    add_title(ui_text(226));
+    add_panel(0, 240, 420, 2080, 1300);
     std::vector<std::string> ticks;
     for (int i = 0; i <= 10; ++i) ticks.push_back(STRING(i));
 

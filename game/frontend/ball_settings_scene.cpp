@@ -29,13 +29,14 @@ BALL_SETTINGS_SCENE::~BALL_SETTINGS_SCENE() = default;
 bool BALL_SETTINGS_SCENE::init() {
     if (!init_with_background("bg_01.jpg")) return false;
     add_back_button();
+    add_panel(0, 600, 640, 1360, 820);
     m_previous_button.set(add_icon_button("btn_circle_01.png", 0, 709, 889, 142, 142, this,
                                           menu_selector(BALL_SETTINGS_SCENE::on_previous), "icn_back.png"));
     m_next_button.set(add_icon_button("btn_circle_01.png", 0, 1709, 889, 142, 142, this,
                                       menu_selector(BALL_SETTINGS_SCENE::on_next), "icn_back.png"));
     // The back arrow turned round points forwards.
     if (m_next_button.get() != nullptr) m_next_button.get()->setRotation(180);
-    add_label(UI_LAYOUT_TOP | UI_LAYOUT_COLUMN, 0, 77, 0, 0, ui_text(263), 120, ccColor3B{255, 255, 255});
+    add_title(ui_text(263));
     m_ball_name_label.set(add_label(0, 1280, 1310, 0, 0, ui_text(265), 80, ccColor3B{240, 240, 240}));
     for (int ball = 0; ball < BALL_COUNT; ++ball) {
         m_ball_images.push_back(add_image(kBallImages[ball], 0, 1030, 710, 500, 500));

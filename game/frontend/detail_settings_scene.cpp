@@ -35,6 +35,18 @@ bool GRAPHICAL_DETAIL_SETTINGS_SCENE::init() {
     const float centre = w / 2, left = w / 4, right = 3 * w / 4;
     const float y0 = h / 16, y1 = y0 + 0.225f * h, y2 = y0 + 0.45f * h, y3 = y0 + 0.675f * h;
 
+    // The rows stand on one panel.
+    add_panel(0, 150, 96, 2260, 1660);
+    // The page's title ("Graphical Detail", as the button that opens it is labelled) beside the
+    // back button, clear of the first row, which stands where the other pages' titles do.
+    UI_SCALE_9_SPRITE* title_panel = add_panel(UI_LAYOUT_TOP | UI_LAYOUT_LEFT, 170, 18, 0, 150);
+    UI_LABEL* title = add_aligned_label(UI_LAYOUT_TOP | UI_LAYOUT_LEFT, 210, 24, 0, 0, ui_text_upper(198).c_str(), 96,
+                                        ccColor3B{255, 255, 255}, kCCTextAlignmentLeft, kCCVerticalTextAlignmentTop);
+    if (title_panel != nullptr && title != nullptr) {
+        title_panel->set_design_width(title->get_design_width() + 80);
+        title_panel->apply_layout(*this);
+    }
+
     auto* mode = add_row(m_display_mode, 168, centre, y0, 169);
     mode->add_option(GAME_CONFIG::SCREEN_MODE_RGB, ui_text(170), false, false);
     mode->add_option(GAME_CONFIG::SCREEN_MODE_SRGB, ui_text(171), false, false);

@@ -51,7 +51,8 @@ SETTING<bool>* GRAPHICS_SETTINGS_SCENE::add_switch_row(ENGINE_AUTO_POINTER<SETTI
 bool GRAPHICS_SETTINGS_SCENE::init() {
     if (!init_with_background("bg_01.jpg")) return false;
     add_back_button();
-    add_label(UI_LAYOUT_TOP | UI_LAYOUT_COLUMN, 0, 77, 0, 0, ui_text(227), 120, ccColor3B{255, 255, 255});
+    add_title(ui_text(227));
+    add_panel(0, 110, 330, 2340, 1560);
 
     add_resolution_slider();
     m_detail_label.set(add_label(0, 1280, kY1, 0, 0, ui_text(198), 80, kLabelColour));

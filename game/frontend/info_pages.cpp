@@ -12,7 +12,7 @@ using namespace q2d;
 
 namespace {
 
-constexpr const char* kSupportMarker = "{SUPPORT_EMAIL}";
+constexpr const char* kSupportMarker = "{SUPPORT_EMAIL";
 
 void add_lines(INFO_SCENE& page, const char* text) {
     for (const INFO_PAGE_LINE& line : info_page_lines(text)) page.add_text_line(line.size, line.text.c_str());
@@ -30,7 +30,8 @@ void replace_scene(CCScene* scene) {
 
 const char* support_email_address() { return QUORVEX_SUPPORT_EMAIL; }
 
-std::vector<INFO_PAGE_LINE> info_page_lines(const char* text) {
+std::vector<INFO_PAGE_LINE> info_page_lines(const char* text, const char* address) {
+    const std::string mail = address != nullptr ? address : "";
     std::vector<INFO_PAGE_LINE> lines;
     if (text == nullptr) return lines;
     const char* at = text;
@@ -49,8 +50,19 @@ std::vector<INFO_PAGE_LINE> info_page_lines(const char* text) {
         }
         for (size_t found = out.text.find(kSupportMarker); found != std::string::npos;
              found = out.text.find(kSupportMarker, found)) {
-            out.text.replace(found, std::strlen(kSupportMarker), support_email_address());
-            found += std::strlen(support_email_address());
+            const size_t after = found + std::strlen(kSupportMarker);
+            size_t end = after;
+            std::string shown = mail;
+            if (out.text.compare(after, 1, "}") == 0) {
+                end = after + 1;
+            } else if (out.text.compare(after, 1, "|") == 0 && out.text.find('}', after) != std::string::npos) {
+                end = out.text.find('}', after) + 1;
+                if (mail.empty()) shown = out.text.substr(after + 1, end - after - 2);
+            } else {
+                break;  // not a marker after all
+            }
+            out.text.replace(found, end - found, shown);
+            found += shown.size();
         }
         lines.push_back(std::move(out));
         if (end == nullptr) break;

@@ -17,7 +17,8 @@ extern const char* const INFO_PAGE_TEXT_help;
 extern const char* const INFO_PAGE_TEXT_credits;
 extern const char* const INFO_PAGE_TEXT_terms;
 
-// The address the help and terms pages give for support (the build setting QUORVEX_SUPPORT_EMAIL).
+// The address the help and terms pages give for support (the build setting QUORVEX_SUPPORT_EMAIL);
+// empty when the build names none, and then no address is shown.
 const char* support_email_address();
 
 struct INFO_PAGE_LINE {
@@ -26,8 +27,10 @@ struct INFO_PAGE_LINE {
 };
 
 // One screen line per text line: "# TEXT" a heading (40), "~" the small spacer (10), anything else
-// ordinary text (30); "{SUPPORT_EMAIL}" becomes the support address.
-std::vector<INFO_PAGE_LINE> info_page_lines(const char* text);
+// ordinary text (30); "{SUPPORT_EMAIL}" becomes the support address, "{SUPPORT_EMAIL|TEXT}" the
+// address or, where there is none, TEXT.
+std::vector<INFO_PAGE_LINE> info_page_lines(const char* text, const char* address);
+inline std::vector<INFO_PAGE_LINE> info_page_lines(const char* text) { return info_page_lines(text, support_email_address()); }
 
 class HOW_TO_SCENE : public INFO_SCENE {
 public:

@@ -40,7 +40,7 @@ CCScene* SETTINGS_SCENE::create_scene() { return ui_scene_with(create()); }
 bool SETTINGS_SCENE::init() {
     if (!init_with_background("bg_01.jpg")) return false;
     add_back_button();
-    m_title.set(add_label(UI_LAYOUT_TOP | UI_LAYOUT_COLUMN, 0, 77, 0, 0, ui_text(205), 120, ccColor3B{255, 255, 255}));
+    m_title.set(add_title(ui_text(205)));
     m_ball.set(add_text_button("btn_rect_02.png", UI_LAYOUT_BOTTOM, 307.7f, 1423.2f, 926, 216, this,
                                menu_selector(SETTINGS_SCENE::on_ball_pressed), ui_text_upper(264).c_str(), 80));
     m_graphics.set(add_text_button("btn_rect_02.png", UI_LAYOUT_BOTTOM, 307.7f, 1660.8f, 926, 216, this,

@@ -14,6 +14,7 @@
 #include "engine/nodes/CCDirector.h"
 #include "game/app/settings/display_object.h"
 #include "game/frontend/ui_scene.h"
+#include "game/frontend/texts/ui_texts.h"
 #include "game/frontend/ui_widgets.h"
 
 using namespace q2d;
@@ -29,6 +30,7 @@ const ccColor3B kTick{214, 204, 236};
 
 constexpr int kButtonPriority = -130;
 constexpr int kLayerPriority = -129;
+constexpr float kTitleFontSize = 120.0f;
 
 CCRect rect_union(const CCRect& a, const CCRect& b) {
     const float x0 = std::min(a.getMinX(), b.getMinX()), y0 = std::min(a.getMinY(), b.getMinY());
@@ -158,7 +160,9 @@ CCControlButton* UI_POPUP::add_text_button(const char* text, float font_size, SE
 
 CCLabelTTF* UI_POPUP::add_label(const char* text, float font_size) {
     if (m_panel.get() == nullptr) return nullptr;
-    CCLabelTTF* label = CCLabelTTF::create(text != nullptr ? text : "", UI_FONT_NAME,
+    // A popup's title (its largest text) shows in capitals, as every title of the menus does.
+    const std::string shown = font_size >= kTitleFontSize ? ui_upper(text) : std::string(text != nullptr ? text : "");
+    CCLabelTTF* label = CCLabelTTF::create(shown.c_str(), UI_FONT_NAME,
                                            ui_scale() * font_size, CCSize(0.9f * m_width, 0),
                                            kCCTextAlignmentCenter);
     if (label == nullptr) return nullptr;

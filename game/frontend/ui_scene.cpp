@@ -235,6 +235,22 @@ UI_SCALE_9_SPRITE* UI_SCENE::add_scale_9_sprite(const char* image, int flags, fl
     return sprite;
 }
 
+UI_SCALE_9_SPRITE* UI_SCENE::add_panel(int flags, float x, float y, float w, float h) {
+    return add_scale_9_sprite("img_panel.png", flags, x, y, w, h, 24);
+}
+
+UI_LABEL* UI_SCENE::add_title(const char* text) {
+    const std::string upper = ui_upper(text);
+    UI_SCALE_9_SPRITE* panel = add_panel(UI_LAYOUT_TOP | UI_LAYOUT_COLUMN, 0, 62, 0, 200);
+    UI_LABEL* title = add_label(UI_LAYOUT_TOP | UI_LAYOUT_COLUMN, 0, 77, 0, 0, upper.c_str(), 120, ccColor3B{255, 255, 255});
+    if (panel != nullptr && title != nullptr) {
+        // As wide as the title and a margin on either side.
+        panel->set_design_width(title->get_design_width() + 160);
+        panel->apply_layout(*this);
+    }
+    return title;
+}
+
 UI_SCALE_9_SPRITE* UI_SCENE::add_frame(const char* image, int flags, float x, float y, float w, float h) {
     UI_SCALE_9_SPRITE* sprite = add_scale_9_sprite(image, flags, x, y, w, h, 8);
     if (sprite != nullptr) sprite->setZOrder(20);
@@ -306,8 +322,9 @@ INFO_SCENE::~INFO_SCENE() = default;
 
 bool INFO_SCENE::init() {
     if (!init_account_scene()) return false;
-    m_title.set(add_label(UI_LAYOUT_TOP | UI_LAYOUT_COLUMN, 0, 77, 0, 0, title_text(), 120,
-                          ccColor3B{255, 255, 255}));
+    // The text scrolls on a panel between the title and the extra button.
+    add_panel(UI_LAYOUT_STRETCH_HEIGHT, 180, 280, 2200, 1300);
+    m_title.set(add_title(title_text()));
     m_text_cursor = 0;
     m_scroll_delay = START_DELAY;
     m_touches = 0;

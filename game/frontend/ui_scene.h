@@ -71,6 +71,11 @@ public:
     UI_SCALE_9_SPRITE* add_scale_9_sprite(const char* image, int flags, float x, float y, float w, float h,
                                           float inset);
     UI_SCALE_9_SPRITE* add_frame(const char* image, int flags, float x, float y, float w, float h);
+    // A panel under a part of the scene's texts and controls, so that they never stand on the
+    // busy picture behind (added before them, it is drawn below them).
+    UI_SCALE_9_SPRITE* add_panel(int flags, float x, float y, float w, float h);
+    // The scene's title in the menus' one style: capitals at the top centre, on a panel of its own.
+    UI_LABEL* add_title(const char* text);
     UI_SCROLL_VIEW* add_scroll_view(int flags, float x, float y, float w, float h);
     UI_SLIDER* add_slider(const char* track, const char* reference, const char* progress, const char* thumb, float x,
                           float y, float w, float h, const char* title, float font_size,

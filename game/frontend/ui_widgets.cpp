@@ -26,6 +26,7 @@ namespace {
 const ccColor3B kWhite{255, 255, 255};
 const ccColor3B kPressed{128, 128, 128};
 const ccColor3B kDisabledLabel{108, 108, 108};
+const ccColor3B kDisabledPlate{96, 96, 104};
 const ccColor3B kSliderTitle{240, 240, 240};
 // The menus' pictures are dark: the marked ticks are drawn light and the rest dimmer, where a light
 // background would take mid grey and black.
@@ -133,6 +134,13 @@ void UI_BUTTON::unselected() {
 void UI_BUTTON::setEnabled(bool enabled) {
     CCMenuItemImage::setEnabled(enabled);
     if (m_label.get() != nullptr) m_label.get()->setColor(enabled ? kWhite : kDisabledLabel);
+    // A button that cannot be pressed looks it at a glance, not only by its text: its plate is
+    // dimmed too. Pictures (buttons without an action, always disabled) keep their colours.
+    if (m_pListener != nullptr || m_pfnSelector != nullptr) {
+        for (CCNode* image : {getNormalImage(), getSelectedImage()}) {
+            if (auto* tinted = dynamic_cast<CCRGBAProtocol*>(image)) tinted->setColor(enabled ? kWhite : kDisabledPlate);
+        }
+    }
 }
 
 void UI_BUTTON::apply_layout(UI_SCENE& host) {
@@ -192,6 +200,8 @@ void UI_BUTTON::set_icon(const char* image, float scale) {
     icon->setColor(kWhite);
     icon->setScale(scale);
     addChild(icon, getZOrder() + 1);
+    // The text stays readable over a highlight laid on the button.
+    if (m_label.get() != nullptr) reorderChild(m_label.get(), m_label.get()->getZOrder());
 }
 
 void UI_BUTTON::remove_icon() {

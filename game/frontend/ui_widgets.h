@@ -39,6 +39,7 @@ public:
 
     // Shows at the next apply_layout.
     void set_design_x(float x) { m_x = x; }
+    void set_design_width(float width) { m_width = width; }
     void set_design_y(float y) { m_y = y; }
     int get_layout_flags() const { return m_flags; }
 

@@ -91,10 +91,11 @@ void graphics_apply_default_detail_preset() {
     }
     // A renderer on the CPU pays for every pixel of every pass: the float or sRGB target and its
     // present pass would cost it a frame rate a player notices, so it starts in RGB, which draws
-    // straight to the window. The other detail settings stay as the preset made them.
+    // straight to the window: the Min preset, whose other settings are the ones RGB allows, so the
+    // settings show it chosen rather than a custom mix.
     if (graphics_renderer_is_software()) {
         q2d::CCLog("Graphics: a software renderer; the table starts in the RGB screen mode");
-        GAME_CONFIG::set_graphics_screen_mode(GAME_CONFIG::SCREEN_MODE_RGB);
+        graphics_apply_detail_preset(GRAPHICS_DETAIL_PRESET_MIN);
     }
 }
 

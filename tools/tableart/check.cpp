@@ -352,7 +352,7 @@ int main(int argc, char** argv) {
         "black.png", "btn_bar_01.png", "btn_circle_01.png", "btn_circle_02.png", "btn_rect_01.png", "btn_rect_02.png",
         "btn_rect_02_highlight.png", "btn_rect_02_pressed.png", "btn_rect_03.png", "btn_rect_03_highlight.png",
         "icn_arrow.png", "icn_back.png", "icn_info.png", "icn_loading.png", "icn_pause.png", "icn_settings.png",
-        "img_bar.jpg", "img_pop_separator.png", "lb_list_item_bg.png", "lb_list_item_bg_high.png",
+        "img_bar.jpg", "img_panel.png", "img_pop_separator.png", "lb_list_item_bg.png", "lb_list_item_bg_high.png",
         "mm_btn_info_small.png", "mm_img_qxlogo.png", "mm_img_vk.png", "mm_img_vklogo.png", "mm_land_bg_h_strip.jpg",
         "mm_land_bg_v_strip.jpg", "mm_land_btn_start.png", "pop_img.png", "sa_img_slider.png", "sa_img_slider_bar.png",
         "sa_img_slider_width.png", "txt_box_01.png", "txt_box_01_inactive.png", "vo_option_high.png",

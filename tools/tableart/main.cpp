@@ -144,6 +144,13 @@ int main(int argc, char** argv) {
     std::string shared_error;
     std::thread shared_worker;
     if (shared) {
+        // The view choices render through the table camera, which the views below set too: first.
+        const auto previews_start = std::chrono::steady_clock::now();
+        if (!tableart::write_view_previews(scene, root + "/gfx/vorlaskin/ui", height, threads, error)) {
+            std::fprintf(stderr, "tableart: view choices: %s\n", error.c_str());
+            return 1;
+        }
+        if (std::getenv("TABLEART_TIMES") != nullptr) std::printf("  view choices took %.2f s\n", seconds_since(previews_start));
         shared_worker = std::thread([&] {
             const auto shared_start = std::chrono::steady_clock::now();
             std::string e;

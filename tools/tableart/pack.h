@@ -38,6 +38,10 @@ bool write_cabinet_and_ui(const SCENE& scene, const std::string& folder, std::st
 // The front end's images; the logos' words in the font at that path.
 bool write_ui_images(const std::string& folder, const std::string& font, std::string& error);
 
+// The settings' table-view choices: a small rendering of the table per view with its name, drawn
+// from the views' cameras (so not beside another rendering), at most height_limit pixels high.
+bool write_view_previews(const SCENE& scene, const std::string& folder, int height_limit, int threads, std::string& error);
+
 bool write_png(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba, std::string& error);
 
 }  // namespace tableart

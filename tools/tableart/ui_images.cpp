@@ -179,23 +179,29 @@ bool write_ui_images(const std::string& folder, const std::string& font, std::st
         CANVAS c(b.w, b.h);
         plate(c, b.body, b.rim, b.round);
         if (std::string(b.name) == "vo_option_highlight.png") {
-            // Only the rim: the option's picture shows through.
+            // A broad bright rim and a glow inside it: the option's picture shows through.
             for (int y = 0; y < c.height; ++y)
                 for (int x = 0; x < c.width; ++x) {
                     RGBA& p = c.pixels[std::size_t(y) * c.width + x];
                     const int edge = std::min({x, y, c.width - 1 - x, c.height - 1 - y});
-                    if (edge > 6) p.a = 0;
+                    if (edge < 14) p = {1.0, 0.85, 0.38, 1.0};
+                    else p = {1.0, 0.8, 0.3, 0.55 * std::exp(-(edge - 14) / 10.0)};
                 }
         }
         if (std::string(b.name).find("btn_rect_0") == 0 && std::string(b.name).find("_highlight") != std::string::npos) {
-            // Laid over a button and its text (the selected option of a settings row): a bright rim
-            // and a glow the text shows through.
-            for (int y = 0; y < c.height; ++y)
-                for (int x = 0; x < c.width; ++x) {
-                    RGBA& p = c.pixels[std::size_t(y) * c.width + x];
-                    const int edge = std::min({x, y, c.width - 1 - x, c.height - 1 - y});
-                    if (edge > 12) p.a *= 0.25;
-                }
+            // Laid over a button under its text (the selected option of a settings row): the
+            // plate lit, bright violet inside a broad gold rim, far brighter than a plain button.
+            const double w = c.width, h = c.height, r = std::fmin(w, h) * 0.25, t = std::fmin(w, h) * 0.09;
+            c.paint(hex(0xffd860), [&](double x, double y) { return in_round_rect(x, y, 0, 0, w, h, r); });
+            c.paint(hex(0x9440c8), [&](double x, double y) { return in_round_rect(x, y, t, t, w - t, h - t, std::fmax(1.0, r - t)); });
+            c.paint(hex(0xffffff, 0.18), [&](double x, double y) { return y < h * 0.45 && in_round_rect(x, y, t, t, w - t, h - t, std::fmax(1.0, r - t)); });
+        }
+        if (std::string(b.name) == "mm_btn_info_small.png") {
+            // The row's info button says what it is: an "i".
+            const double w = c.width;
+            c.paint(hex(0xf4f0ff), [&](double x, double y) {
+                return std::hypot(x - w / 2, y - w * 0.3) < w * 0.07 || (std::fabs(x - w / 2) < w * 0.06 && y > w * 0.42 && y < w * 0.76);
+            });
         }
         if (!write_png(folder + "/" + b.name, c.width, c.height, c.bytes(), error)) return false;
         // Buttons show a darker twin while held (a twin drawn in the table above replaces it).
@@ -212,11 +218,18 @@ bool write_ui_images(const std::string& folder, const std::string& font, std::st
         int w, h, corner;
         unsigned body, rim;
     } frames[] = {{"pop_img.png", 100, 100, 12, 0x140c28, 0xe0b040},
+                  {"img_panel.png", 96, 96, 24, 0x0c0820, 0xb08838},
                   {"txt_box_01.png", 952, 42, 8, 0xf4f0ff, 0x7a6a9a},
                   {"txt_box_01_inactive.png", 960, 98, 8, 0x141420, 0x4a4a5a}};
     for (const auto& f : frames) {
         CANVAS c(f.w, f.h);
         framed_plate(c, f.body, f.rim, f.corner - 2.0, 2.0);
+        // The panels under the menus' texts let a little of the picture behind them through.
+        if (std::string(f.name) == "img_panel.png") {
+            for (RGBA& p : c.pixels) {
+                if (p.a > 0 && p.r < 0.2) p.a *= 0.84;
+            }
+        }
         if (!write_png(folder + "/" + f.name, c.width, c.height, c.bytes(), error)) return false;
     }
 
@@ -294,39 +307,42 @@ bool write_ui_images(const std::string& folder, const std::string& font, std::st
     };
     if (!picture("mm_img_qxlogo.png", 1058, 580, [&](CANVAS& c) { logo(c, "QUORVEX", "", false); }) ||
         !picture("mm_img_vklogo.png", 1204, 456, [&](CANVAS& c) { logo(c, "VORLASKIN", "MASTER OF TIME", true); }) ||
-        !picture("mm_img_vk.png", 810, 1505, [&](CANVAS& c) { copy_painting(c, paint_backglass_art(c.width, c.height, font)); }) ||
-        !picture("img_pop_separator.png", 877, 6, [](CANVAS& c) { c.paint(hex(0xc09038), [](double, double) { return true; }); }) ||
-        !picture("black.png", 32, 32, [](CANVAS& c) { c.paint(hex(0x000000), [](double, double) { return true; }); })) {
+        !picture("mm_img_vk.png", 810, 1505, [&](CANVAS& c) {
+            // The heart of the backglass's scene, the vortex and the traveller, cut upright from a
+            // painting as high as the picture, in the backglass's frame; without its lettering, so
+            // the logo beside it carries the name once.
+            BACKGLASS_ART_OPTIONS o;
+            o.title.clear();
+            o.subtitle.clear();
+            o.frame = false;
+            const int wide = int(std::lround(c.height / 0.75));
+            const BACKGLASS_PAINTING scene = paint_backglass_art(wide, c.height, font, o);
+            const int left = (wide - c.width) / 2;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const float* p = &scene.rgba[(std::size_t(y) * wide + left + x) * 4];
+                    c.pixels[std::size_t(y) * c.width + x] = {p[0], p[1], p[2], p[3]};
+                }
+            BACKGLASS_ART_OPTIONS f;
+            f.scene = false;
+            f.transparent = true;
+            f.title.clear();
+            f.subtitle.clear();
+            const BACKGLASS_PAINTING rim = paint_backglass_art(c.width, c.height, font, f);
+            for (std::size_t i = 0; i < c.pixels.size(); ++i) {
+                const double a = rim.rgba[i * 4 + 3];
+                RGBA& p = c.pixels[i];
+                p.r = rim.rgba[i * 4] * a + p.r * (1 - a);
+                p.g = rim.rgba[i * 4 + 1] * a + p.g * (1 - a);
+                p.b = rim.rgba[i * 4 + 2] * a + p.b * (1 - a);
+            }
+        }) ||
+        !picture("img_pop_separator.png", 877, 6, [](CANVAS& c) { c.paint(hex(0xc09038), [](double, double) { return true; }); })) {
         return false;
     }
     // The picture drawn last, for its pressed twin.
     CANVAS pressed_of(1, 1);
-    // The table views to choose from: a table seen from low, medium and high.
-    const struct {
-        const char* name;
-        double tilt;
-        bool box;
-    } options[] = {{"vo_option_low.png", 0.35, false},        {"vo_option_medium.png", 0.6, false},
-                   {"vo_option_medium_box.png", 0.6, true},   {"vo_option_high.png", 0.85, false},
-                   {"vo_option_high_box.png", 0.85, true}};
-    for (const auto& o : options) {
-        if (!picture(o.name, 794, 474, [&](CANVAS& c) {
-                c.paint(hex(0x0a0818), [](double, double) { return true; });
-                const double w = c.width, h = c.height;
-                const double top = h * (0.15 + (o.box ? 0.2 : 0.0)), bottom = h * 0.92;
-                const double half_bottom = w * 0.38, half_top = w * (0.38 - 0.25 * (1 - o.tilt));
-                c.paint(hex(0x202a70), [&](double x, double y) {
-                    if (y < top || y > bottom) return false;
-                    const double t = (y - top) / (bottom - top);
-                    return std::fabs(x - w / 2) < half_top + (half_bottom - half_top) * t;
-                });
-                c.paint(hex(0xe0b040), [&](double x, double y) { return std::hypot(x - w / 2, y - (top + bottom) / 2) < h * 0.08; });
-                if (o.box) c.paint(hex(0x5a2a7a), [&](double x, double y) { return std::fabs(x - w / 2) < half_top && y > h * 0.05 && y < top - 4; });
-                pressed_of = c;
-            }) || !write_pressed(folder, o.name, pressed_of, error)) {
-            return false;
-        }
-    }
+    // The table views to choose from are renderings of the table (write_view_previews).
     // The balls to choose from.
     const struct {
         const char* name;
@@ -345,33 +361,99 @@ bool write_ui_images(const std::string& folder, const std::string& font, std::st
             return false;
         }
     }
-    // Backgrounds (JPEG).
-    const struct {
-        const char* name;
-        int w, h;
-    } backgrounds[] = {{"bg_01.jpg", 2560, 1920}, {"img_bar.jpg", 2560, 130}, {"mm_land_bg_h_strip.jpg", 2560, 860},
-                       {"mm_land_bg_v_strip.jpg", 860, 1920}};
-    for (const auto& bg : backgrounds) {
-        CANVAS c(std::max(4, bg.w / 2), std::max(4, bg.h / 2));
-        if (bg.h <= 130) {
-            // The menu's top bar: the backglass's dark band between gold lines.
-            c.paint(hex(0x0a0418), [](double, double) { return true; });
-            const double h = c.height;
-            c.paint(hex(0x2e1466, 0.8), [&](double, double y) { return y > h * 0.15 && y < h * 0.8; });
-            c.paint(hex(0xe0b040), [&](double, double y) { return y > h - 4 && y < h - 1.5; });
-            c.paint(hex(0xc07030), [&](double, double y) { return y > 1 && y < 2.5; });
-        } else {
-            // The scene of the backglass without its lettering and frame, dimmed under the menus.
-            BACKGLASS_ART_OPTIONS o;
-            o.frame = false;
-            o.title.clear();
-            o.subtitle.clear();
-            o.dim = 0.6;
-            // The main menu's column stands under its logos and button: sky and vortex only.
-            o.ages = bg.w > bg.h;
-            copy_painting(c, paint_backglass_art(c.width, c.height, font, o));
+    // Backgrounds (JPEG). The menus' backdrop is the backglass's scene without its lettering and
+    // frame, dimmed well under the panels and buttons.
+    {
+        CANVAS c(1280, 960);
+        BACKGLASS_ART_OPTIONS o;
+        o.frame = false;
+        o.title.clear();
+        o.subtitle.clear();
+        o.dim = 0.55;
+        copy_painting(c, paint_backglass_art(c.width, c.height, font, o));
+        if (!write_jpeg(folder + "/bg_01.jpg", c, error)) return false;
+    }
+    {
+        // The main menu's top bar: the backglass's dark band between gold lines.
+        CANVAS c(1280, 65);
+        c.paint(hex(0x0a0418), [](double, double) { return true; });
+        const double h = c.height;
+        c.paint(hex(0x2e1466, 0.8), [&](double, double y) { return y > h * 0.15 && y < h * 0.8; });
+        c.paint(hex(0xe0b040), [&](double, double y) { return y > h - 4 && y < h - 1.5; });
+        c.paint(hex(0xc07030), [&](double, double y) { return y > 1 && y < 2.5; });
+        if (!write_jpeg(folder + "/img_bar.jpg", c, error)) return false;
+    }
+    // The main menu is one picture made of three that the window stretches differently: the
+    // backdrop ("black.png", over the whole window), the column under the logos and the Play button
+    // (full height, a quarter of the way across) and the band across the middle (full width, a
+    // fixed height). All three meet in the night colour, so no edge shows at any window shape, and
+    // the band holds only horizontal shapes, which stay true however wide it is stretched.
+    const RGBA night = hex(0x0c0a26);
+    if (!picture("black.png", 16, 16, [&](CANVAS& c) { c.paint(night, [](double, double) { return true; }); })) return false;
+    auto smooth = [](double e0, double e1, double x) {
+        const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
+        return t * t * (3 - 2 * t);
+    };
+    auto add = [](RGBA& p, RGBA c, double k) {
+        p.r += c.r * k;
+        p.g += c.g * k;
+        p.b += c.b * k;
+    };
+    {
+        CANVAS c(1280, 430);
+        const RGBA violet = hex(0x2e1466), hot = hex(0x9a48d8), cyan = hex(0x9fe4ff), gold = hex(0xffc860), ember = hex(0xc05a30);
+        // Streams of light along the band: their height, thickness, colour and how they swell along it.
+        const struct {
+            double v, width, strength, freq, phase;
+            bool warm;
+        } streams[] = {{0.36, 0.010, 0.35, 1.0, 0.2, false}, {0.42, 0.006, 0.45, 2.0, 1.3, false}, {0.47, 0.014, 0.30, 1.5, 2.1, true},
+                       {0.52, 0.005, 0.55, 3.0, 0.7, false}, {0.60, 0.008, 0.45, 2.5, 2.9, true},   {0.64, 0.012, 0.30, 1.0, 4.0, false},
+                       {0.69, 0.006, 0.35, 2.0, 5.1, true}};
+        for (int y = 0; y < c.height; ++y) {
+            const double v = (y + 0.5) / c.height;
+            const double env = smooth(0.0, 0.24, v) * (1.0 - smooth(0.76, 1.0, v));
+            for (int x = 0; x < c.width; ++x) {
+                const double u = (x + 0.5) / c.width;
+                RGBA p = night;
+                const double body = std::pow(env, 1.4);
+                p.r += (violet.r - night.r) * body, p.g += (violet.g - night.g) * body, p.b += (violet.b - night.b) * body;
+                add(p, hot, 0.45 * env * std::exp(-std::pow((v - 0.56) / 0.11, 2)));
+                add(p, ember, 0.25 * env * std::exp(-std::pow((v - 0.63) / 0.06, 2)));
+                // The horizon of time: a thin bright line, brighter towards the middle.
+                add(p, cyan, (0.55 + 0.3 * std::sin(M_PI * u)) * env * std::exp(-std::pow((v - 0.56) / 0.006, 2)));
+                for (const auto& s : streams) {
+                    const double swell = 0.5 + 0.5 * std::sin(2 * M_PI * (u * s.freq) + s.phase);
+                    add(p, s.warm ? gold : cyan, s.strength * swell * swell * env * std::exp(-std::pow((v - s.v) / s.width, 2)));
+                }
+                p.a = 1.0;
+                c.pixels[std::size_t(y) * c.width + x] = p;
+            }
         }
-        if (!write_jpeg(folder + "/" + bg.name, c, error)) return false;
+        if (!write_jpeg(folder + "/mm_land_bg_h_strip.jpg", c, error)) return false;
+    }
+    {
+        // The column: pools of light under the product logo and round the Play button, fading to
+        // the night at its sides and where the band crosses it.
+        CANVAS c(430, 960);
+        const RGBA deep = hex(0x1c1a5a), violet = hex(0x3a1670), cyan = hex(0x7fd0ff);
+        for (int y = 0; y < c.height; ++y) {
+            const double v = (y + 0.5) / c.height;
+            const double pools = std::exp(-std::pow((v - 0.17) / 0.12, 2)) + std::exp(-std::pow((v - 0.90) / 0.12, 2));
+            const double open = 1.0 - smooth(0.20, 0.27, v) * (1.0 - smooth(0.76, 0.83, v));
+            for (int x = 0; x < c.width; ++x) {
+                const double u = (x + 0.5) / c.width, across = std::fabs(u - 0.5) * 2;
+                const double side = 1.0 - smooth(0.35, 1.0, across);
+                RGBA p = night;
+                const RGBA tint = v < 0.5 ? deep : violet;
+                const double k = std::min(1.0, pools) * side * side * open;
+                p.r += (tint.r - night.r) * k, p.g += (tint.g - night.g) * k, p.b += (tint.b - night.b) * k;
+                // A faint beam down the middle.
+                add(p, cyan, 0.10 * std::exp(-std::pow(across / 0.18, 2)) * open * (0.4 + 0.6 * std::min(1.0, pools)));
+                p.a = 1.0;
+                c.pixels[std::size_t(y) * c.width + x] = p;
+            }
+        }
+        if (!write_jpeg(folder + "/mm_land_bg_v_strip.jpg", c, error)) return false;
     }
     return true;
 }

@@ -193,10 +193,12 @@ std::string ui_text_format2(int id, const std::string& text0, const std::string&
     return replace_first(replace_first(ui_text(id), "{0}", text0), "{1}", text1);
 }
 
-std::string ui_text_upper(int id) {
-    std::string text = ui_text(id);
-    for (char& c : text) {
+std::string ui_text_upper(int id) { return ui_upper(ui_text(id)); }
+
+std::string ui_upper(const char* text) {
+    std::string out = text != nullptr ? text : "";
+    for (char& c : out) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    return text;
+    return out;
 }

@@ -26,3 +26,5 @@ std::string ui_text_format2(int id, const std::string& text0, const std::string&
 // The row's text with the ASCII letters upper-cased; every other byte (UTF-8 included) kept,
 // whatever the process's locale.
 std::string ui_text_upper(int id);
+// Any text upper-cased the same way (titles, which all show in capitals).
+std::string ui_upper(const char* text);

@@ -2,9 +2,13 @@
 // the presets, cabinet mode without a render texture, and what reads back after a restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/nodes/rendertexture/CCRenderTexture.h"
+#include "engine/rendering/CCImage.h"
 #include "game/frontend/detail_settings_scene.h"
 #include "game/frontend/graphics_settings_scene.h"
 #include "game/frontend/graphics_views.h"
@@ -41,6 +45,79 @@ protected:
         ASSERT_TRUE(graphics_is_detail_preset_active(preset));
     }
 };
+
+// The mean colour a button shows on screen (sRGB, 0..1), read back from the drawn scene.
+struct SHOWN {
+    double r = 0, g = 0, b = 0;
+    double luminance() const { return 0.2126 * r + 0.7152 * g + 0.0722 * b; }
+    double hue() const {  // degrees
+        const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
+        if (hi - lo < 1e-6) return 0;
+        double h = hi == r ? std::fmod((g - b) / (hi - lo), 6.0) : hi == g ? (b - r) / (hi - lo) + 2 : (r - g) / (hi - lo) + 4;
+        return h < 0 ? h * 60 + 360 : h * 60;
+    }
+};
+
+SHOWN shown_colour(q2d::CCImage& image, q2d::CCNode* button) {
+    const q2d::CCRect box = button->boundingBox();
+    const q2d::CCPoint a = button->getParent()->convertToWorldSpace(box.origin);
+    const q2d::CCPoint b = button->getParent()->convertToWorldSpace(q2d::CCPoint(box.getMaxX(), box.getMaxY()));
+    const int w = image.getWidth(), h = image.getHeight();
+    const unsigned char* rgba = image.getData();
+    SHOWN sum;
+    long n = 0;
+    for (int y = std::max(0, int(a.y)); y < std::min(h, int(b.y)); ++y) {
+        for (int x = std::max(0, int(a.x)); x < std::min(w, int(b.x)); ++x) {
+            const unsigned char* p = rgba + (std::size_t(y) * w + x) * 4;
+            sum.r += p[0] / 255.0, sum.g += p[1] / 255.0, sum.b += p[2] / 255.0;
+            ++n;
+        }
+    }
+    if (n > 0) sum.r /= n, sum.g /= n, sum.b /= n;
+    return sum;
+}
+
+// Selected, plain and disabled options tell themselves apart at a glance: their mean luminance
+// differs by a fifth or more, or their hue does.
+TEST_F(GraphicsScenesTest, SelectedPlainAndDisabledOptionsLookDifferent) {
+    store_preset(GRAPHICS_DETAIL_PRESET_MIN);  // RGB: SMALL chosen and FULL out of reach; AA NONE chosen
+    GRAPHICAL_DETAIL_SETTINGS_SCENE* detail = GRAPHICAL_DETAIL_SETTINGS_SCENE::create();
+    open(detail);
+    frames(0.2f);
+    SETTING<GC::LIGHT_SIZE>* light = detail->get_light_size();
+    SETTING<GC::BALL_ANTI_ALIAS_TYPE>* aa = detail->get_anti_aliasing();
+    ASSERT_FALSE(enabled(light, GC::LIGHT_SIZE_FULL));
+    ASSERT_EQ(light->get_value(), GC::LIGHT_SIZE_SMALL);
+    ASSERT_TRUE(enabled(aa, GC::BALL_ANTI_ALIAS_X4));
+    ASSERT_NE(aa->get_value(), GC::BALL_ANTI_ALIAS_X4);
+
+    const q2d::CCSize size = view->getFrameSize();
+    q2d::CCRenderTexture* target = q2d::CCRenderTexture::create(int(size.width), int(size.height));
+    ASSERT_NE(target, nullptr);
+    target->beginWithClear(0, 0, 0, 1);
+    scene->visit();
+    target->end();
+    q2d::CCImage* image = target->newCCImage(false);
+    ASSERT_NE(image, nullptr);
+    const SHOWN selected = shown_colour(*image, light->option(light->find_option(GC::LIGHT_SIZE_SMALL))->button);
+    const SHOWN disabled = shown_colour(*image, light->option(light->find_option(GC::LIGHT_SIZE_FULL))->button);
+    const SHOWN plain = shown_colour(*image, aa->option(aa->find_option(GC::BALL_ANTI_ALIAS_X4))->button);
+    image->release();
+    const struct {
+        const char* what;
+        SHOWN a, b;
+    } pairs[] = {{"selected and plain", selected, plain}, {"plain and disabled", plain, disabled},
+                 {"selected and disabled", selected, disabled}};
+    for (const auto& p : pairs) {
+        const double la = p.a.luminance(), lb = p.b.luminance();
+        const double contrast = std::fabs(la - lb) / std::max({la, lb, 1e-6});
+        double hue = std::fabs(p.a.hue() - p.b.hue());
+        hue = std::min(hue, 360 - hue);
+        EXPECT_TRUE(contrast >= 0.2 || hue >= 30) << p.what << ": luminance " << la << " and " << lb << ", hue " << p.a.hue()
+                                                  << " and " << p.b.hue();
+    }
+    screenshot(scene, "graphics_detail_states_1920x1080.png");
+}
 
 TEST_F(GraphicsScenesTest, ChoosingRgbForcesSmallBallsOnlyAndLowAndStoresAllSix) {
     store_preset(GRAPHICS_DETAIL_PRESET_MAX);

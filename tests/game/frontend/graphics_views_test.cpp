@@ -516,7 +516,7 @@ TEST_F(GraphicsDownloadTest, FreshDownloadIsInstalledWithItsMarker) {
 
     host->download_results.clear();
     manager()->download_resolution(STRING(kPack), host, host, view_manager_selector(HOST::download_done));
-    EXPECT_EQ(popup_texts(), (std::vector<std::string>{ui_text(253), "Vertical resolution 1080", "", "[CANCEL]"}));
+    EXPECT_EQ(popup_texts(), (std::vector<std::string>{ui_text_upper(253), "Vertical resolution 1080", "", "[CANCEL]"}));
     // Frames without the view manager's update hold the unpacking on screen, as a long one would.
     auto frame_without_update = [&] {
         director->getScheduler()->update(1.0f / 60.0f);
@@ -527,7 +527,7 @@ TEST_F(GraphicsDownloadTest, FreshDownloadIsInstalledWithItsMarker) {
     screenshot(scene, "graphics_download.png");
     ASSERT_TRUE(network_test::waitUntil(frame_without_update, 30.0));
     for (int i = 0; i < 20; ++i) frame_without_update();
-    EXPECT_EQ(popup_texts(), (std::vector<std::string>{ui_text(255), "0%"}));
+    EXPECT_EQ(popup_texts(), (std::vector<std::string>{ui_text_upper(255), "0%"}));
     screenshot(scene, "graphics_unpacking.png");
     ASSERT_TRUE(run_until([&] { return !host->download_results.empty() || error_popup_shown(); }));
     EXPECT_FALSE(error_popup_shown()) << popup_texts().front();

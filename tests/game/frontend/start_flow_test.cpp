@@ -25,6 +25,7 @@
 #include "engine/platform/window/CCEditBoxImplImGui.h"
 #include "engine/platform/window/CCImGuiRenderer.h"
 #include "engine/platform/window/CCWindowSeams.h"
+#include "engine/rendering/CCImage.h"
 #include "game/app/settings/game_config.h"
 #include "game/app/startup/app_delegate.h"
 #include "game/app/startup/startup_hooks.h"
@@ -320,6 +321,20 @@ TEST(InfoPageTexts, LinesAreHeadingsSpacersOrTextWithTheSupportAddressFilledIn) 
     EXPECT_EQ(lines[3].size, 30);
     EXPECT_EQ(lines[3].text, "");
     EXPECT_EQ(lines[4].text, std::string("mail ") + support_email_address() + ".");
+    // With an address the marker shows it; without one, its text for that case or nothing: never
+    // an invented address.
+    const char* marked = "{SUPPORT_EMAIL}\n{SUPPORT_EMAIL|ask the shop}\nto {SUPPORT_EMAIL} now";
+    const std::vector<INFO_PAGE_LINE> with = info_page_lines(marked, "help@example.org");
+    ASSERT_EQ(with.size(), 3u);
+    EXPECT_EQ(with[0].text, "help@example.org");
+    EXPECT_EQ(with[1].text, "help@example.org");
+    EXPECT_EQ(with[2].text, "to help@example.org now");
+    const std::vector<INFO_PAGE_LINE> without = info_page_lines(marked, "");
+    ASSERT_EQ(without.size(), 3u);
+    EXPECT_EQ(without[0].text, "");
+    EXPECT_EQ(without[1].text, "ask the shop");
+    EXPECT_EQ(without[2].text, "to  now");
+    EXPECT_EQ(info_page_lines("{SUPPORT_EMAIL|unclosed", "a@b.org")[0].text, "{SUPPORT_EMAIL|unclosed");
     // The last line needs no line break.
     EXPECT_EQ(info_page_lines("a\nb").size(), 2u);
     EXPECT_TRUE(info_page_lines("").empty());
@@ -332,7 +347,12 @@ TEST(InfoPageTexts, HelpHasSupportStoryAndRulesInSeventyFourLines) {
     for (const INFO_PAGE_LINE& line : lines) EXPECT_TRUE(line.size == 40 || line.size == 30) << line.text;
     // SUPPORT: the address, then two empty lines; each heading is followed by an empty line.
     EXPECT_EQ(lines[1].text, "");
-    EXPECT_EQ(lines[2].text, support_email_address());
+    if (*support_email_address() != '\0') {
+        EXPECT_EQ(lines[2].text, support_email_address());
+    } else {
+        EXPECT_EQ(lines[2].text.find('@'), std::string::npos) << "no address where the build names none";
+        EXPECT_FALSE(lines[2].text.empty()) << "the line still helps";
+    }
     EXPECT_EQ(lines[3].text, "");
     EXPECT_EQ(lines[4].text, "");
     const int story = index_of(lines, 40, "STORY");
@@ -399,7 +419,8 @@ TEST(InfoPageTexts, TermsHaveTheirTextAndTheSupportAddressInFiftyTwoLines) {
     EXPECT_EQ(lines[48].size, 40);
     EXPECT_EQ(lines[48].text, "SUPPORT");
     EXPECT_EQ(lines[49].text, "");
-    EXPECT_EQ(lines[50].text, support_email_address());
+    if (*support_email_address() != '\0') EXPECT_EQ(lines[50].text, support_email_address());
+    else EXPECT_EQ(lines[50].text.find('@'), std::string::npos) << "no address where the build names none";
     EXPECT_EQ(lines[51].text, "");
 }
 
@@ -470,6 +491,40 @@ TEST_F(StartFlowTest, TheFirstEntryOfTheMainMenuDownloadsAndInstallsTheRecommend
     EXPECT_NE(asked.find(std::string("GET /sorvane/gfx/vorlaskin/low/") + kPack + ".zip"), std::string::npos);
     step(0.5f);
     screenshot(director->getRunningScene(), "main-menu.png");
+}
+
+// The main menu's pictures join into one: at a wide, a common and a squarer window nothing of the
+// clear colour shows through anywhere (the top bar is a picture too).
+TEST_F(StartFlowTest, TheMainMenuPaintsEveryPixelAtEveryWindowShape) {
+    install_pack();
+    const struct {
+        int width, height;
+    } shapes[] = {{1920, 1080}, {1280, 1024}, {2560, 1080}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
+        resize(float(shape.width), float(shape.height));
+        director->replaceScene(MAIN_MENU_SCENE::create_scene());
+        step(0.1f);
+        ASSERT_NE(running<MAIN_MENU_SCENE>(), nullptr);
+        q2d::CCRenderTexture* target = q2d::CCRenderTexture::create(shape.width, shape.height);
+        ASSERT_NE(target, nullptr);
+        target->beginWithClear(0, 0, 0, 1);
+        director->getRunningScene()->visit();
+        target->end();
+        q2d::CCImage* image = target->newCCImage(false);
+        ASSERT_NE(image, nullptr);
+        const unsigned char* rgba = image->getData();
+        long unpainted = 0, first = -1;
+        for (long i = 0; i < long(shape.width) * shape.height; ++i) {
+            if (rgba[i * 4] == 0 && rgba[i * 4 + 1] == 0 && rgba[i * 4 + 2] == 0) {
+                if (first < 0) first = i;
+                ++unpainted;
+            }
+        }
+        image->release();
+        EXPECT_EQ(unpainted, 0) << "first at x " << first % shape.width << ", y " << first / shape.width << " from the bottom";
+        screenshot(director->getRunningScene(), ("main-menu-" + std::to_string(shape.width) + "x" + std::to_string(shape.height) + ".png").c_str());
+    }
 }
 
 TEST_F(StartFlowTest, TheMainMenuNamesThePlayerAndKeepsAChosenPack) {
@@ -788,7 +843,7 @@ TEST_F(StartFlowTest, HelpAndCreditsSwapPlacesAndBackLeavesToTheMainMenu) {
     HOW_TO_SCENE* help = running<HOW_TO_SCENE>();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->get_content()->getChildrenCount(), 74u);
-    EXPECT_EQ(std::string(help->get_title()->getString()), ui_text(0));
+    EXPECT_EQ(std::string(help->get_title()->getString()), ui_text_upper(0));
     EXPECT_EQ(help->get_extra_button()->get_label()->getString(), ui_text_upper(12));
     // Heading lines are drawn at twice their size times the text scale.
     auto* heading = dynamic_cast<q2d::CCLabelTTF*>(help->get_content()->getChildren()->objectAtIndex(0));
@@ -821,7 +876,7 @@ TEST_F(StartFlowTest, TheTermsPageCarriesItsTitleAndButton) {
     TERMS_SCENE* terms = running<TERMS_SCENE>();
     ASSERT_NE(terms, nullptr);
     EXPECT_EQ(terms->get_content()->getChildrenCount(), 52u);
-    EXPECT_EQ(std::string(terms->get_title()->getString()), ui_text(150));
+    EXPECT_EQ(std::string(terms->get_title()->getString()), ui_text_upper(150));
     EXPECT_EQ(terms->get_extra_button()->get_label()->getString(), ui_text_upper(149));
     ::setenv("QUORVEX_WEB_SITE", "https://site.example/", 1);
     EXPECT_EQ(std::string(TERMS_SCENE::page_url().c_str()), "https://site.example/forum/ucp.php?mode=terms");
@@ -990,7 +1045,7 @@ TEST_F(StartFlowOnlineTest, ARefusedSubmissionAsksOnceToSignOutAndInAgain) {
     menu = running<MAIN_MENU_SCENE>();
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(menu->get_popup(), nullptr);
-    EXPECT_TRUE(popup_shows(*menu->get_popup(), ui_text(117)));
+    EXPECT_TRUE(popup_shows(*menu->get_popup(), ui_text_upper(117)));
     EXPECT_TRUE(popup_shows(*menu->get_popup(), ui_text(118)));
     EXPECT_FALSE(GAME_CONFIG::get_licence_should_show_sign_out_and_in_popup());
     step(0.6f);

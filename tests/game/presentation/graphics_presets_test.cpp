@@ -109,7 +109,7 @@ TEST_F(GraphicsPresetsTest, DriverDecidesWhatIsSupportedAndTheFirstRunPreset) {
     EXPECT_FALSE(graphics_is_screen_mode_supported(-1));
 }
 
-TEST_F(GraphicsPresetsTest, SoftwareRendererStartsInRgbWithTheRestOfItsPreset) {
+TEST_F(GraphicsPresetsTest, SoftwareRendererStartsInRgbWithAPresetTheSettingsShowChosen) {
     struct CASE {
         const char* renderer;
         bool software;
@@ -131,10 +131,8 @@ TEST_F(GraphicsPresetsTest, SoftwareRendererStartsInRgbWithTheRestOfItsPreset) {
         EXPECT_EQ(GAME_CONFIG::get_graphics_screen_mode(),
                   c.software ? GAME_CONFIG::SCREEN_MODE_RGB : GAME_CONFIG::SCREEN_MODE_HDR)
             << c.renderer;
-        // Everything but the screen mode is Medium's.
-        EXPECT_EQ(GAME_CONFIG::get_graphics_object_shadows(), GAME_CONFIG::OBJECT_SHADOWS_MOST) << c.renderer;
-        EXPECT_EQ(GAME_CONFIG::get_graphics_ball_anti_alias_type(), GAME_CONFIG::BALL_ANTI_ALIAS_X4) << c.renderer;
-        EXPECT_EQ(active(), c.software ? -1 : int(GRAPHICS_DETAIL_PRESET_MEDIUM)) << c.renderer;
+        // A preset the settings show as chosen: Min (RGB and what RGB allows) on the CPU, else Medium.
+        EXPECT_EQ(active(), c.software ? int(GRAPHICS_DETAIL_PRESET_MIN) : int(GRAPHICS_DETAIL_PRESET_MEDIUM)) << c.renderer;
     }
 }
 
