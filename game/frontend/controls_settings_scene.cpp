@@ -144,7 +144,7 @@ bool CONTROL_SETTINGS_SCENE::init() {
     if (!init_with_background("bg_01.jpg")) return false;
     add_back_button();
     m_title_label.set(add_title(ui_text(228)));
-    add_panel(UI_LAYOUT_STRETCH_HEIGHT, 90, 300, 2420, 1600);
+    add_panel(UI_LAYOUT_STRETCH_HEIGHT, 40, 300, 2540, 1600);
     add_label(UI_LAYOUT_TOP, 1234.16f, 340, 0, 0, ui_text(229), 80, kLabelColour);
     add_label(UI_LAYOUT_TOP, 1989.776f, 340, 0, 0, ui_text(230), 80, kLabelColour);
 
