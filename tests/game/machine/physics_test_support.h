@@ -38,10 +38,13 @@ inline constexpr int32_t px_per_tick(double pixels) { return static_cast<int32_t
 // physics step, as the frame does.
 class PhysicsTest : public ::testing::Test {
 protected:
-    void start(const std::string& layout) {
+    void start(const std::string& layout) { start_data_root(layout_root(layout)); }
+    // The table the build compiles; a long run may keep no trace.
+    void start_built_table(bool traced = true) { start_data_root(build_dir() + "/data", traced); }
+    void start_data_root(const std::string& data_root, bool traced = true) {
         headless.host.quiet = true;
-        headless.files = HEADLESS_FILES(layout_root(layout), "");
-        headless.install(&trace);
+        headless.files = HEADLESS_FILES(data_root, "");
+        headless.install(traced ? &trace : nullptr);
         machine_power_up_reset();
         resource_cache_init();
         sim_init();

@@ -18,14 +18,7 @@ namespace {
 
 class TableFlipperPlay : public physics_test::PhysicsTest {
 protected:
-    void SetUp() override {
-        headless.host.quiet = true;
-        headless.files = HEADLESS_FILES(physics_test::build_dir() + "/data", "");
-        headless.install(&trace);
-        machine_power_up_reset();
-        resource_cache_init();
-        sim_init();
-    }
+    void SetUp() override { start_built_table(); }
 
     // The flipper driver as the fast rules run it: hold winding on while pressed, power winding
     // until the end-of-stroke switch closes.

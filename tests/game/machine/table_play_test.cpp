@@ -290,12 +290,7 @@ TEST(TablePlay, AChargedLaunchAtTheRightPowerDropsTheATargetForTheSecretSkillSho
 class FullPlunges : public physics_test::PhysicsTest {};
 
 TEST_F(FullPlunges, EachLeavesTheLaneAtOnceAndComesDownTheTopRamp) {
-    headless.host.quiet = true;
-    headless.files = HEADLESS_FILES(physics_test::build_dir() + "/data", "");
-    headless.install(nullptr);
-    machine_power_up_reset();
-    resource_cache_init();
-    sim_init();
+    start_built_table(false);
     uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;

@@ -34,14 +34,7 @@ struct SHOT {
 
 class TableShotsTest : public physics_test::PhysicsTest {
 protected:
-    void start_table() {
-        headless.host.quiet = true;
-        headless.files = HEADLESS_FILES(physics_test::build_dir() + "/data", "");
-        headless.install(&trace);
-        machine_power_up_reset();
-        resource_cache_init();
-        sim_init();
-    }
+    void start_table() { start_built_table(); }
 
     // Runs the physics and notes each switch as it closes.
     void run(int32_t ticks, int32_t flipper = -1, int32_t flip_from = 0, int32_t flip_to = 0) {

@@ -26,14 +26,7 @@ constexpr int32_t UPPER_PLAYFIELD_Y = 300;
 
 class TableTraps : public physics_test::PhysicsTest {
 protected:
-    void SetUp() override {
-        headless.host.quiet = true;
-        headless.files = HEADLESS_FILES(physics_test::build_dir() + "/data", "");
-        headless.install(nullptr);
-        machine_power_up_reset();
-        resource_cache_init();
-        sim_init();
-    }
+    void SetUp() override { start_built_table(false); }
 
     // Where a ball fits at rest: a surface of that level, and no wall's band at its centre.
     static bool free_spot(int32_t level, int32_t x, int32_t y) {
