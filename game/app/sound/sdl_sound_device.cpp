@@ -284,7 +284,6 @@ SDL_SOUND_DEVICE::~SDL_SOUND_DEVICE() {
     if (m_mixer) destroy_channels();
     free_retired(true);
     m_playing_out.clear();
-    m_decoder.reset();
     m_samples.clear();
     if (m_audio_started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -323,8 +322,7 @@ bool SDL_SOUND_DEVICE::load_into(const char* name, LOADED_SAMPLE& sample) {
 void SDL_SOUND_DEVICE::load_sample(const char* name) {
     if (m_sample_source != nullptr || name == nullptr) return;
     auto sample = std::make_unique<LOADED_SAMPLE>();
-    if (!m_decoder) m_decoder = std::make_unique<SAMPLE_DECODER>();
-    sample->decoding = m_decoder->add(q2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(name));
+    sample->path = q2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(name);
     auto& slot = m_samples[name];
     if (slot) retire(std::move(slot));
     slot = std::move(sample);
@@ -343,14 +341,15 @@ SDL_SOUND_DEVICE::SAMPLE_DATA SDL_SOUND_DEVICE::find_sample(const std::string& n
     const auto found = m_samples.find(name);
     if (found == m_samples.end() || !found->second) return SAMPLE_DATA{};
     LOADED_SAMPLE& sample = *found->second;
-    if (sample.decoding) {
+    if (!sample.path.empty()) {
+        // Read once: a missing or refused file (logged by the reader) stays silent.
         WAV_SAMPLE wav;
-        if (m_decoder->take(sample.decoding, wav)) {
+        if (wav_load_file(sample.path.c_str(), wav)) {
             sample.samples = std::move(wav.samples);
             sample.channels = wav.channels;
             sample.rate = wav.rate;
         }
-        sample.decoding.reset();
+        std::string().swap(sample.path);
     }
     if (sample.stream && sample.samples.empty()) {
         // One track in memory at a time: the one that played before is let go.
@@ -378,6 +377,13 @@ size_t SDL_SOUND_DEVICE::stream_bytes_held() const {
     size_t bytes = 0;
     for (const auto& [name, sample] : m_samples)
         if (sample && sample->stream) bytes += sample->samples.size() * sizeof(int16_t);
+    return bytes;
+}
+
+size_t SDL_SOUND_DEVICE::effect_bytes_held() const {
+    size_t bytes = 0;
+    for (const auto& [name, sample] : m_samples)
+        if (sample && !sample->stream) bytes += sample->samples.size() * sizeof(int16_t);
     return bytes;
 }
 

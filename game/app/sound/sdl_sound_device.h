@@ -1,8 +1,9 @@
 #pragma once
 // The sound back end: one SDL audio output per device, played through our voice mixer. Samples
-// are WAV files decoded once into memory, on a worker thread after they are registered (one played
-// before the worker reached it is decoded then); music streams are read when they start playing,
-// and the track they replace is freed, so only one track is held at a time.
+// are WAV files registered by name and read into memory the first time they play (a few
+// milliseconds for the longest effect; most never play in a session), then kept; music
+// streams are read when they start playing, and the track they replace is freed, so only one
+// track is held at a time.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "game/app/sound/hardware_sound_device.h"
-#include "game/app/sound/sample_decoder.h"
 #include "game/app/sound/voice_mixer.h"
 
 class SDL_SOUND_DEVICE;
@@ -117,6 +117,8 @@ public:
     VOICE_MIXER* mixer() { return m_mixer.get(); }
     // Bytes of music held in memory (the track that plays, or played last).
     size_t stream_bytes_held() const;
+    // Bytes of sound effects held in memory (those played so far).
+    size_t effect_bytes_held() const;
     uint32_t speaker_mask() const { return m_speaker_mask; }
     int output_channels() const { return m_output_channels; }
     // Logs the unavailable-pair line the first time only (per process).
@@ -128,7 +130,7 @@ private:
         uint32_t channels = 0;
         uint32_t rate = 0;
         bool stream = false;  // read when it starts playing
-        std::shared_ptr<SAMPLE_DECODER::JOB> decoding;  // until it is first wanted
+        std::string path;     // an effect not read yet: read when it first plays
     };
     struct RETIRED {
         std::unique_ptr<LOADED_SAMPLE> sample;
@@ -156,5 +158,4 @@ private:
     // A track let go while its last part still plays, before the next one queued behind it.
     std::vector<std::unique_ptr<LOADED_SAMPLE>> m_playing_out;
     SDL_SOUND_DEVICE* m_sample_source;
-    std::unique_ptr<SAMPLE_DECODER> m_decoder;
 };

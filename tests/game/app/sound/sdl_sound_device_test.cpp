@@ -2,6 +2,7 @@
 // consumes it in real time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -194,6 +195,42 @@ TEST_F(SdlAudioTest, MusicTracksAreReadWhenTheyPlayAndOnlyOneIsHeld) {
     EXPECT_EQ(device.stream_bytes_held(), track_bytes);
     device.stop_stream();
     EXPECT_FALSE(device.is_stream_playing());
+}
+
+TEST_F(SdlAudioTest, EffectsAreReadWhenTheyFirstPlayAndBrokenOrMissingOnesStaySilent) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string short_tone = write_tone("short.wav", 0.25);
+    const std::string long_tone = write_tone("long.wav", 0.5);
+    const std::string broken = dir.file("broken.wav");
+    write_file(broken, {'R', 'I', 'F', 'F', 0x10, 0, 0, 0, 'W', 'A', 'V', 'E', 'j', 'u', 'n', 'k'});
+    const std::string missing = dir.file("missing.wav");
+    SDL_SOUND_DEVICE device(2, 22050, 8, 0, nullptr);
+    ASSERT_TRUE(device.is_initialised());
+    for (const std::string* name : {&short_tone, &long_tone, &broken, &missing}) device.load_sample(name->c_str());
+    EXPECT_EQ(device.effect_bytes_held(), 0u);
+
+    auto* channel = static_cast<SDL_SOUND_CHANNEL*>(device.get_channel(0));
+    channel->play(long_tone.c_str(), 1.0f, 0.0f, 1.0f, false, 0);
+    EXPECT_TRUE(channel->is_playing());
+    const size_t long_bytes = static_cast<size_t>(0.5 * 44100) * 2;
+    EXPECT_EQ(device.effect_bytes_held(), long_bytes);
+    const std::vector<int16_t> expected = tone(440.0, 0.5, 44100, TONE_AMPLITUDE);
+    const SDL_SAMPLE_DATA data = device.find_sample(long_tone);
+    ASSERT_EQ(data.size, expected.size() * 2);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), data.data));
+    // Kept once read: played again it is the same memory.
+    channel->play(long_tone.c_str(), 1.0f, 0.0f, 1.0f, false, 0);
+    EXPECT_EQ(device.find_sample(long_tone).data, data.data);
+    EXPECT_EQ(device.effect_bytes_held(), long_bytes);
+
+    for (const std::string* name : {&broken, &missing}) {
+        channel->play(name->c_str(), 1.0f, 0.0f, 1.0f, false, 0);
+        EXPECT_FALSE(channel->is_playing()) << *name;
+        EXPECT_EQ(device.find_sample(*name).data, nullptr) << *name;
+    }
+
+    EXPECT_NE(device.find_sample(short_tone).data, nullptr);
+    EXPECT_EQ(device.effect_bytes_held(), long_bytes + static_cast<size_t>(0.25 * 44100) * 2);
 }
 
 TEST_F(SdlAudioTest, NoAudioDriverLeavesTheMachineSilentAndRunning) {
