@@ -237,6 +237,7 @@ CCScene* MY_ACCOUNT_SCENE::create_scene() {
 bool MY_ACCOUNT_SCENE::init() {
     if (!init_account_scene()) return false;
     const ccColor3B grey{151, 151, 151};
+    add_panel(0, 233, 362, 2094, 778);  // under the captions and their frames
     m_frames[0].set(add_frame("txt_box_01_inactive.png", 0, 273, 524, 2015, 196));
     // The values sit in their frames as a filled-in field would.
     m_user_id.set(add_aligned_label(0, 320, 540, 1920, 196, login_stored_username().c_str(), 100, grey,

@@ -151,7 +151,9 @@ bool LEADERBOARD_SCENE::init() {
                                       menu_selector(LEADERBOARD_SCENE::on_mode_pressed), ui_text(126), 80));
     // Between the buttons, its top 40 above their centre line.
     add_loading_icon(H - 236 + 108 - 40, UI_LAYOUT_BOTTOM);
-    m_title.set(add_label(UI_LAYOUT_TOP, W / 2, 77, 0, 0, ui_text(119), 120, WHITE));
+    m_title.set(add_title(ui_text(119)));
+    // Under the column headings and the rows, which would otherwise stand on the picture behind.
+    add_panel(UI_LAYOUT_TOP, 440, 268, 1680, 1407);
     m_empty.set(add_label(0, W / 2, H / 2, 0, 0, ui_text(137), 80, ccColor3B{192, 192, 192}));
     if (m_empty.get() != nullptr) m_empty.get()->setVisible(false);
     const ccColor3B column{240, 240, 240};
@@ -227,9 +229,7 @@ void LEADERBOARD_SCENE::request_page(int mode, int first_rank, int last_rank) {
 }
 
 void LEADERBOARD_SCENE::refresh() {
-    if (m_title.get() != nullptr)
-        m_title.get()->setString(
-            ui_text_format2(125, ui_text(MODE_TITLE_TEXT[m_mode]), ui_text(BOARD_NAME_TEXT[m_board])).c_str());
+    set_title(ui_text_format2(125, ui_text(MODE_TITLE_TEXT[m_mode]), ui_text(BOARD_NAME_TEXT[m_board])).c_str());
     if (m_board_button.get() != nullptr)
         m_board_button.get()->set_label_string(ui_text_format(73, ui_text(BOARD_NAME_TEXT[(m_board + 1) % BOARDS])).c_str());
     if (m_mode_button.get() != nullptr)

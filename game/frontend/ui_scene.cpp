@@ -243,12 +243,26 @@ UI_LABEL* UI_SCENE::add_title(const char* text) {
     const std::string upper = ui_upper(text);
     UI_SCALE_9_SPRITE* panel = add_panel(UI_LAYOUT_TOP | UI_LAYOUT_COLUMN, 0, 62, 0, 200);
     UI_LABEL* title = add_label(UI_LAYOUT_TOP | UI_LAYOUT_COLUMN, 0, 77, 0, 0, upper.c_str(), 120, ccColor3B{255, 255, 255});
-    if (panel != nullptr && title != nullptr) {
-        // As wide as the title and a margin on either side.
-        panel->set_design_width(title->get_design_width() + 160);
-        panel->apply_layout(*this);
-    }
+    m_title_label.set(title);
+    m_title_panel.set(panel);
+    fit_title_panel();
     return title;
+}
+
+void UI_SCENE::set_title(const char* text) {
+    UI_LABEL* title = m_title_label.get();
+    if (title == nullptr) return;
+    title->setString(ui_upper(text).c_str());
+    fit_title_panel();
+}
+
+void UI_SCENE::fit_title_panel() {
+    UI_SCALE_9_SPRITE* panel = m_title_panel.get();
+    UI_LABEL* title = m_title_label.get();
+    if (panel == nullptr || title == nullptr) return;
+    // As wide as the title and a margin on either side.
+    panel->set_design_width(title->get_design_width() + 160);
+    panel->apply_layout(*this);
 }
 
 UI_SCALE_9_SPRITE* UI_SCENE::add_frame(const char* image, int flags, float x, float y, float w, float h) {

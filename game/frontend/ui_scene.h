@@ -76,6 +76,8 @@ public:
     UI_SCALE_9_SPRITE* add_panel(int flags, float x, float y, float w, float h);
     // The scene's title in the menus' one style: capitals at the top centre, on a panel of its own.
     UI_LABEL* add_title(const char* text);
+    // A new text for the title add_title made, its panel following the title's width.
+    void set_title(const char* text);
     UI_SCROLL_VIEW* add_scroll_view(int flags, float x, float y, float w, float h);
     UI_SLIDER* add_slider(const char* track, const char* reference, const char* progress, const char* thumb, float x,
                           float y, float w, float h, const char* title, float font_size,
@@ -92,9 +94,12 @@ public:
 
 private:
     void relayout_if_resized();
+    void fit_title_panel();
 
     ENGINE_AUTO_POINTER<q2d::CCMenu> m_menu;
     SAFE_POINTER<UI_BUTTON> m_back_button;
+    SAFE_POINTER<UI_LABEL> m_title_label;
+    SAFE_POINTER<UI_SCALE_9_SPRITE> m_title_panel;
     q2d::CCSprite* m_background = nullptr;
     q2d::CCPoint m_laid_out_size;
     std::string m_font_name;

@@ -445,7 +445,7 @@ TEST_F(OnlineScenes, TheLeaderboardOpensAtThePlayersRankAndFetchesThePageAfterOn
     ASSERT_TRUE(until([&] { return !scene->request_in_flight(); }));
     frames(0.2f);
     shot("leaderboard_overall.png");
-    EXPECT_STREQ(scene->title()->getString(), "Overall High Score");
+    EXPECT_STREQ(scene->title()->getString(), "OVERALL HIGH SCORE");
     auto first = requests("getdata.php");
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].body, "id=42&board=regular&mode=overall&first_rank=1&last_rank=100");
@@ -459,7 +459,7 @@ TEST_F(OnlineScenes, TheLeaderboardOpensAtThePlayersRankAndFetchesThePageAfterOn
     frames(0.2f);
     shot("leaderboard_my_score.png");
     EXPECT_EQ(requests("getdata.php").back().body, "id=42&board=regular&mode=my_score&first_rank=-50&last_rank=50");
-    EXPECT_STREQ(scene->title()->getString(), "My High Score");
+    EXPECT_STREQ(scene->title()->getString(), "MY HIGH SCORE");
     for (int rank = 36; rank <= 40; ++rank) {
         LEADERBOARD_SCORE* row = scene->row(rank % 5);
         EXPECT_TRUE(row->node->isVisible()) << rank;
@@ -509,7 +509,7 @@ TEST_F(OnlineScenes, TheLeaderboardsButtonsGoRoundAndAFailureIsReported) {
     for (const char* name : boards) {
         tap_node(scene->board_button());
         ASSERT_TRUE(until([&] { return !scene->request_in_flight(); }));
-        EXPECT_EQ(std::string(scene->title()->getString()), std::string("Overall ") + name);
+        EXPECT_EQ(std::string(scene->title()->getString()), "OVERALL " + ui_upper(name));
         if (std::string(name) == "Master of Time") {
             frames(0.2f);
             shot("leaderboard_master_of_time.png");
