@@ -1227,6 +1227,28 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
     return true;
 }
 
+COLOUR ball_surface_colour(int type, VEC3 d) {
+    COLOUR c{0.85, 0.85, 0.88};
+    const double lat = std::asin(std::clamp(d.z, -1.0, 1.0)), lon = std::atan2(d.y, d.x);
+    switch (type) {
+        case 2: c = std::fabs(lat) < 0.35 ? COLOUR{0.75, 0.05, 0.04} : COLOUR{0.92, 0.9, 0.85}; break;
+        case 3: c = mix(COLOUR{0.05, 0.12, 0.5}, COLOUR{0.9, 0.7, 0.2}, 0.5 + 0.5 * std::sin(lon * 3 + std::sin(lat * 5) * 2)); break;
+        case 4: {
+            const double hour = std::fmod(lon / (2 * M_PI) * 12.0 + 12.0, 1.0);
+            c = (std::fabs(lat) < 0.25 && std::fabs(hour - 0.5) < 0.12) ? COLOUR{0.95, 0.75, 0.2} : COLOUR{0.04, 0.04, 0.05};
+            break;
+        }
+        case 5: c = ((int(std::floor(lon * 4 / M_PI)) + int(std::floor(lat * 4 / M_PI))) & 1) ? COLOUR{0.1, 0.5, 0.2} : COLOUR{0.9, 0.9, 0.9}; break;
+        default: {
+            // Chrome: faint scratches.
+            const double scratch = std::sin(lon * 40 + lat * 13) * std::sin(lat * 37);
+            c = c * (1.0 - 0.04 * std::max(0.0, scratch));
+            break;
+        }
+    }
+    return c;
+}
+
 bool write_shared_textures(const SCENE& scene, const std::string& folder, int gi_levels, std::string& error) {
     if (!make_folders(folder)) {
         error = "cannot create " + folder;
@@ -1284,25 +1306,7 @@ bool write_shared_textures(const SCENE& scene, const std::string& folder, int gi
                     const VEC3 d = normalised({axes[f][0][0] + s * axes[f][1][0] + t * axes[f][2][0],
                                                axes[f][0][1] + s * axes[f][1][1] + t * axes[f][2][1],
                                                axes[f][0][2] + s * axes[f][1][2] + t * axes[f][2][2]});
-                    COLOUR c{0.85, 0.85, 0.88};
-                    const double lat = std::asin(std::clamp(d.z, -1.0, 1.0)), lon = std::atan2(d.y, d.x);
-                    switch (type) {
-                        case 2: c = std::fabs(lat) < 0.35 ? COLOUR{0.75, 0.05, 0.04} : COLOUR{0.92, 0.9, 0.85}; break;
-                        case 3: c = mix(COLOUR{0.05, 0.12, 0.5}, COLOUR{0.9, 0.7, 0.2}, 0.5 + 0.5 * std::sin(lon * 3 + std::sin(lat * 5) * 2)); break;
-                        case 4: {
-                            const double hour = std::fmod(lon / (2 * M_PI) * 12.0 + 12.0, 1.0);
-                            c = (std::fabs(lat) < 0.25 && std::fabs(hour - 0.5) < 0.12) ? COLOUR{0.95, 0.75, 0.2} : COLOUR{0.04, 0.04, 0.05};
-                            break;
-                        }
-                        case 5: c = ((int(std::floor(lon * 4 / M_PI)) + int(std::floor(lat * 4 / M_PI))) & 1) ? COLOUR{0.1, 0.5, 0.2} : COLOUR{0.9, 0.9, 0.9}; break;
-                        default: {
-                            // Chrome: faint scratches.
-                            const double scratch = std::sin(lon * 40 + lat * 13) * std::sin(lat * 37);
-                            c = c * (1.0 - 0.04 * std::max(0.0, scratch));
-                            break;
-                        }
-                    }
-                    colour.at(x, y) = c;
+                    colour.at(x, y) = ball_surface_colour(type, d);
                     normal.at(x, y) = COLOUR{d.x * 0.5 + 0.5, d.y * 0.5 + 0.5, d.z * 0.5 + 0.5};
                 }
             }
@@ -1399,7 +1403,7 @@ bool write_cabinet_and_ui(const SCENE& scene, const std::string& folder, std::st
         for (COLOUR& c : image.pixels) c = ui.colour;
         if (!write_png(folder + "/ui/" + ui.name, ui.width, ui.height, to_rgba8(image), error)) return false;
     }
-    return write_ui_images(folder + "/ui", artwork_font_path(scene.art), error);
+    return write_ui_images(folder + "/ui", artwork_font_path(scene.art), error) && write_ball_previews(scene, folder + "/ui", error);
 }
 
 }  // namespace tableart

@@ -29,18 +29,25 @@ std::string resolution_name(const VIEW& view, int height);
 
 // The shared textures: environment and ball cube maps into folder (gfx/vorlaskin/textures).
 bool write_shared_textures(const SCENE& scene, const std::string& folder, int gi_levels, std::string& error);
+// A ball's own colour in the direction d from its centre (the surface cube maps' content): type 1
+// is the chrome of the standard and gold balls, 2 to 5 the custom balls.
+COLOUR ball_surface_colour(int type, VEC3 d);
+
 // The slave windows' pictures: "cabinet/backglass.png" and the speaker panel's sprite database and
 // sheets ("speaker_panel/sprites/"), and the interface images ("ui/"), under folder
 // (gfx/vorlaskin).
 bool write_cabinet_and_ui(const SCENE& scene, const std::string& folder, std::string& error);
 
-// The front end's images (buttons, icons, frames, sliders, view and ball choices, backgrounds).
 // The front end's images; the logos' words in the font at that path.
 bool write_ui_images(const std::string& folder, const std::string& font, std::string& error);
 
 // The settings' table-view choices: a small rendering of the table per view with its name, drawn
 // from the views' cameras (so not beside another rendering), at most height_limit pixels high.
 bool write_view_previews(const SCENE& scene, const std::string& folder, int height_limit, int threads, std::string& error);
+
+// The ball choices ("ball_*.png", 256 pixels square): each ball rendered as the table's ball shader
+// lights it, its surface and the room it mirrors, with the darker twin a held button shows.
+bool write_ball_previews(const SCENE& scene, const std::string& folder, std::string& error);
 
 bool write_png(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba, std::string& error);
 

@@ -340,27 +340,8 @@ bool write_ui_images(const std::string& folder, const std::string& font, std::st
         !picture("img_pop_separator.png", 877, 6, [](CANVAS& c) { c.paint(hex(0xc09038), [](double, double) { return true; }); })) {
         return false;
     }
-    // The picture drawn last, for its pressed twin.
-    CANVAS pressed_of(1, 1);
-    // The table views to choose from are renderings of the table (write_view_previews).
-    // The balls to choose from.
-    const struct {
-        const char* name;
-        unsigned colour, band;
-    } balls[] = {{"ball_standard.png", 0xc8ccd4, 0xc8ccd4}, {"ball_gold.png", 0xe0b040, 0xe0b040},
-                 {"ball_custom_1.png", 0xf0ece0, 0xc01810}, {"ball_custom_2.png", 0x1a2a80, 0xe0b040},
-                 {"ball_custom_3.png", 0x101014, 0xf0c040}, {"ball_custom_4.png", 0xe8e8e8, 0x208040}};
-    for (const auto& b : balls) {
-        if (!picture(b.name, 256, 256, [&](CANVAS& c) {
-                const double r = c.width * 0.46, cx = c.width / 2.0, cy = c.height / 2.0;
-                c.paint(hex(b.colour), [&](double x, double y) { return std::hypot(x - cx, y - cy) < r; });
-                c.paint(hex(b.band), [&](double x, double y) { return std::hypot(x - cx, y - cy) < r && std::fabs(y - cy) < r * 0.25; });
-                c.paint(hex(0xffffff, 0.6), [&](double x, double y) { return std::hypot(x - cx + r * 0.35, y - cy + r * 0.35) < r * 0.18; });
-                pressed_of = c;
-            }) || !write_pressed(folder, b.name, pressed_of, error)) {
-            return false;
-        }
-    }
+    // The table views and the balls to choose from are renderings (write_view_previews,
+    // write_ball_previews).
     // Backgrounds (JPEG). The menus' backdrop is the backglass's scene without its lettering and
     // frame, dimmed well under the panels and buttons.
     {
@@ -371,6 +352,13 @@ bool write_ui_images(const std::string& folder, const std::string& font, std::st
         o.subtitle.clear();
         o.dim = 0.55;
         copy_painting(c, paint_backglass_art(c.width, c.height, font, o));
+        // The scene's own lights (windows, lava, the crystal) are not dimmed with it: the whole
+        // picture is darkened again, so that no text or control behind a panel's edge competes.
+        for (RGBA& p : c.pixels) {
+            p.r *= 0.45;
+            p.g *= 0.45;
+            p.b *= 0.5;
+        }
         if (!write_jpeg(folder + "/bg_01.jpg", c, error)) return false;
     }
     {
