@@ -6,7 +6,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/CCConfiguration.h"
 #include "engine/files/CCFileUtils.h"
@@ -215,6 +217,10 @@ bool CCTexturePVR::initWithContentsOfFile(const char* path, unsigned int target)
         length = ZipUtils::ccInflateGZipFile(path, &data);
         inflated = true;
     } else {
+        bool loadedInStrips = false;
+        if (initInStrips(path, target, &loadedInStrips)) {
+            return loadedInStrips;
+        }
         unsigned long size = 0;
         data = CCFileUtils::sharedFileUtils()->getFileData(path, "rb", &size);
         length = static_cast<long>(size);
@@ -231,6 +237,99 @@ bool CCTexturePVR::initWithContentsOfFile(const char* path, unsigned int target)
         delete[] data;
     }
     return loaded;
+}
+
+bool CCTexturePVR::initInStrips(const char* path, unsigned int target, bool* loaded) {
+    *loaded = false;
+    if (target != GL_TEXTURE_2D) {
+        return false;
+    }
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(files->openFile(files->fullPathForFilename(path), "rb"),
+                                                         &std::fclose);
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
+        return false;
+    }
+    const long size = std::ftell(file.get());
+    unsigned char header[kPVRHeaderLength];
+    if (size <= static_cast<long>(CC_PVR_STRIP_BYTES) || std::fseek(file.get(), 0, SEEK_SET) != 0 ||
+        std::fread(header, 1, sizeof header, file.get()) != sizeof header || readLE32(header) != kPVRv3Version) {
+        return false;
+    }
+    // The header alone, against the file's length: the level's place is checked, not read.
+    clear();
+    m_uTarget = target;
+    m_bRetainName = false;
+    if (!parseVersion3(header, static_cast<unsigned long>(size))) {
+        return true;  // refused, and said why
+    }
+    const bool inStrips = m_uNumberOfMipmaps == 1 && !m_pPixelFormatInfo->compressed &&
+                          m_asMipmaps[0].len > CC_PVR_STRIP_BYTES;
+    const uint64_t start = kPVRHeaderLength + readLE32(header + 48);
+    for (ccPVRMipmap& mipmap : m_asMipmaps) {
+        mipmap.address = nullptr;
+    }
+    if (!inStrips) {
+        clear();
+        return false;
+    }
+    *loaded = uploadLevelInStrips(file.get(), start);
+    return true;
+}
+
+bool CCTexturePVR::uploadLevelInStrips(std::FILE* file, uint64_t start) {
+    if (m_uName != 0) {
+        ccGLDeleteTexture(m_uName);
+        m_uName = 0;
+    }
+    ccGL().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    ccGL().GenTextures(1, &m_uName);
+    ccGLBindTexture2D(m_uName);
+    ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    const ccPVRPixelFormatInfo& row = *m_pPixelFormatInfo;
+    unsigned int internalFormat = 0;
+    unsigned int sizedFormat = 0;
+    unsigned int pixelFormat = 0;
+    uploadFormats(row, &internalFormat, &sizedFormat, &pixelFormat);
+    for (int i = 0; i < 32 && ccGL().GetError() != GL_NO_ERROR; ++i) {
+    }
+
+    const int width = static_cast<int>(m_uWidth);
+    const int height = static_cast<int>(m_uHeight);
+    if (CCConfiguration::sharedConfiguration()->supportsTextureStorage()) {
+        ccGL().TexStorage2D(GL_TEXTURE_2D, 1, sizedFormat, width, height);
+    } else {
+        ccGL().TexImage2D(GL_TEXTURE_2D, 0, static_cast<int>(internalFormat), width, height, 0, pixelFormat, row.type,
+                          nullptr);
+    }
+    const uint64_t rowBytes = static_cast<uint64_t>(m_uWidth) * row.bpp / 8;
+    const uint64_t rowsPerStrip = std::max<uint64_t>(1, CC_PVR_STRIP_BYTES / rowBytes);
+    std::vector<unsigned char> strip(static_cast<size_t>(std::min<uint64_t>(rowsPerStrip, m_uHeight) * rowBytes));
+    bool read = std::fseek(file, static_cast<long>(start), SEEK_SET) == 0;
+    for (uint64_t y = 0; read && y < m_uHeight; y += rowsPerStrip) {
+        const uint64_t rows = std::min<uint64_t>(rowsPerStrip, m_uHeight - y);
+        read = std::fread(strip.data(), 1, static_cast<size_t>(rows * rowBytes), file) == rows * rowBytes;
+        if (read) {
+            ccGL().TexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<int>(y), width, static_cast<int>(rows), pixelFormat,
+                                 row.type, strip.data());
+        }
+    }
+    if (!read) {
+        CCLog("q2d: TexturePVR: the file could not be read to the end of its level");
+        return false;
+    }
+    const unsigned int error = ccGL().GetError();
+    if (error != GL_NO_ERROR) {
+        CCLog("q2d: TexturePVR: Error uploading texture level: 0, %dx%d, internalFormat %x, sizedInternalFormat "
+              "%x . glError: 0x%04X",
+              width, height, internalFormat, sizedFormat, error);
+        return false;
+    }
+    return true;
 }
 
 void CCTexturePVR::clear() {

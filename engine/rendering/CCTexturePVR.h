@@ -2,8 +2,12 @@
 // PowerVR texture files, versions 2 and 3 (also inside ".ccz" or ".gz" wrappings), with all their
 // mipmap levels, uploaded into a new 2D texture or into the cube-map face the caller has bound.
 // Besides the classic formats: half-float and packed-float formats, ETC1 and DXT1 blocks, and a
-// process-wide switch that loads every file with the sRGB variant of its format. Main thread only.
+// process-wide switch that loads every file with the sRGB variant of its format. A plain file whose
+// one uncompressed level is larger than a strip goes up a strip of rows at a time, read from the
+// file into one strip's buffer, so that loading it holds no copy of the whole picture beside the
+// driver's. Main thread only.
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/base/CCObject.h"
 #include "engine/rendering/CCTexture2D.h"
@@ -12,6 +16,8 @@ namespace q2d {
 
 // Levels a file may hold; a file that declares or implies more is refused.
 constexpr unsigned int CC_PVRMIPMAP_MAX = 16;
+// Bytes of rows a file's level is read and uploaded in at most (a larger level goes in strips).
+constexpr unsigned long CC_PVR_STRIP_BYTES = 1024ul * 1024;
 
 struct ccPVRMipmap {
     const unsigned char* address;
@@ -79,6 +85,11 @@ private:
     bool parseVersion2(const unsigned char* data, unsigned long length);
     bool parseVersion3(const unsigned char* data, unsigned long length);
     bool uploadLevels();
+    // A plain file of one uncompressed level larger than a strip, read and uploaded in strips:
+    // false when the file is not of that kind (the caller reads it whole); otherwise true, with
+    // `loaded` saying whether it loaded.
+    bool initInStrips(const char* path, unsigned int target, bool* loaded);
+    bool uploadLevelInStrips(std::FILE* file, uint64_t start);
     void clear();
 
     ccPVRMipmap m_asMipmaps[CC_PVRMIPMAP_MAX];

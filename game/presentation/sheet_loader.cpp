@@ -15,6 +15,7 @@
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/CCThreadPriority.h"
 #include "engine/rendering/CCTexture2D.h"
+#include "engine/rendering/CCTexturePVR.h"
 #include "engine/rendering/CCTextureCache.h"
 
 using namespace q2d;
@@ -26,22 +27,39 @@ namespace {
 // is held beside the driver's copies of the sheets already up.
 constexpr std::size_t k_read_ahead_bytes = std::size_t(16) << 20;
 
+// A sheet larger than the texture loader's strip is not held whole: the worker only brings it into
+// the page cache, and the upload reads it a strip at a time, so the peak holds no second copy of a
+// large picture beside the driver's.
+constexpr long k_read_whole_bytes = long(CC_PVR_STRIP_BYTES);
+
 enum class SHEET_STATE { WAITING, READING, READ, TAKEN };
 
 struct SHEET {
     std::string path;  // full path: the texture cache's key
     SHEET_STATE state = SHEET_STATE::WAITING;
     bool read_failed = false;
+    bool in_strips = false;  // large: read by the upload, from the page cache
     ccReadBuffer<unsigned char> bytes;
     std::vector<std::pair<SHEET_WAITER*, int>> waiters;  // main thread only
 };
 
-bool read_file(const std::string& path, ccReadBuffer<unsigned char>& bytes) {
+// The whole file into `bytes`; a large one is read through a small buffer into the page cache
+// only (`in_strips` set, `bytes` empty).
+bool read_file(const std::string& path, ccReadBuffer<unsigned char>& bytes, bool* in_strips) {
+    *in_strips = false;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
     bool ok = std::fseek(file, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(file) : -1;
     ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok && size > k_read_whole_bytes) {
+        *in_strips = true;
+        std::vector<unsigned char> strip(std::size_t(1) << 16);
+        while (std::fread(strip.data(), 1, strip.size(), file) == strip.size()) {
+        }
+        std::fclose(file);
+        return true;
+    }
     if (ok) {
         bytes.resize(std::size_t(size));
         ok = size == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -161,10 +179,12 @@ private:
             const std::string path = next->path;
             lock.unlock();
             ccReadBuffer<unsigned char> bytes;
-            const bool ok = read_file(path, bytes);
+            bool in_strips = false;
+            const bool ok = read_file(path, bytes, &in_strips);
             lock.lock();
             next->bytes = std::move(bytes);
             next->read_failed = !ok;
+            next->in_strips = in_strips;
             next->state = SHEET_STATE::READ;
             // A sheet dropped meanwhile (stop) is no longer counted.
             for (auto& sheet : sheets) {
@@ -192,7 +212,9 @@ LOADER& loader() {
 CCTexture2D* upload(SHEET& sheet) {
     CCTextureCache* cache = CCTextureCache::sharedTextureCache();
     CCTexture2D* texture = cache->textureForKey(sheet.path.c_str());
-    if (texture == nullptr && !sheet.read_failed) {
+    if (texture == nullptr && !sheet.read_failed && sheet.in_strips) {
+        texture = cache->addImage(sheet.path.c_str());
+    } else if (texture == nullptr && !sheet.read_failed) {
         auto* made = new CCTexture2D();
         if (made->initWithPVRData(sheet.bytes.data(), long(sheet.bytes.size()))) {
             cache->addTexture(sheet.path.c_str(), made);

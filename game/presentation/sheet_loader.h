@@ -3,8 +3,10 @@
 // objects and their shadows): asked for while the renderer is made, read ahead by a worker thread
 // and uploaded by the main thread a few a frame, so the first frame waits only for the pictures it
 // shows. A sheet is read once: one asked for at once while it waits is taken from what was read
-// ahead, or read then and not again. Until its sheet arrives a node draws nothing of it. Main
-// thread only, but for the worker inside.
+// ahead, or read then and not again. A sheet larger than the texture loader's strip is only
+// brought into the page cache ahead and read in strips as it goes up, so no whole copy of it is
+// held. Until its sheet arrives a node draws nothing of it. Main thread only, but for the worker
+// inside.
 #include <string>
 
 namespace q2d {

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,108 @@ TEST_F(PvrTest, AnUploadErrorFailsTheLoad) {
         << log;
     // The half-made texture went with the loader.
     EXPECT_EQ(gl.count("DeleteTextures"), 1u);
+}
+
+// What the strips of an upload put together.
+struct StripSink {
+    std::vector<unsigned char> image;
+    size_t rowBytes = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool fits = true;
+};
+
+StripSink& stripSink() {
+    static StripSink sink;
+    return sink;
+}
+
+// A file's level larger than one strip goes up a strip of rows at a time; one of exactly a strip
+// goes up whole from the file's bytes. Either way every pixel lands where it belongs.
+TEST_F(PvrTest, ALargeLevelGoesUpInStripsWithEveryPixelInPlace) {
+    struct StripCase {
+        const char* name;
+        PvrV3Format format;
+        uint32_t width;
+        uint32_t height;
+        bool storage;
+        bool inStrips;
+    };
+    const StripCase cases[] = {
+        {"exactly one strip", kPvrRGBA8888, 512, 512, false, false},
+        {"one row past a strip", kPvrRGBA8888, 512, 513, false, true},
+        {"odd rows of three bytes", kPvrRGB888, 701, 600, false, true},
+        {"with texture storage", kPvrRGBA8888, 1000, 300, true, true},
+    };
+    for (const StripCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        useDriver(c.storage ? kDesktopWithStorage : kOldDesktop, c.storage ? "GL_ARB_texture_storage" : "");
+        const size_t bytesPerPixel = c.format.high == 0x08080808 ? 4 : 3;
+        const size_t rowBytes = c.width * bytesPerPixel;
+        PvrV3Spec spec;
+        spec.format = c.format;
+        spec.width = c.width;
+        spec.height = c.height;
+        spec.metadataLength = 8;
+        // Every row differs from its neighbours, so a row out of place shows.
+        uint32_t state = 12345;
+        for (size_t i = 0; i < rowBytes * c.height; ++i) {
+            state = state * 1103515245u + 12345u;
+            spec.data.push_back(static_cast<unsigned char>(state >> 16));
+        }
+        const std::string path = files_.file("sheet.pvr");
+        ASSERT_TRUE(writeBytes(path, makePvrV3(spec)));
+
+        StripSink& sink = stripSink();
+        sink = StripSink{std::vector<unsigned char>(rowBytes * c.height, 0), rowBytes, c.width, c.height, true};
+        gl.clear();
+        gl.behaviour().TexSubImage2D = [](unsigned, int level, int x, int y, int w, int h, unsigned, unsigned,
+                                          const void* pixels) {
+            StripSink& out = stripSink();
+            out.fits = out.fits && level == 0 && x == 0 && w == int(out.width) && y >= 0 && h > 0 &&
+                       size_t(h) * out.rowBytes <= q2d::CC_PVR_STRIP_BYTES && size_t(y + h) <= out.height;
+            if (out.fits) std::memcpy(out.image.data() + size_t(y) * out.rowBytes, pixels, size_t(h) * out.rowBytes);
+        };
+        q2d::CCTexture2D texture;
+        ASSERT_TRUE(texture.initWithPVRFile(path.c_str()));
+        gl.behaviour().TexSubImage2D = q2d::ccGLHeadlessApi().TexSubImage2D;
+        EXPECT_EQ(texture.getPixelsWide(), c.width);
+        EXPECT_EQ(texture.getPixelsHigh(), c.height);
+        EXPECT_EQ(texture.getPixelFormat(), bytesPerPixel == 4 ? q2d::kCCTexture2DPixelFormat_RGBA8888
+                                                               : q2d::kCCTexture2DPixelFormat_RGB888);
+        if (!c.inStrips) {
+            EXPECT_EQ(gl.count("TexSubImage2D"), 0u);
+            ASSERT_EQ(gl.count("TexImage2D"), 1u);
+            continue;
+        }
+        EXPECT_GT(gl.count("TexSubImage2D"), 1u);
+        EXPECT_TRUE(sink.fits) << "a strip outside the picture or larger than a strip";
+        EXPECT_EQ(sink.image, spec.data);
+        if (c.storage) {
+            ASSERT_EQ(gl.count("TexStorage2D"), 1u);
+            EXPECT_EQ(gl.named("TexStorage2D")[0].i(1), 1);
+            EXPECT_EQ(gl.count("TexImage2D"), 0u);
+        } else {
+            // Made empty, then filled.
+            ASSERT_EQ(gl.count("TexImage2D"), 1u);
+            EXPECT_EQ(gl.named("TexImage2D")[0].arg(8), 0.0);
+        }
+    }
+}
+
+// A large file cut short in its level is refused by its header, as a small one is, before any
+// upload.
+TEST_F(PvrTest, ALargeFileCutShortIsRefused) {
+    PvrV3Spec spec;
+    spec.width = 1024;
+    spec.height = 512;
+    spec.data = pvrPattern(1024 * 512 * 4 - 1);
+    const std::string path = files_.file("short.pvr");
+    ASSERT_TRUE(writeBytes(path, makePvrV3(spec)));
+    q2d::CCTexture2D texture;
+    const std::string log = captured([&] { EXPECT_FALSE(texture.initWithPVRFile(path.c_str())); });
+    EXPECT_NE(log.find("is truncated"), std::string::npos) << log;
+    EXPECT_EQ(gl.count("TexImage2D") + gl.count("TexSubImage2D"), 0u);
 }
 
 TEST_F(PvrTest, WrappedFilesAreInflatedByTheirLowerCasedName) {

@@ -22,6 +22,7 @@
 #include "engine/files/CCFileUtilsLinux.h"
 #include "engine/files/CCUserDefault.h"
 #include "engine/rendering/CCTextureCache.h"
+#include "engine/rendering/CCTexturePVR.h"
 #include "game/app/maths/table_camera.h"
 #include "game/app/settings/game_config.h"
 #include "game/machine/ball_physics.h"
@@ -230,6 +231,30 @@ TEST_P(TableRendererTest, ALampWhoseSheetIsStillComingDrawsNothingAndShowsOnceIt
     lamp_intensities[0] = 0;
     const Pixel off = pixel(frame(), x, y);
     EXPECT_NEAR(brightness(waiting), brightness(off), 3) << "nothing of the lamp, nor anything else, was drawn";
+}
+
+// A sheet larger than the texture loader's strip is not held in memory ahead: it is read in
+// strips when it goes up, and draws as any other.
+TEST_P(TableRendererTest, ALampSheetLargerThanAStripArrivesWholeAndLights) {
+    finish_loading_ = false;
+    constexpr std::uint32_t kWide = 1024, kHigh = 300;
+    static_assert(std::size_t(kWide) * kHigh * 4 > q2d::CC_PVR_STRIP_BYTES, "larger than one strip");
+    build([](const std::string& folder) {
+        ASSERT_TRUE(table_art::write_file(folder + "/white_sheet.pvr",
+                                          table_pack::solid_pvr(kWide, kHigh, {255, 255, 255, 255})));
+    });
+    const int x = int(options.lamp_left + options.lamp_size / 2);
+    const int y = int(options.height - (options.lamp_top + options.lamp_size / 2));
+    lamp_intensities[0] = 256;
+    const Pixel waiting = pixel(frame(), x, y);
+    EXPECT_GT(sheet_loader_pending(), 0) << "the lamps' sheet waits";
+    while (sheet_loader_pending() > 0) sheet_loader_step(1.0);
+    q2d::CCTexture2D* sheet = q2d::CCTextureCache::sharedTextureCache()->textureForKey("white_sheet.pvr");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->getPixelsWide(), kWide);
+    EXPECT_EQ(sheet->getPixelsHigh(), kHigh);
+    const Pixel lit = pixel(frame(), x, y);
+    EXPECT_GT(brightness(lit), brightness(waiting) + 60) << describe(lit) << " vs " << describe(waiting);
 }
 
 // What waits for a sheet, as a batch sprite does.
