@@ -2,9 +2,11 @@
 // and launches, the served ball left waiting in the shooter lane, and full-power plunges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "game/machine/ball_physics.h"
@@ -52,6 +54,7 @@ public:
     // shooter lane sees the ball before that.
     void on_plunger(uint32_t tick, int32_t strength) {
         ++fires;
+        last_strength = strength;
         if (pending_) check_plunge(tick);
         if (strength < 390) return;  // a soft launch may fall back into the lane
         pending_ = true;
@@ -85,6 +88,7 @@ public:
     }
 
     int32_t fires = 0;
+    int32_t last_strength = 0;  // of the last plunger fire, 390 at full power
     int32_t a_target_hits = 0;
     int32_t plunges_made = 0;
     int32_t faults = 0;
@@ -283,6 +287,41 @@ TEST(TablePlay, AChargedLaunchAtTheRightPowerDropsTheATargetForTheSecretSkillSho
     }
     EXPECT_GT(hits, 0) << "no hold of 24..48 frames made the secret skill shot";
     std::printf("secret skill shot made holding FIRE for (frames):%s\n", seen.c_str());
+}
+
+// The skill shot's window: every charge within a band at least four charge steps wide (five
+// charges, 2 apart) makes the secret skill shot on every try, whatever the plunger's own spread.
+// The charge is read back from the plunger's strength (launch power = charge + 32 of 256).
+TEST(TablePlay, TheSecretSkillShotIsMadeOverABandOfAtLeastFourChargeSteps) {
+    std::map<int32_t, std::pair<int32_t, int32_t>> tries;  // charge: made, tried
+    for (uint32_t seed : {9u, 10u, 11u})
+        for (int32_t frames = 30; frames <= 54; ++frames) {
+            TABLE_GAME game(seed);
+            game.tap(CABINET_START);
+            game.run(4 * 60, 0);
+            game.run(90, CABINET_LEFT_FLIPPER | CABINET_RIGHT_FLIPPER);
+            game.run(30, 0);
+            ASSERT_NE(secret_skill_shot, 0);
+            game.run(frames, CABINET_FIRE);
+            game.run(3 * 60, 0);
+            ASSERT_EQ(game.trace.fires, 1);
+            int32_t power = 32;
+            while (power * 390 / 256 < game.trace.last_strength) ++power;
+            auto& t = tries[power - 32];
+            t.first += game.trace.a_target_hits > 0 && player_states[0].skill_shots == 5 ? 1 : 0;
+            ++t.second;
+        }
+    int32_t best = 0, run = 0, previous = -100;
+    std::string seen;
+    for (const auto& [charge, t] : tries) {
+        seen += " " + std::to_string(charge) + ":" + std::to_string(t.first) + "/" + std::to_string(t.second);
+        const bool sure = t.first == t.second;
+        run = sure ? (charge == previous + 2 ? run + 1 : 1) : 0;
+        previous = sure ? charge : -100;
+        best = std::max(best, run);
+    }
+    EXPECT_GE(best, 5) << "charges made / tried:" << seen;
+    std::printf("secret skill shot by charge (made/tried):%s\n", seen.c_str());
 }
 
 // The plunger fired as the launch fires it, at random moments after the served ball came into the
