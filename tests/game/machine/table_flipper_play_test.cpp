@@ -154,9 +154,11 @@ struct AIM {
 };
 
 const AIM aims[] = {
-    {"LeftFlipperRightRamp", FLIPPER_LOWER_LEFT, SWITCH_RIGHT_RAMP_EXIT, 15},
+    {"LeftFlipperRightRamp", FLIPPER_LOWER_LEFT, SWITCH_RIGHT_RAMP_EXIT, 45},
+    {"LeftFlipperRightOrbit", FLIPPER_LOWER_LEFT, SWITCH_RIGHT_ORBIT_HIGH, 30},
     {"RightFlipperLeftRamp", FLIPPER_LOWER_RIGHT, SWITCH_LEFT_RAMP_EXIT, 12},
-    {"RightFlipperTopRamp", FLIPPER_LOWER_RIGHT, SWITCH_TOP_RAMP_EXIT, 20},
+    {"RightFlipperTopRamp", FLIPPER_LOWER_RIGHT, SWITCH_TOP_RAMP_EXIT, 50},
+    {"RightFlipperLeftOrbit", FLIPPER_LOWER_RIGHT, SWITCH_LEFT_ORBIT_HIGH, 28},
 };
 
 class AimFromAHeldBall : public TableFlipperPlay, public ::testing::WithParamInterface<AIM> {};

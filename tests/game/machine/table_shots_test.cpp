@@ -124,8 +124,8 @@ const SHOT shots[] = {
     // With the middle ramp down the same shot climbs the ramp and comes down past the magnet.
     {"MiddleRamp", 101, 460, 3.0, 0, 0, 2500, {"MIDDLE RAMP ENTRY", "MIDDLE RAMP EXIT", "MAGNO LOCK", "LEFT INLANE"}, -1, 0,
      0, COIL_MIDDLE_RAMP_DOWN, 0, BALL_ON_PLAYFIELD, 300},
-    // A ball resting near the left flipper's tip, flipped, hits the P target.
-    {"LeftFlipperToP", 134, 96, 0, 0, 0, 400, {"LL FLIPPER EOS", "WAR'P'"}, 0, 2, 300},
+    // A ball resting near the left flipper's tip, flipped, goes up the right orbit past the upper flipper.
+    {"LeftFlipperToRightOrbit", 134, 96, 0, 0, 0, 1500, {"LL FLIPPER EOS", "RIGHT ORBIT LOW", "RIGHT ORBIT HIGH"}, 0, 2, 300},
     {"LeftOutlanes", 36, 230, 0.3, 180, 0, 600, {"HIGHER LEFT OUTLANE", "LOWER LEFT OUTLANE"}, -1, 0, 0, -1, 0,
      BALL_TO_TROUGH},
     {"LeftInlane", 58, 250, 0.3, 180, 0, 400, {"LEFT INLANE"}},
@@ -142,10 +142,10 @@ const SHOT shots[] = {
     {"DropN", 160, 360, 1.0, 20, 0, 200, {"MAG'N'ET"}},
     {"DropE", 170, 350, 1.0, 0, 0, 200, {"MAGN'E'T"}},
     {"DropT", 180, 340, 1.0, 0, 0, 200, {"MAGNE'T'"}},
-    {"TargetW", 85, 230, 1.0, 0, 0, 200, {"'W'ARP"}},
+    {"TargetW", 100, 240, 1.0, -15, 0, 200, {"'W'ARP"}},
     {"TargetA", 125, 430, 1.0, 0, 0, 200, {"W'A'RP"}},
     {"TargetR", 182, 430, 1.0, 0, 0, 200, {"WA'R'P"}},
-    {"TargetP", 221, 230, 1.0, 0, 0, 200, {"WAR'P'"}},
+    {"TargetP", 205, 250, 1.0, 20, 0, 200, {"WAR'P'"}},
     {"Rollovers", 221, 600, 0.2, 180, 0, 300, {"LEFT ROLLOVER"}},
     {"RightRollover", 249, 600, 0.2, 180, 0, 300, {"RIGHT ROLLOVER"}},
     // The scoops hold their ball until their eject fires, which sends it back down the table.
