@@ -46,9 +46,10 @@ void print_game(const GAME_FIGURES& g) {
     std::sort(lives.begin(), lives.end());
     const double median = lives.empty() ? 0 : lives[lives.size() / 2] / 1000.0;
     std::printf("seed %u: %d s, %d launches, drains L/C/R %d/%d/%d (tilt %d), median life %.1f s, caught %d, "
-                "magnet %d, tube %d, time zone %d, long rests %d\n",
+                "lock lit %d, magnet %d, tube %d, time zone opened %d, entered %d, long rests %d\n",
                 g.seed, g.seconds, g.launches, g.drains[0], g.drains[1], g.drains[2], g.tilt_drains, median, g.catches,
-                g.magnet_lock_entries, g.lock_tube_entries, g.time_zone_entries, g.long_rests);
+                g.lock_lightings, g.magnet_lock_entries, g.lock_tube_entries, g.time_zone_openings, g.time_zone_entries,
+                g.long_rests);
     std::printf("  shots:");
     for (const SHOT& s : shots)
         if (shot_count(g, s)) std::printf(" %s %d;", s.name, shot_count(g, s));
@@ -86,6 +87,18 @@ void print_summary(const std::vector<GAME_FIGURES>& games) {
                 lives.empty() ? 0 : lives[lives.size() / 2] / 1000.0, sum / n / 1000.0, 100.0 * short_lives / n);
     std::printf("caught on a raised flipper %d; magnet lock %d, lock tube %d, time-zone locks %d; long rests %d\n",
                 catches, magnet, tube, zone, rests);
+    // Each lock: the games in which the rules opened it, and the games in which a ball went in.
+    int32_t lit_games = 0, magnet_games = 0, tube_games = 0, opened_games = 0, zone_games = 0;
+    for (const GAME_FIGURES& g : games) {
+        lit_games += g.lock_lightings > 0;
+        magnet_games += g.magnet_lock_entries > 0;
+        tube_games += g.lock_tube_entries > 0;
+        opened_games += g.time_zone_openings > 0;
+        zone_games += g.time_zone_entries > 0;
+    }
+    std::printf("locks (games opened, games entered): lock tube and magnet lock %d, magnet %d, tube %d; "
+                "time-zone locks %d, %d\n",
+                lit_games, magnet_games, tube_games, opened_games, zone_games);
     std::printf("shots (made, in how many games):\n");
     for (const SHOT& s : shots) {
         int32_t made = 0, in_games = 0;

@@ -15,6 +15,7 @@
 #include "game/machine/machine_world.h"
 #include "game/machine/render_export.h"
 #include "game/machine/resource_cache.h"
+#include "game/rules/rules_ball_in_play.h"
 #include "game/rules/rules_game_flow.h"
 
 namespace {
@@ -75,6 +76,11 @@ public:
     void trace(const MACHINE_TRACE_EVENT& e) override {
         if (e.kind == MACHINE_TRACE_SWITCH_EDGE && switch_id_valid(e.a)) on_switch(e.tick, e.a);
         if (e.kind == MACHINE_TRACE_COIL_FIRE && e.a == COIL_PLUNGER) plunged = true;
+        // The centre scoop's kick with a pocket's gate opened in the same tick: the rules lock the ball.
+        if (e.kind == MACHINE_TRACE_COIL_FIRE && e.a == COIL_MIDDLE_EJECT) eject_tick_ = e.tick;
+        if (e.kind == MACHINE_TRACE_COIL_FIRE && e.a >= COIL_LOCK_RELEASE_ALPHA && e.a <= COIL_LOCK_RELEASE_DELTA &&
+            e.tick == eject_tick_)
+            ++figures_.time_zone_openings;
         if (e.kind == MACHINE_TRACE_BALL_STATE && e.a >= 0 && e.a < BALL_COUNT) state_changes[changes++ % 16] = e;
     }
     void on_switch(uint32_t tick, int32_t sw) {
@@ -91,6 +97,7 @@ public:
 private:
     GAME_FIGURES& figures_;
     uint32_t left_low_at_ = 0x80000000u, right_low_at_ = 0x80000000u;
+    uint32_t eject_tick_ = 0xFFFFFFFFu;
 };
 
 // What the player does with one lower flipper.
@@ -165,6 +172,8 @@ private:
                 }
         }
         for (int32_t c = before_changes; c < trace_.changes; ++c) on_state_change(trace_.state_changes[c % 16]);
+        if (lock_lit && !lock_lit_seen_) ++figures_.lock_lightings;
+        lock_lit_seen_ = lock_lit != 0;
         watch_rests();
         for (int32_t n = 0; n < BALL_COUNT; ++n) {
             if (balls_[n].on_table && frame_ % 15 == 0) {
@@ -444,6 +453,7 @@ private:
     bool rest_reported_[BALL_COUNT] = {};
     HAND_STATE hands_[2];
     int32_t held_ball_ = -1;
+    bool lock_lit_seen_ = false;
     int32_t launch_in_ = -1;
     int32_t upper_frames_ = 0;
     int32_t magnet_frames_ = 0;

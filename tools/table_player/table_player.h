@@ -30,6 +30,8 @@ struct GAME_FIGURES {
     int32_t magnet_lock_entries;         // balls picked up by the magnet
     int32_t lock_tube_entries;
     int32_t time_zone_entries;
+    int32_t lock_lightings;              // times the rules lit the lock (the middle ramp's flap comes down for it)
+    int32_t time_zone_openings;          // times the rules opened a time-zone lock's gate for the centre scoop's kick
     int32_t long_rests;                  // balls still for 10 s outside the shooter lane and the held places
     int32_t catches;                     // balls the player caught on a raised flipper and held at rest
 };
