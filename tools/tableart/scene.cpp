@@ -1334,6 +1334,9 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
                 default: break;
             }
             if (name_has(item, "apron")) slab = {0.0f, 7.0f, MAT_APRON};
+            // Under an inlane guide's end, by the flipper's pivot: the apron's low plastic, so that
+            // the guide's metal end and the flipper's pivot show above it.
+            if (name_has(item, "inlane-fill")) slab = {0.0f, 2.0f, MAT_APRON};
             if (name_has(item, "cabinet") || name_has(item, "corner")) slab = {-10.0f, 34.0f, MAT_CABINET};
             if (item.name == "top-cabinet") slab = {-10.0f, 34.0f, MAT_BACK_PANEL};
             if (name_has(item, "sling-body") || name_has(item, "sling-top")) slab = {0.0f, 15.0f, MAT_SLING_PLASTIC};
