@@ -146,9 +146,9 @@ LEADERBOARD_SCENE::~LEADERBOARD_SCENE() {
 bool LEADERBOARD_SCENE::init() {
     if (!init_account_scene()) return false;
     m_board_button.set(add_text_button("btn_rect_02.png", UI_LAYOUT_BOTTOM, 0.25f * W - 463, H - 236, 926, 216, this,
-                                       menu_selector(LEADERBOARD_SCENE::on_board_pressed), ui_text(119), 80));
+                                       menu_selector(LEADERBOARD_SCENE::on_board_pressed), ui_text_upper(119).c_str(), 80));
     m_mode_button.set(add_text_button("btn_rect_02.png", UI_LAYOUT_BOTTOM, 0.75f * W - 463, H - 236, 926, 216, this,
-                                      menu_selector(LEADERBOARD_SCENE::on_mode_pressed), ui_text(126), 80));
+                                      menu_selector(LEADERBOARD_SCENE::on_mode_pressed), ui_text_upper(126).c_str(), 80));
     // Between the buttons, its top 40 above their centre line.
     add_loading_icon(H - 236 + 108 - 40, UI_LAYOUT_BOTTOM);
     m_title.set(add_title(ui_text(119)));
@@ -231,9 +231,11 @@ void LEADERBOARD_SCENE::request_page(int mode, int first_rank, int last_rank) {
 void LEADERBOARD_SCENE::refresh() {
     set_title(ui_text_format2(125, ui_text(MODE_TITLE_TEXT[m_mode]), ui_text(BOARD_NAME_TEXT[m_board])).c_str());
     if (m_board_button.get() != nullptr)
-        m_board_button.get()->set_label_string(ui_text_format(73, ui_text(BOARD_NAME_TEXT[(m_board + 1) % BOARDS])).c_str());
+        m_board_button.get()->set_label_string(
+            ui_upper(ui_text_format(73, ui_text(BOARD_NAME_TEXT[(m_board + 1) % BOARDS])).c_str()).c_str());
     if (m_mode_button.get() != nullptr)
-        m_mode_button.get()->set_label_string(ui_text_format(73, ui_text(MODE_BUTTON_TEXT[(m_mode + 1) % MODES])).c_str());
+        m_mode_button.get()->set_label_string(
+            ui_upper(ui_text_format(73, ui_text(MODE_BUTTON_TEXT[(m_mode + 1) % MODES])).c_str()).c_str());
     if (m_score_column.get() != nullptr) m_score_column.get()->setString(ui_text(BOARD_SCORE_TEXT[m_board]));
     clear_cache();
     m_offset = 0;
