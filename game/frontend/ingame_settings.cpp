@@ -129,12 +129,12 @@ void INGAME_UI::add_toggle(SEL_CallFunc handler, SAFE_POINTER<CCControlButton>& 
                            SAFE_POINTER<CCLabelTTF>& label, int button_text, int label_text) {
     if (!m_popup) return;
     // Made with their texts, so that the status label takes the room of its line.
-    button.set(m_popup->add_text_button(ui_text(button_text), kButtonFont, handler, this, 0));
+    button.set(m_popup->add_text_button(ui_text_upper(button_text).c_str(), kButtonFont, handler, this, 0));
     label.set(add_status_label(ui_text(label_text)));
 }
 
 void INGAME_UI::set_toggle_texts(CCControlButton* button, int button_text, CCLabelTTF* label, int label_text) {
-    if (button != nullptr) button->setTitleForState(CCString::create(std::string(ui_text(button_text))), CCControlStateNormal);
+    if (button != nullptr) button->setTitleForState(CCString::create(ui_text_upper(button_text)), CCControlStateNormal);
     if (label != nullptr) label->setString(ui_text(label_text));
 }
 

@@ -804,7 +804,7 @@ TEST_F(IngameUiTest, TheSharpSoftToggleFlipsTheDotsAndNamesTheNextPress) {
     EXPECT_EQ(GAME_CONFIG::get_graphics_dot_matrix_dots_visible(), !sharp);
     EXPECT_EQ(std::string(ui->controls().dmd_type_label.get()->getString()), ui_text(sharp ? 25 : 24));
     EXPECT_EQ(ui->controls().dmd_type_button.get()->getTitleForState(CCControlStateNormal)->getString(),
-              ui_text(sharp ? 26 : 27));
+              ui_text_upper(sharp ? 26 : 27));
 }
 
 TEST_F(IngameUiTest, TheDisplayRotationCyclesNoneMinusNinetyPlusNinetyAndIsSentEachTime) {
@@ -819,7 +819,7 @@ TEST_F(IngameUiTest, TheDisplayRotationCyclesNoneMinusNinetyPlusNinetyAndIsSentE
         return ui->controls().dmd_rotation_button.get()->getTitleForState(CCControlStateNormal)->getString();
     };
     const auto label = [&] { return std::string(ui->controls().dmd_rotation_label.get()->getString()); };
-    EXPECT_EQ(title(), ui_text(57));
+    EXPECT_EQ(title(), ui_text_upper(57));
     EXPECT_EQ(label(), ui_text(52));
     const struct {
         int rotation, button, label;
@@ -828,7 +828,7 @@ TEST_F(IngameUiTest, TheDisplayRotationCyclesNoneMinusNinetyPlusNinetyAndIsSentE
     for (const auto& step : cycle) {
         ui->on_dmd_rotation();
         EXPECT_EQ(int(GAME_CONFIG::get_graphics_dmd_screen_rotation()), step.rotation);
-        EXPECT_EQ(title(), ui_text(step.button));
+        EXPECT_EQ(title(), ui_text_upper(step.button));
         EXPECT_EQ(label(), ui_text(step.label));
         EXPECT_EQ(host.dmd_sends, ++sends);
     }
