@@ -86,7 +86,7 @@ class InlaneCradle : public TableFlipperPlay, public ::testing::WithParamInterfa
 
 TEST_P(InlaneCradle, ARaisedFlipperHoldsTheBallAtEverySpeed) {
     const INLANE& lane = GetParam();
-    for (double down : {0.0, 0.25, 0.5}) {  // px per tick down the lane as it starts
+    for (double down : {0.0, 0.25, 0.5, 0.75, 1.0}) {  // px per tick down the lane as it starts
         int32_t held = 0;
         std::string misses;
         for (int32_t attempt = 0; attempt < 10; ++attempt) {
