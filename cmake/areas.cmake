@@ -11,7 +11,16 @@ function(quorvex_area_library name dir)
   target_link_libraries(${name} PRIVATE quorvex_warnings)
 endfunction()
 
-# One test program per area: every .cpp of the test folder, run by ctest case by case.
+# Test code is compiled with less optimisation than the game: the gtest macros' expansions cost more
+# to optimise than to run, and what a test exercises is in the game's libraries, compiled as the
+# game is.
+function(quorvex_test_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+endfunction()
+
+# One test program per area: every .cpp of the test folder, run by ctest suite by suite: a process
+# for each case costs more than most cases do (a second where the GL driver is loaded).
+include(${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake)
 function(quorvex_area_tests name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
@@ -20,13 +29,15 @@ function(quorvex_area_tests name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock quorvex_warnings)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  quorvex_test_options(${name})
   if(QUORVEX_SANITIZE)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/sanitizer_options.cpp)
     target_compile_definitions(${name} PRIVATE
                                QUORVEX_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/support/leaks.supp")
   endif()
-  # Names without the parameter's bytes, so they are stable and fit a terminal; a timeout, so a
-  # hang fails in minutes instead of using up the whole run.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES ENVIRONMENT "QUORVEX_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp" TIMEOUT 300)
+  set(properties ENVIRONMENT "QUORVEX_TEST_TMP=${CMAKE_BINARY_DIR}/test_tmp")
+  if(name IN_LIST QUORVEX_SHOWN_WINDOW_TESTS)
+    list(APPEND properties RESOURCE_LOCK shown_windows)
+  endif()
+  quorvex_suite_tests(${name} MAX_CASES 8 PROPERTIES ${properties})
 endfunction()

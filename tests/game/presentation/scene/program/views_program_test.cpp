@@ -6,8 +6,12 @@
 // installed beside the program and no server at all, Play reaches the table from a first run.
 //
 // The program runs from an installation folder of the test's own (a copy of the program with its
-// data linked beside it), so that downloads land there and nowhere in the build.
+// data linked beside it), so that downloads land there and nowhere in the build, and on an X server
+// of the test's own, so that its window is the only one there and the cases run beside each other
+// and beside other tests.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -62,11 +66,19 @@ const VIEW_CASE kViews[] = {
 // Clicks and pixels through the X server.
 class X_SCREEN {
 public:
-    X_SCREEN() : m_display(XOpenDisplay(nullptr)) {
+    X_SCREEN() = default;
+    X_SCREEN(const X_SCREEN&) = delete;
+    X_SCREEN& operator=(const X_SCREEN&) = delete;
+    ~X_SCREEN() { close(); }
+    bool open(const std::string& name) {
+        close();
+        m_display = XOpenDisplay(name.c_str());
         if (m_display != nullptr) XSetErrorHandler(ignore_errors);
+        return m_display != nullptr;
     }
-    ~X_SCREEN() {
+    void close() {
         if (m_display != nullptr) XCloseDisplay(m_display);
+        m_display = nullptr;
     }
     bool usable() {
         int event_base = 0, error_base = 0, major = 0, minor = 0;
@@ -107,7 +119,7 @@ public:
 
 private:
     static int ignore_errors(Display*, XErrorEvent*) { return 0; }
-    Display* m_display;
+    Display* m_display = nullptr;
 };
 
 bool is_red(unsigned long p) {
@@ -148,10 +160,39 @@ protected:
     }
 
     void SetUp() override {
-        if (!quorvex_test::has_x_display()) GTEST_SKIP() << "no X display";
+        if (quorvex_test::find_program("Xvfb").empty()) GTEST_SKIP() << "no Xvfb";
+        ASSERT_TRUE(start_own_display()) << read_file(install.file("xvfb.err"));
         if (!screen.usable()) GTEST_SKIP() << "the X server has no test extension";
         ASSERT_TRUE(packed) << read_file(suite->file("packer.err"));
         make_installation();
+    }
+    void TearDown() override {
+        game.kill();
+        screen.close();
+        if (x_server > 0) {
+            ::kill(x_server, SIGTERM);
+            quorvex_test::wait_for_exit(x_server, 10.0);
+        }
+    }
+
+    // The server picks a display no other server uses and names it once it listens.
+    bool start_own_display() {
+        const std::string number_file = install.file("display");
+        x_server = quorvex_test::start_child(
+            {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+            {"", number_file, install.file("xvfb.err")});
+        if (x_server <= 0) return false;
+        std::string number;
+        const bool listening = quorvex_test::wait_until(
+            [&] {
+                number = read_file(number_file);
+                return !number.empty() && number.back() == '\n';
+            },
+            double(quorvex_test::GameProgram::kPatience.count()));
+        if (!listening) return false;
+        number.pop_back();
+        display = ":" + number;
+        return screen.open(display);
     }
 
     // A folder laid out as the installation: the program, its data linked beside it, the tiny
@@ -201,7 +242,10 @@ protected:
     }
 
     // The program started as a player starts it the first time.
-    void start_program(const std::vector<std::string>& environment) { game.start({kWindowOption}, environment); }
+    void start_program(std::vector<std::string> environment) {
+        environment.push_back("DISPLAY=" + display);
+        game.start({kWindowOption}, environment);
+    }
 
     // Welcome scene, "Play As Guest", "Continue As Guest": the main menu.
     void enter_main_menu_as_guest() {
@@ -272,6 +316,8 @@ protected:
     }
 
     std::vector<unsigned long> before_start, with_ball;
+    pid_t x_server = -1;
+    std::string display;
     X_SCREEN screen;
     quorvex_test::TempDir install;
     fs::path root;
