@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <tuple>
 
 namespace tableart {
@@ -709,6 +710,30 @@ tablec::Point nearest_zone(const tablec::Layout& layout, double x, double y, dou
     return best;
 }
 
+// A standing target stands at its own switch's zone (the W, A, R and P targets, in the object
+// table's order), wherever the layout puts it; the nearest zone otherwise.
+tablec::Point standing_target_zone(const tablec::Layout& layout, const std::string& prefix, double x, double y) {
+    static const int k_zones[] = {11, 13, 15, 17};
+    const std::size_t at = prefix.rfind('_');
+    const int number = at == std::string::npos ? 0 : std::atoi(prefix.c_str() + at + 1);
+    if (number >= 1 && number <= 4) {
+        tablec::Point best{x, y};
+        double best_d = 1e9;
+        for (const Item& item : layout.items) {
+            if (item.map != tablec::ZONE || item.is_wall || item.level != 0 || item.shape.points.empty() ||
+                item.code != 128 + k_zones[number - 1])
+                continue;
+            double b[4];
+            bounds_of(item.shape, 0, b);
+            const double cx = (b[0] + b[2]) * 0.5, cy = (b[1] + b[3]) * 0.5;
+            const double d = std::hypot(cx - x, cy - y);
+            if (d < best_d) best_d = d, best = {cx, cy};
+        }
+        if (best_d < 1e9) return best;
+    }
+    return nearest_zone(layout, x, y, 60.0, nullptr);
+}
+
 // The jet lanes' rollover wires lie under the crystal chamber's clear floor, where its dividers hide
 // their reference points from the high camera: they are laid this much nearer the jets (pixels down
 // the table), where every camera that shows them sees them through the floor.
@@ -790,8 +815,7 @@ void add_more_parts(const tablec::Layout& layout, SCENE& scene, std::vector<int>
             }
         } else if (prefix.find("_hit_targets_") != std::string::npos) {
             // A standing target's face towards the player, knocked back a little when hit.
-            std::string zone;
-            const tablec::Point c = nearest_zone(layout, at.x, at.y, 60.0, &zone);
+            const tablec::Point c = standing_target_zone(layout, prefix, at.x, at.y);
             const double front = c.y + 3.5;  // the zone lies in front of the face
             part.z_low = 0.0f, part.z_high = 12.0f;
             DECAL bullseye;
