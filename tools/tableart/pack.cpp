@@ -395,23 +395,30 @@ public:
     };
     void add_signed_sprites(const std::vector<SIGNED_SPRITE>& sprites) {
         if (sprites.empty() || !error.empty()) return;
-        const int pad = 1;
+        // Shadows are soft: the sheets are written at half the resolution they are drawn at (a
+        // quarter of the memory). Frames start on even texels with two empty ones between them,
+        // so no texel of the halved sheet mixes two frames and each is bordered by an empty one.
+        const int pad = 2;
+        const auto even = [](int v) { return (v + 1) & ~1; };
         std::vector<std::vector<PLACED>> at(sprites.size());
-        int side = 128;
+        int side = 128, used_width = 0, used_height = 0;
         for (;; side *= 2) {
             int x = 0, y = 0, shelf = 0;
             bool fits = true;
+            used_width = used_height = 0;
             for (std::size_t i = 0; i < sprites.size() && fits; ++i) {
                 at[i].clear();
                 for (const PICTURE& p : sprites[i].frames) {
                     const int fw = std::max(1, p.width), fh = std::max(1, p.height);
-                    if (x + fw + pad > side) y += shelf + pad, shelf = 0, x = 0;
+                    if (x + fw + pad > side) y = even(y + shelf + pad), shelf = 0, x = 0;
                     if (fw + pad > side || y + fh + pad > side) {
                         fits = false;
                         break;
                     }
                     at[i].push_back(PLACED{int(sheets.size()), x, y});
-                    x += fw + pad;
+                    used_width = std::max(used_width, even(x + fw + pad));
+                    used_height = std::max(used_height, even(y + fh + pad));
+                    x = even(x + fw + pad);
                     shelf = std::max(shelf, fh);
                 }
             }
@@ -425,7 +432,9 @@ public:
         s.name = prefix + "_sheet_" + std::to_string(sheets.size());
         s.alpha = true;
         s.own = true;
-        s.width = s.height = side;
+        // Only the rows and columns the frames use.
+        s.width = std::min(side, used_width);
+        s.height = std::min(side, used_height);
         s.colour.assign(std::size_t(side) * side, COLOUR{});
         s.cover.assign(std::size_t(side) * side, 0.0f);
         SHEET negative = s;
@@ -457,10 +466,10 @@ public:
                 }
             }
         }
-        write_sheet(s);
+        write_sheet(halved(s));
         if (!hdr) {
             negative.cover = s.cover;
-            write_sheet(negative);
+            write_sheet(halved(negative));
         }
         s.colour.clear();
         s.cover.clear();
@@ -492,6 +501,39 @@ public:
             description.sprites.push_back(copy);
             return;
         }
+    }
+
+    // The sheet at half its width and height, each texel the mean of four. A low-dynamic-range
+    // sheet is drawn as its encoded values, so those are averaged (a sheet and its "_negative"
+    // twin then still differ by the mean of their differences); a high-dynamic-range one holds
+    // linear light. Its frames' coordinates are fractions of the sheet and stand as they are.
+    SHEET halved(const SHEET& s) const {
+        SHEET h;
+        h.name = s.name;
+        h.alpha = s.alpha;
+        h.own = s.own;
+        h.width = std::max(1, s.width / 2);
+        h.height = std::max(1, s.height / 2);
+        h.colour.assign(std::size_t(h.width) * h.height, COLOUR{});
+        h.cover.assign(h.colour.size(), 0.0f);
+        const auto mean = [this](double a, double b, double c, double d) {
+            if (hdr) return (a + b + c + d) / 4.0;
+            return srgb_to_linear((linear_to_srgb(a) + linear_to_srgb(b) + linear_to_srgb(c) + linear_to_srgb(d)) / 4.0);
+        };
+        for (int y = 0; y < h.height; ++y) {
+            for (int x = 0; x < h.width; ++x) {
+                const int x0 = std::min(2 * x, s.width - 1), x1 = std::min(2 * x + 1, s.width - 1);
+                const int y0 = std::min(2 * y, s.height - 1), y1 = std::min(2 * y + 1, s.height - 1);
+                const std::size_t a = std::size_t(y0) * s.width + x0, b = std::size_t(y0) * s.width + x1;
+                const std::size_t c = std::size_t(y1) * s.width + x0, d = std::size_t(y1) * s.width + x1;
+                COLOUR& out = h.colour[std::size_t(y) * h.width + x];
+                out.r = float(mean(s.colour[a].r, s.colour[b].r, s.colour[c].r, s.colour[d].r));
+                out.g = float(mean(s.colour[a].g, s.colour[b].g, s.colour[c].g, s.colour[d].g));
+                out.b = float(mean(s.colour[a].b, s.colour[b].b, s.colour[c].b, s.colour[d].b));
+                if (!s.cover.empty()) h.cover[std::size_t(y) * h.width + x] = (s.cover[a] + s.cover[b] + s.cover[c] + s.cover[d]) / 4.0f;
+            }
+        }
+        return h;
     }
 
     void write_sheet(const SHEET& s) {
