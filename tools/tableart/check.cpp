@@ -188,6 +188,70 @@ void check_flipper_sheets(REPORT& report, bool hdr) {
     }
 }
 
+// The shadows' sprites share one sheet (and in low dynamic range its "_negative" twin, drawn with
+// the same coordinates): a texel sampled at one frame's edge must never belong to another frame,
+// or a shadow drags a strip of another frame's along. Each frame's texels, with the one the filter
+// reads beyond each edge, lie apart from every other frame's.
+void check_signed_sheets(REPORT& report, const std::vector<tableart::REQUESTED_SPRITE>& wanted, bool hdr) {
+    struct BOX {
+        std::string name;
+        int frame, x0, y0, x1, y1;
+    };
+    std::vector<BOX> boxes;
+    std::uint32_t sheet = 0;
+    int width = 0, height = 0;
+    for (const tableart::REQUESTED_SPRITE& w : wanted) {
+        const std::string suffix = "_delta_0";
+        if (w.name.size() < suffix.size() || w.name.compare(w.name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+        const int index = sprite_database_find_sprite(w.name.c_str());
+        SPRITE_INFO* info = index >= 0 ? sprite_database_get_sprite_info(index) : nullptr;
+        if (info == nullptr || info->get_sheet_count() < 1) continue;  // reported by the sprite check
+        std::string bad;
+        if (width == 0) {
+            sheet = info->get_sheet(0);
+            const char* file = sprite_database_get_spritesheet_filename(sheet);
+            q2d::ccPVRHeaderInfo header{};
+            const std::string path = q2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(std::string(file ? file : "") + ".pvr");
+            if (file == nullptr || !q2d::CCTexturePVR::readHeaderInfo(path.c_str(), &header)) return;  // reported by the sprite check
+            width = int(header.width), height = int(header.height);
+            if (!hdr) {
+                const std::string twin =
+                    q2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(std::string(file) + "_negative.pvr");
+                q2d::ccPVRHeaderInfo other{};
+                if (q2d::CCTexturePVR::readHeaderInfo(twin.c_str(), &other) && (other.width != header.width || other.height != header.height))
+                    report.line("MISSING", std::string(file) + "_negative.pvr", "a size unlike its sheet's");
+            }
+        }
+        if (info->get_sheet_count() != 1 || info->get_sheet(0) != sheet) bad = "frames off the shadows' one sheet";
+        const unsigned char* f = info->get_frames();
+        for (int k = 0; k < info->get_frame_count() && bad.empty(); ++k) {
+            const SPRITE_FRAME_RECORD r = sprite_frame_record_at(f);
+            f += r.size();
+            if (r.vertex_count != 4) continue;
+            const double u0 = r.vertex_u(0) / 65535.0 * width, v0 = r.vertex_v(0) / 65535.0 * height;
+            const double u1 = r.vertex_u(3) / 65535.0 * width, v1 = r.vertex_v(3) / 65535.0 * height;
+            boxes.push_back(BOX{w.name, k, int(std::floor(u0 + 0.05)), int(std::floor(v0 + 0.05)),
+                                int(std::ceil(u1 - 0.05)), int(std::ceil(v1 - 0.05))});
+        }
+        if (!bad.empty()) report.line("MISSING", w.name, bad);
+    }
+    // What the filter reads of a frame: its texels and the one beyond each edge.
+    const auto reads = [](const BOX& a, const BOX& b) {
+        return a.x0 - 1 < b.x1 && b.x0 < a.x1 + 1 && a.y0 - 1 < b.y1 && b.y0 < a.y1 + 1;
+    };
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const BOX& a = boxes[i];
+            const BOX& b = boxes[j];
+            if (reads(a, b) || reads(b, a)) {
+                report.line("MISSING", a.name, "frame " + std::to_string(a.frame) + " reads texels of " + b.name + " frame " +
+                                                   std::to_string(b.frame));
+                return;
+            }
+        }
+    }
+}
+
 void set_paths(const std::vector<std::string>& paths) {
     q2d::CCFileUtils* files = q2d::CCFileUtils::sharedFileUtils();
     files->resetToDefaultPaths();
@@ -272,6 +336,7 @@ int main(int argc, char** argv) {
             }
             check_sprites(report, tableart::requested_sprites(hdr, gi_levels, view_index), picture_width);
             check_flipper_sheets(report, hdr);
+            check_signed_sheets(report, tableart::requested_sprites(hdr, gi_levels, view_index), hdr);
             if (!hdr) {
                 std::printf("-- shared textures\n");
                 for (const std::string& face : tableart::environment_faces(false, gi_levels)) check_pvr(report, face);
