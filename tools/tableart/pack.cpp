@@ -331,8 +331,8 @@ public:
             for (const PICTURE& p : frames) fits = fits && std::max(1, p.width) + pad <= width;
             if ((fits && height <= width) || width >= max_side) break;
         }
-        int sheet_height = 64;
-        while (sheet_height < height) sheet_height *= 2;
+        // Only the rows the frames use: the driver keeps every texel of a sheet.
+        const int sheet_height = height;
         if (!fits || sheet_height > max_side) {
             if (error.empty()) error = name + ": its frames do not fit one sheet";
             return;
