@@ -277,18 +277,22 @@ bool CCTexturePVR::initInStrips(const char* path, unsigned int target, bool* loa
     return true;
 }
 
+void CCTexturePVR::createTexture2D(unsigned int minFilter) {
+    ccGL().GenTextures(1, &m_uName);
+    ccGLBindTexture2D(m_uName);
+    ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
+    ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 bool CCTexturePVR::uploadLevelInStrips(std::FILE* file, uint64_t start) {
     if (m_uName != 0) {
         ccGLDeleteTexture(m_uName);
         m_uName = 0;
     }
     ccGL().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    ccGL().GenTextures(1, &m_uName);
-    ccGLBindTexture2D(m_uName);
-    ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    createTexture2D(GL_LINEAR);
 
     const ccPVRPixelFormatInfo& row = *m_pPixelFormatInfo;
     unsigned int internalFormat = 0;
@@ -588,15 +592,7 @@ bool CCTexturePVR::uploadLevels() {
     ccGL().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     const bool is2D = m_uTarget == GL_TEXTURE_2D;
-    if (is2D) {
-        ccGL().GenTextures(1, &m_uName);
-        ccGLBindTexture2D(m_uName);
-        ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                             m_uNumberOfMipmaps == 1 ? GL_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
-        ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    if (is2D) createTexture2D(m_uNumberOfMipmaps == 1 ? GL_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
 
     const ccPVRPixelFormatInfo& row = *m_pPixelFormatInfo;
     unsigned int internalFormat = 0;

@@ -89,6 +89,8 @@ private:
     // false when the file is not of that kind (the caller reads it whole); otherwise true, with
     // `loaded` saying whether it loaded.
     bool initInStrips(const char* path, unsigned int target, bool* loaded);
+    // A new 2D texture bound, clamped at its edges and magnified linearly.
+    void createTexture2D(unsigned int minFilter);
     bool uploadLevelInStrips(std::FILE* file, uint64_t start);
     void clear();
 

@@ -264,6 +264,15 @@ TEST_P(ServedBall, WaitsInTheShooterLaneAMinuteAndOneFirePlungesItOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ServedBall, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
+// Starts a game and holds both flippers while the ball waits in the lane, which arms the secret
+// skill shot.
+void arm_secret_skill_shot(TABLE_GAME& game) {
+    game.tap(CABINET_START);
+    game.run(4 * 60, 0);
+    game.run(90, CABINET_LEFT_FLIPPER | CABINET_RIGHT_FLIPPER);
+    game.run(30, 0);
+}
+
 // The secret skill shot: armed by holding both flippers while the ball waits, then a launch charged
 // by holding FIRE. Some charge drops the 'A' target (the charge rises by 2 a rules tick, 50 a
 // second): tried over a range of holds, each on a fresh machine.
@@ -272,10 +281,7 @@ TEST(TablePlay, AChargedLaunchAtTheRightPowerDropsTheATargetForTheSecretSkillSho
     std::string seen;
     for (int32_t frames = 24; frames <= 48; ++frames) {
         TABLE_GAME game(9);
-        game.tap(CABINET_START);
-        game.run(4 * 60, 0);
-        game.run(90, CABINET_LEFT_FLIPPER | CABINET_RIGHT_FLIPPER);
-        game.run(30, 0);
+        arm_secret_skill_shot(game);
         ASSERT_NE(secret_skill_shot, 0);
         game.run(frames, CABINET_FIRE);
         game.run(2 * 60, 0);  // the secret skill shot stays armed for 2 s after the launch
@@ -298,10 +304,7 @@ TEST(TablePlay, TheSecretSkillShotIsMadeOverABandOfAtLeastFourChargeSteps) {
     for (uint32_t seed : {9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u})
         for (int32_t frames = 20; frames <= 54; ++frames) {
             TABLE_GAME game(seed);
-            game.tap(CABINET_START);
-            game.run(4 * 60, 0);
-            game.run(90, CABINET_LEFT_FLIPPER | CABINET_RIGHT_FLIPPER);
-            game.run(30, 0);
+            arm_secret_skill_shot(game);
             ASSERT_NE(secret_skill_shot, 0);
             game.run(frames, CABINET_FIRE);
             game.run(150, 0);
