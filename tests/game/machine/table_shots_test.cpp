@@ -109,8 +109,9 @@ TEST_P(TableShotCase, ClosesItsSwitchesInOrder) {
 // Speeds in px per tick; directions in degrees from straight up the table, clockwise.
 const SHOT shots[] = {
     // The serve: a ball at the trough's exit rolls onto the plunger's tip; the plunger sends it up
-    // the wireform and down the top ramp past its exit, over the magnet and into the left inlane.
-    {"Serve", 272, 106, 0, 0, 0, 3800, {"PLUNGER LANE", "TOP RAMP EXIT", "MAGNO LOCK", "LEFT INLANE"}, -1, 0, 0,
+    // the wireform and down the top ramp past its exit, beside the magnet's cup and into the left
+    // inlane.
+    {"Serve", 272, 106, 0, 0, 0, 3800, {"PLUNGER LANE", "TOP RAMP EXIT", "LEFT INLANE"}, -1, 0, 0,
      COIL_PLUNGER, 700},
     {"LeftOrbit", 16, 300, 3.0, 0, 0, 1500, {"LEFT ORBIT LOW", "LEFT ORBIT HIGH", "RIGHT ORBIT HIGH", "RIGHT ORBIT LOW"}},
     {"RightOrbit", 292, 370, 3.0, 0, 0, 1500, {"RIGHT ORBIT LOW", "RIGHT ORBIT HIGH", "LEFT ORBIT HIGH", "LEFT ORBIT LOW"}},
@@ -119,10 +120,10 @@ const SHOT shots[] = {
     // The high diverter, fired, turns the right ramp's ball at the hairpin into the top scoop.
     {"RightRampDiverted", 233, 342, 3.0, 6, 0, 3000, {"RIGHT RAMP ENTRY", "TOP SCOOP"}, -1, 0, 0, COIL_HIGH_DIVERTER, 0,
      BALL_IN_TOP_SCOOP, 300},
-    {"TopRamp", 132, 385, 3.0, -3, 0, 2000, {"TOP RAMP ENTRY", "TOP RAMP EXIT", "MAGNO LOCK", "LEFT INLANE"}},
+    {"TopRamp", 132, 385, 3.0, -3, 0, 2000, {"TOP RAMP ENTRY", "TOP RAMP EXIT", "LEFT INLANE"}},
     {"MiddleOrbit", 101, 460, 3.0, 0, 0, 1500, {"MIDDLE RAMP ENTRY", "SPINNER", "MIDDLE ORBIT EXIT"}},
-    // With the middle ramp down the same shot climbs the ramp and comes down past the magnet.
-    {"MiddleRamp", 101, 460, 3.0, 0, 0, 2500, {"MIDDLE RAMP ENTRY", "MIDDLE RAMP EXIT", "MAGNO LOCK", "LEFT INLANE"}, -1, 0,
+    // With the middle ramp down the same shot climbs the ramp and comes down into the magnet's cup.
+    {"MiddleRamp", 101, 460, 3.0, 0, 0, 2500, {"MIDDLE RAMP ENTRY", "MIDDLE RAMP EXIT", "MAGNO LOCK"}, -1, 0,
      0, COIL_MIDDLE_RAMP_DOWN, 0, BALL_ON_PLAYFIELD, 300},
     // A ball resting near the left flipper's tip, flipped, goes up the right orbit past the upper flipper.
     {"LeftFlipperToRightOrbit", 134, 96, 0, 0, 0, 1500, {"LL FLIPPER EOS", "RIGHT ORBIT LOW", "RIGHT ORBIT HIGH"}, 0, 2, 300},
@@ -259,7 +260,40 @@ const ROLL_BACK roll_backs[] = {
 INSTANTIATE_TEST_SUITE_P(Table, RampRollBack, ::testing::ValuesIn(roll_backs),
                          [](const ::testing::TestParamInfo<ROLL_BACK>& info) { return std::string(info.param.name); });
 
-// Three balls picked up one after another on the magnet's lane fill the lock tube: the arm (moved
+// The serve and the top ramp's ball pass the magnet's cup; only the middle ramp's ball rests on the
+// magnet, long enough for the rules to take it (1.25 s), and the magnet picks it up.
+TEST_F(TableShotsTest, OnlyTheMiddleRampsBallRestsOnTheMagnet) {
+    const auto magnet_closed = [this] {
+        for (const std::string& name : closed_)
+            if (name == "MAGNO LOCK") return true;
+        return false;
+    };
+    start_table();
+    place(0, 132, 385, 0, 3.0 * std::sin(-3 * M_PI / 180), 3.0 * std::cos(-3 * M_PI / 180));
+    run(2000);
+    EXPECT_FALSE(magnet_closed()) << "top ramp: " << joined(closed_);
+    EXPECT_EQ(balls[0].level, 0) << "top ramp";
+
+    sim_exit();
+    sim_init();
+    closed_.clear();
+    place(0, 101, 460, 0, 0, 3.0);
+    coil_fire(COIL_MIDDLE_RAMP_DOWN, 300, 390);
+    run(1200);
+    ASSERT_TRUE(magnet_closed()) << "middle ramp: " << joined(closed_) << "\npath:" << path_;
+    int32_t resting = 0;
+    for (int32_t i = 0; i < 2 * 1050 && resting < 1400; ++i) {
+        run(1);
+        resting = switch_levels[SWITCH_MAGNO_LOCK] ? resting + 1 : 0;
+    }
+    EXPECT_GE(resting, 1400) << "ball at (" << balls[0].x / 65536.0 << ", " << balls[0].y / 65536.0 << ") level "
+                             << balls[0].level;
+    coil_fire(COIL_MAGNO_LOCK, 200, 390);
+    run(100);
+    EXPECT_EQ(balls[0].state, BALL_ON_MAGNET_ARM);
+}
+
+// Three balls picked up one after another in the magnet's cup fill the lock tube: the arm (moved
 // here as the rules move it) lowers each into the tube's top, the releases drop it as far as it goes,
 // and the tube's three switches close.
 TEST_F(TableShotsTest, MagnetFillsTheLockTube) {
@@ -290,6 +324,29 @@ TEST_F(TableShotsTest, MagnetFillsTheLockTube) {
         for (const std::string& seen : closed_) closed = closed || seen == name;
         EXPECT_TRUE(closed) << name;
     }
+}
+
+// Tube 1's release lets its ball out at the tube's foot; the chute drops it into the left inlane.
+TEST_F(TableShotsTest, LockTubeLetsItsBallOutIntoTheLeftInlane) {
+    start_table();
+    place(0, 30, 310, 3);
+    arm_position = 0;
+    coil_fire(COIL_MAGNO_LOCK, 200, 390);
+    run(50);
+    arm_position = 0x8000;
+    coil_release(COIL_MAGNO_LOCK);
+    run(50);
+    for (int32_t coil : {COIL_LOCK_RELEASE_3, COIL_LOCK_RELEASE_2}) {
+        coil_fire(coil, 10, 390);
+        run(200);
+    }
+    ASSERT_EQ(balls[0].state, BALL_LOCK_TUBE_1);
+    closed_.clear();
+    coil_fire(COIL_LOCK_RELEASE_1, 10, 390);
+    run(1500);
+    EXPECT_TRUE(in_order(closed_, {"LEFT INLANE"})) << joined(closed_) << "\npath:" << path_;
+    EXPECT_EQ(balls[0].state, BALL_ON_PLAYFIELD);
+    EXPECT_EQ(balls[0].level, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TableShotCase, ::testing::ValuesIn(shots),

@@ -67,6 +67,8 @@ protected:
                                             COIL_RIGHT_DROPS_UP,    COIL_MIDDLE_SCOOP_RETRACT};
         for (int32_t coil : coils)
             if (run(SECOND * 26 / 100, nullptr, coil, 0)) return true;
+        // Then the magnetic lock's sequence: the magnet picks up a ball resting in its cup.
+        if (run(SECOND / 10, nullptr, COIL_MAGNO_LOCK, 0)) return true;
         // What the coils set rolling may take a while to come down.
         return run(6 * SECOND, nullptr);
     }
