@@ -46,9 +46,9 @@ void print_game(const GAME_FIGURES& g) {
     std::sort(lives.begin(), lives.end());
     const double median = lives.empty() ? 0 : lives[lives.size() / 2] / 1000.0;
     std::printf("seed %u: %d s, %d launches, drains L/C/R %d/%d/%d (tilt %d), median life %.1f s, caught %d, "
-                "lock lit %d, magnet %d, tube %d, time zone opened %d, entered %d, long rests %d\n",
+                "lock lit %d, middle aims %d, magnet %d, tube %d, time zone opened %d, entered %d, long rests %d\n",
                 g.seed, g.seconds, g.launches, g.drains[0], g.drains[1], g.drains[2], g.tilt_drains, median, g.catches,
-                g.lock_lightings, g.magnet_lock_entries, g.lock_tube_entries, g.time_zone_openings, g.time_zone_entries,
+                g.lock_lightings, g.middle_aims, g.magnet_lock_entries, g.lock_tube_entries, g.time_zone_openings, g.time_zone_entries,
                 g.long_rests);
     std::printf("  shots:");
     for (const SHOT& s : shots)
@@ -57,7 +57,7 @@ void print_game(const GAME_FIGURES& g) {
 }
 
 void print_summary(const std::vector<GAME_FIGURES>& games) {
-    int32_t drains[DRAIN_SIDE_COUNT] = {}, rests = 0, magnet = 0, tube = 0, zone = 0, catches = 0, tilt = 0;
+    int32_t drains[DRAIN_SIDE_COUNT] = {}, rests = 0, magnet = 0, tube = 0, zone = 0, catches = 0, tilt = 0, aims = 0;
     std::vector<int32_t> lives;
     for (const GAME_FIGURES& g : games) {
         for (int32_t s = 0; s < DRAIN_SIDE_COUNT; ++s) drains[s] += g.drains[s];
@@ -67,6 +67,7 @@ void print_summary(const std::vector<GAME_FIGURES>& games) {
         tube += g.lock_tube_entries;
         zone += g.time_zone_entries;
         catches += g.catches;
+        aims += g.middle_aims;
         tilt += g.tilt_drains;
     }
     const int32_t total = drains[0] + drains[1] + drains[2];
@@ -85,8 +86,9 @@ void print_summary(const std::vector<GAME_FIGURES>& games) {
                 100.0 * drains[2] / std::max(1, total), tilt);
     std::printf("launched balls' lives: %zu; median %.1f s, mean %.1f s, %.0f%% under 10 s\n", lives.size(),
                 lives.empty() ? 0 : lives[lives.size() / 2] / 1000.0, sum / n / 1000.0, 100.0 * short_lives / n);
-    std::printf("caught on a raised flipper %d; magnet lock %d, lock tube %d, time-zone locks %d; long rests %d\n",
-                catches, magnet, tube, zone, rests);
+    std::printf("caught on a raised flipper %d (aimed at the lit middle ramp %d); magnet lock %d, lock tube %d, "
+                "time-zone locks %d; long rests %d\n",
+                catches, aims, magnet, tube, zone, rests);
     // Each lock: the games in which the rules opened it, and the games in which a ball went in.
     int32_t lit_games = 0, magnet_games = 0, tube_games = 0, opened_games = 0, zone_games = 0;
     for (const GAME_FIGURES& g : games) {

@@ -22,6 +22,12 @@ namespace {
 
 constexpr int32_t FRAMES_PER_SECOND = 60;
 constexpr double TICKS_PER_SECOND = 1050.0;
+// Where along the right bat (px from the pivot) a ball dropped from a hold is flipped into the
+// middle orbit: past the spinner, or up the middle ramp when its flap is down. A player learns the
+// spot by playing; a sweep of flip times from a held ball finds it at 16.1 to 17.1 px.
+constexpr double MIDDLE_ORBIT_SPOT = 16.6;
+// A player's timing error on an aimed flip, s either way.
+constexpr double AIM_TIMING_ERROR = 0.012;
 
 // A ball as the runner prints it: px, and px per second.
 struct SEEN_BALL {
@@ -174,6 +180,8 @@ private:
         for (int32_t c = before_changes; c < trace_.changes; ++c) on_state_change(trace_.state_changes[c % 16]);
         if (lock_lit && !lock_lit_seen_) ++figures_.lock_lightings;
         lock_lit_seen_ = lock_lit != 0;
+        for (int32_t lamp = LAMP_MIDDLE_RAMP_ARROW; lamp <= LAMP_MIDDLE_RAMP_1; ++lamp)
+            if (render_export.lamps[lamp] > 128) middle_lamp_seen_ = frame_;
         watch_rests();
         for (int32_t n = 0; n < BALL_COUNT; ++n) {
             if (balls_[n].on_table && frame_ % 15 == 0) {
@@ -352,10 +360,18 @@ private:
             }
             if (--h.frames > 0) return true;
             h.state = HAND_RELEASED;
-            // The aim: the player watches the dropped ball roll down the bat and flips when it
-            // reaches a spot picked along the bat, with a reaction of 30 to 90 ms.
-            h.aim_along = 6 + (bats_[side].length - 12) * uniform();
-            h.react = 0.03 + 0.06 * uniform();
+            if (side == 1 && middle_lit()) {
+                // A lit middle ramp (its lock, the spinner's progress toward it, its arrow): the
+                // player aims there, flipping as the ball reaches the spot, half a frame ahead.
+                h.aim_along = MIDDLE_ORBIT_SPOT;
+                h.react = 0.5 / FRAMES_PER_SECOND + AIM_TIMING_ERROR * (2 * uniform() - 1);
+                ++figures_.middle_aims;
+            } else {
+                // The aim: the player watches the dropped ball roll down the bat and flips when it
+                // reaches a spot picked along the bat, with a reaction of 30 to 90 ms.
+                h.aim_along = 6 + (bats_[side].length - 12) * uniform();
+                h.react = 0.03 + 0.06 * uniform();
+            }
             h.frames = FRAMES_PER_SECOND;  // gives up after a second
             held_ball_ = -1;
             return false;
@@ -371,6 +387,9 @@ private:
         }
         return false;
     }
+
+    // Any of the lamps in front of the middle ramp lit, or blinking, within the last second.
+    bool middle_lit() const { return frame_ - middle_lamp_seen_ <= FRAMES_PER_SECOND; }
 
     // The upper right flipper (on the right button): flipped at a ball falling past its bat, unless
     // the right hand is holding a ball.
@@ -454,6 +473,7 @@ private:
     HAND_STATE hands_[2];
     int32_t held_ball_ = -1;
     bool lock_lit_seen_ = false;
+    int64_t middle_lamp_seen_ = -1000;
     int32_t launch_in_ = -1;
     int32_t upper_frames_ = 0;
     int32_t magnet_frames_ = 0;

@@ -34,6 +34,7 @@ struct GAME_FIGURES {
     int32_t time_zone_openings;          // times the rules opened a time-zone lock's gate for the centre scoop's kick
     int32_t long_rests;                  // balls still for 10 s outside the shooter lane and the held places
     int32_t catches;                     // balls the player caught on a raised flipper and held at rest
+    int32_t middle_aims;                 // held balls aimed at the lit middle ramp
 };
 
 // Plays one game (the machine powered up, START, the game to its end or the time limit). Prints
