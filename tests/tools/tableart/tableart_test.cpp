@@ -513,21 +513,26 @@ TEST(TableArtWires, RaysMeetARoundWire) {
 TEST(TableArtWires, WireformRailsAndRubberRings) {
     const tableart::SCENE& scene = table_scene();
     auto near = [](double a, double b, double tolerance = 0.01) { return std::fabs(a - b) < tolerance; };
-    // The right side of the wireform's long straight, x 301 from y 300 to 560.
+    // The right side of the wireform's long straight, from (276.8, 398.3) up to (243.2, 588.9).
+    auto on_straight = [](double x, double y) {
+        constexpr double X0 = 276.8, Y0 = 398.3, X1 = 243.2, Y1 = 588.9;
+        const double dx = X1 - X0, dy = Y1 - Y0;
+        return y >= Y0 && y <= Y1 && std::fabs((x - X0) * dy - (y - Y0) * dx) / std::hypot(dx, dy) < 0.01;
+    };
     std::vector<const tableart::WIRE*> side;
     std::vector<double> hoops;
     for (const tableart::WIRE& w : scene.wires) {
         if (w.material != tableart::MAT_METAL || (w.tint & tableart::TINT_WIRE) == 0) continue;
-        if (std::min(w.a.y, w.b.y) < 300 || std::max(w.a.y, w.b.y) > 560) continue;
-        if (near(w.a.x, 301) && near(w.b.x, 301) && w.b.y > w.a.y + 0.5) side.push_back(&w);
+        if (!on_straight(w.a.x, w.a.y) || !on_straight(w.b.x, w.b.y)) continue;
+        if (w.b.y > w.a.y + 0.5) side.push_back(&w);
         // A hoop's upright at the right side, from under the way to the top wire.
-        if (near(w.a.x, 301) && near(w.b.x, 301) && near(w.a.y, w.b.y) && std::fabs(w.b.z - w.a.z) > 5.0) hoops.push_back(w.a.y);
+        if (near(w.a.x, w.b.x) && near(w.a.y, w.b.y) && std::fabs(w.b.z - w.a.z) > 5.0) hoops.push_back(w.a.y);
     }
     ASSERT_GT(side.size(), 100u);
     std::sort(side.begin(), side.end(), [](const tableart::WIRE* a, const tableart::WIRE* b) {
         return a->a.z != b->a.z && std::fabs(a->a.y - b->a.y) < 0.01 ? a->a.z < b->a.z : a->a.y < b->a.y;
     });
-    // Each wire's end is the next one's start: followed, they reach from y 300 to 560 twice.
+    // Each wire's end is the next one's start: followed, they reach along the straight twice.
     int joined = 0, steep = 0;
     for (const tableart::WIRE* w : side) {
         for (const tableart::WIRE* next : side) {
@@ -542,7 +547,7 @@ TEST(TableArtWires, WireformRailsAndRubberRings) {
     }
     EXPECT_GE(joined + 4, int(side.size())) << "the side's wires break off";
     EXPECT_EQ(steep, 0) << "the side's wires step";
-    ASSERT_GE(hoops.size(), 5u);
+    ASSERT_GE(hoops.size(), 4u);  // one every 40 px along the way
     std::sort(hoops.begin(), hoops.end());
     for (std::size_t i = 1; i < hoops.size(); ++i) EXPECT_GT(hoops[i] - hoops[i - 1], 20.0) << "hoops at " << hoops[i];
 
