@@ -270,8 +270,10 @@ public:
 
     // Adds a sprite of frames (all the same rectangle); small pictures share sheets.
     // The sprite's rectangle is the first frame's unless given; each frame lies where its own is.
+    // With `soft`, a picture large enough for a sheet of its own is written there at half its
+    // width and height (a quarter of the memory): for light that spreads wide and soft.
     void add_sprite(const std::string& name, const std::vector<PICTURE>& frames, bool alpha, std::vector<float> values = {},
-                    const PICTURE* rectangle = nullptr) {
+                    const PICTURE* rectangle = nullptr, bool soft = false) {
         table_art::SPRITE_DESCRIPTION sprite;
         sprite.name = name;
         const PICTURE& first = rectangle != nullptr ? *rectangle : frames.front();
@@ -286,13 +288,34 @@ public:
         for (std::size_t f = 0; f < frames.size(); ++f) {
             const PICTURE& p = frames[f];
             const bool own = std::int64_t(p.width) * p.height > 200 * 200;
-            const PLACED at = place(std::max(1, p.width), std::max(1, p.height), alpha, own);
+            const bool halve = own && soft && !alpha;
+            // A halved sheet covers an even number of texels each way (the last column or row
+            // black where the picture's is odd), so that its frame's fractions stay exact.
+            const int width = halve ? (std::max(1, p.width) + 1) & ~1 : std::max(1, p.width);
+            const int height = halve ? (std::max(1, p.height) + 1) & ~1 : std::max(1, p.height);
+            const PLACED at = place(width, height, alpha, own);
             SHEET& s = sheets[std::size_t(at.sheet)];
             if (own) {
                 BYTES file;
-                if (error.empty() && make_folders(folder) && encode_texels(s.width, s.height, alpha, hdr, p.colour, p.cover, file, error, threads)) {
-                    table_art::write_file(folder + "/" + s.name + ".pvr", file, &error);
+                bool encoded = false;
+                if (error.empty() && make_folders(folder)) {
+                    if (halve) {
+                        const auto texel = [&p](int x, int y) { return x < p.width && y < p.height ? p.colour(x, y) : COLOUR{}; };
+                        const auto mean = [this](double a, double b, double c, double d) {
+                            if (hdr) return (a + b + c + d) / 4.0;
+                            return srgb_to_linear((linear_to_srgb(a) + linear_to_srgb(b) + linear_to_srgb(c) + linear_to_srgb(d)) / 4.0);
+                        };
+                        const auto half = [&texel, &mean](int x, int y) {
+                            const COLOUR a = texel(2 * x, 2 * y), b = texel(2 * x + 1, 2 * y);
+                            const COLOUR c = texel(2 * x, 2 * y + 1), d = texel(2 * x + 1, 2 * y + 1);
+                            return COLOUR{float(mean(a.r, b.r, c.r, d.r)), float(mean(a.g, b.g, c.g, d.g)), float(mean(a.b, b.b, c.b, d.b))};
+                        };
+                        encoded = encode_texels(s.width / 2, s.height / 2, alpha, hdr, half, nullptr, file, error, threads);
+                    } else {
+                        encoded = encode_texels(s.width, s.height, alpha, hdr, p.colour, p.cover, file, error, threads);
+                    }
                 }
+                if (encoded) table_art::write_file(folder + "/" + s.name + ".pvr", file, &error);
             } else {
                 for (int y = 0; y < p.height; ++y) {
                     for (int x = 0; x < p.width; ++x) {
@@ -1052,7 +1075,7 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
             if (*lamp_light_name(lamp) == '\0') continue;
             const LIGHT_IMAGE& l = r.lamps[std::size_t(lamp)];
             db.add_sprite("vorlaskin_screen_lightgroup_" + std::string(lamp_light_name(lamp)) + "_0",
-                          {light_picture(l, l.image, 1.0)}, false);
+                          {light_picture(l, l.image, 1.0)}, false, {}, nullptr, true);
         }
         for (int lamp = 0; lamp < 85; ++lamp) {
             if (*lamp_light_name(lamp) == '\0') continue;
@@ -1065,7 +1088,7 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         for (int f = 0; f < 8; ++f) {
             const LIGHT_IMAGE& l = r.flashers[std::size_t(f)];
             const std::string full = "vorlaskin_screen_lightgroup_" + std::string(flasher_light_name(f)) + "_0";
-            db.add_sprite(full, {light_picture(l, l.image, 0.8)}, false);
+            db.add_sprite(full, {light_picture(l, l.image, 0.8)}, false, {}, nullptr, true);
             db.alias("vorlaskin_screen_low_spec_lightgroup_" + std::string(flasher_light_name(f)) + "_0", full);
         }
         // The flippers and the moving parts: the object in each light, every frame, premultiplied
