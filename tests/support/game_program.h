@@ -19,18 +19,12 @@
 
 #include "tests/support/TempDir.h"
 #include "tests/support/child_process.h"
+#include "tests/support/read_file.h"
 #include "tests/support/sanitizer_options.h"
 
 extern char** environ;
 
 namespace quorvex_test {
-
-inline std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Whether an X display is named: the program needs one to run.
 inline bool has_x_display() {

@@ -22,17 +22,21 @@
 #include "engine/rendering/CCTexture2D.h"
 #include "engine/rendering/CCTextureCache.h"
 #include "tests/support/Director.h"
+#include "tests/support/captured.h"
 #include "tests/support/gl_context.h"
 
 namespace render_test {
 
 using Pixel = std::array<unsigned char, 4>;
 
-inline std::string captured(const std::function<void()>& call) {
-    ::testing::internal::CaptureStdout();
-    call();
-    return ::testing::internal::GetCapturedStdout();
-}
+// The plain colours the tests draw and read back.
+inline constexpr Pixel kRed{255, 0, 0, 255};
+inline constexpr Pixel kGreen{0, 255, 0, 255};
+inline constexpr Pixel kBlue{0, 0, 255, 255};
+inline constexpr Pixel kWhite{255, 255, 255, 255};
+inline constexpr Pixel kClear{0, 0, 0, 0};
+
+using quorvex_test::captured;
 
 // Occurrences of the text in the log.
 inline int occurrences(const std::string& log, const std::string& text) {
@@ -120,6 +124,9 @@ protected:
 
     q2d::CCDirector* director = nullptr;
 };
+
+// Red, green and blue together.
+inline int brightness(const Pixel& p) { return int(p[0]) + int(p[1]) + int(p[2]); }
 
 inline std::string describe(const Pixel& p) {
     return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ", " +

@@ -20,17 +20,12 @@
 #include "engine/rendering/ccGLStateCache.h"
 #include "engine/rendering/ccMipmaps.h"
 #include "tests/engine/rendering/pvr_fixtures.h"
+#include "tests/support/captured.h"
 #include "tests/support/gl_context.h"
 
 namespace {
 
 using namespace quorvex_test;
-
-std::string captured(const std::function<void()>& call) {
-    ::testing::internal::CaptureStdout();
-    call();
-    return ::testing::internal::GetCapturedStdout();
-}
 
 class GLDriverTest : public GLContextTest {
 protected:

@@ -11,16 +11,11 @@
 #include "engine/rendering/CCGLProgram.h"
 #include "engine/rendering/CCShaderCache.h"
 #include "tests/engine/rendering/gl_recorder.h"
+#include "tests/support/captured.h"
 
 namespace {
 
 using namespace quorvex_test;
-
-std::string captured(const std::function<void()>& call) {
-    ::testing::internal::CaptureStdout();
-    call();
-    return ::testing::internal::GetCapturedStdout();
-}
 
 // Locations handed out by name; unknown names have none.
 int fakeLocation(unsigned, const char* name) {

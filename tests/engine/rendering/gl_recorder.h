@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/base/CCConfiguration.h"
 #include "engine/rendering/ccGLApi.h"
 #include "engine/rendering/ccGLStateCache.h"
 
@@ -112,5 +113,14 @@ public:
 private:
     q2d::ccGLApi previous_;
 };
+
+// The GL driver the engine's configuration believes it runs on.
+inline void useDriver(const char* version, const char* extensions, int maxTextureSize = 4096) {
+    q2d::CCGLDriverInfo info;
+    info.version = version;
+    info.extensions = extensions;
+    info.maxTextureSize = maxTextureSize;
+    q2d::CCConfiguration::sharedConfiguration()->setGLDriverInfo(info);
+}
 
 }  // namespace quorvex_test

@@ -12,14 +12,7 @@
 namespace {
 
 using quorvex_test::GLRecorder;
-
-void useDriver(const char* version, const char* extensions) {
-    q2d::CCGLDriverInfo info;
-    info.version = version;
-    info.extensions = extensions;
-    info.maxTextureSize = 4096;
-    q2d::CCConfiguration::sharedConfiguration()->setGLDriverInfo(info);
-}
+using quorvex_test::useDriver;
 
 class StateCacheTest : public ::testing::Test {
 protected:

@@ -11,11 +11,6 @@ using namespace quorvex_test;
 
 namespace {
 
-struct ImageDeleter {
-    void operator()(CCImage* image) const { image->release(); }
-};
-using ImagePtr = std::unique_ptr<CCImage, ImageDeleter>;
-
 ImagePtr newImage() { return ImagePtr(new CCImage()); }
 
 bool decode(CCImage* image, const Bytes& data, CCImage::EImageFormat format) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@
 namespace quorvex_test {
 
 using Bytes = std::vector<unsigned char>;
+
+// An image released when it goes out of scope.
+struct ImageRelease {
+    void operator()(q2d::CCImage* image) const { image->release(); }
+};
+using ImagePtr = std::unique_ptr<q2d::CCImage, ImageRelease>;
 
 // What the engine logged while the call ran.
 inline std::string captureLog(const std::function<void()>& call) {

@@ -13,11 +13,6 @@ using namespace quorvex_test;
 
 namespace {
 
-struct ImageDeleter {
-    void operator()(CCImage* image) const { image->release(); }
-};
-using ImagePtr = std::unique_ptr<CCImage, ImageDeleter>;
-
 Bytes readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -16,6 +16,7 @@
 #include "tests/engine/rendering/gl_recorder.h"
 #include "tests/engine/rendering/pvr_fixtures.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/captured.h"
 
 namespace {
 
@@ -24,19 +25,8 @@ using namespace quorvex_test;
 constexpr const char* kDesktopWithStorage = "4.5 (Compatibility Profile) Mesa 22.3.6";
 constexpr const char* kOldDesktop = "2.1 Mesa";
 
-void useDriver(const char* version, const char* extensions) {
-    q2d::CCGLDriverInfo info;
-    info.version = version;
-    info.extensions = extensions;
-    info.maxTextureSize = 8192;
-    q2d::CCConfiguration::sharedConfiguration()->setGLDriverInfo(info);
-}
-
-std::string captured(const std::function<void()>& call) {
-    ::testing::internal::CaptureStdout();
-    call();
-    return ::testing::internal::GetCapturedStdout();
-}
+// The PVR tests' drivers take textures of up to 8192 pixels.
+constexpr int kMaxTextureSize = 8192;
 
 class PvrTest : public ::testing::Test {
 protected:
@@ -45,7 +35,7 @@ protected:
     void SetUp() override {
         q2d::CCFileUtilsLinux::setApplicationDataSubDir("Quorvex");
         q2d::CCPoolManager::sharedPoolManager()->push();
-        useDriver(kOldDesktop, "");
+        useDriver(kOldDesktop, "", kMaxTextureSize);
     }
     void TearDown() override {
         q2d::ccPVRSetsRGB(0);
@@ -310,17 +300,17 @@ TEST_F(PvrTest, Etc1GoesUpAsEtc2WhereTheDriverRefusesEtc1) {
     spec.data = pvrPattern(8);
     const PvrBytes file = makePvrV3(spec);
 
-    useDriver("4.3 Mesa", "");
+    useDriver("4.3 Mesa", "", kMaxTextureSize);
     ASSERT_NE(load(file, GL_TEXTURE_CUBE_MAP_POSITIVE_X), nullptr);
     EXPECT_EQ(uploads().back().u(2), unsigned(GL_COMPRESSED_RGB8_ETC2));
 
-    useDriver("4.3 Mesa", "GL_OES_compressed_ETC1_RGB8_texture");
+    useDriver("4.3 Mesa", "GL_OES_compressed_ETC1_RGB8_texture", kMaxTextureSize);
     ASSERT_NE(load(file, GL_TEXTURE_CUBE_MAP_POSITIVE_X), nullptr);
     EXPECT_EQ(uploads().back().u(2), unsigned(GL_ETC1_RGB8_OES));
 }
 
 TEST_F(PvrTest, TextureStorageForTwoDNeverForACubeFace) {
-    useDriver(kDesktopWithStorage, "GL_ARB_texture_storage");
+    useDriver(kDesktopWithStorage, "GL_ARB_texture_storage", kMaxTextureSize);
     PvrV3Spec spec;
     spec.format = kPvrDXT1;
     spec.width = 4;
@@ -397,7 +387,8 @@ TEST_F(PvrTest, ALargeLevelGoesUpInStripsWithEveryPixelInPlace) {
     };
     for (const StripCase& c : cases) {
         SCOPED_TRACE(c.name);
-        useDriver(c.storage ? kDesktopWithStorage : kOldDesktop, c.storage ? "GL_ARB_texture_storage" : "");
+        useDriver(c.storage ? kDesktopWithStorage : kOldDesktop, c.storage ? "GL_ARB_texture_storage" : "",
+                  kMaxTextureSize);
         const size_t bytesPerPixel = c.format.high == 0x08080808 ? 4 : 3;
         const size_t rowBytes = c.width * bytesPerPixel;
         PvrV3Spec spec;

@@ -16,12 +16,13 @@
 #include "engine/rendering/CCShaderCache.h"
 #include "engine/rendering/CCTexture2D.h"
 #include "tests/engine/rendering/gl_recorder.h"
+#include "tests/engine/rendering/image_fixtures.h"
+#include "tests/support/captured.h"
 
 namespace {
 
 using namespace quorvex_test;
 using q2d::CCTexture2D;
-using Bytes = std::vector<unsigned char>;
 
 // The pixels of the last upload, copied while the call runs.
 std::vector<unsigned char>& uploaded() {
@@ -41,25 +42,6 @@ void keepUpload(const void* pixels) {
     const auto* bytes = static_cast<const unsigned char*>(pixels);
     uploaded().assign(bytes, bytes + uploadSize());
 }
-
-void useDriver(const char* version, const char* extensions, int maxTextureSize = 4096) {
-    q2d::CCGLDriverInfo info;
-    info.version = version;
-    info.extensions = extensions;
-    info.maxTextureSize = maxTextureSize;
-    q2d::CCConfiguration::sharedConfiguration()->setGLDriverInfo(info);
-}
-
-std::string captured(const std::function<void()>& call) {
-    ::testing::internal::CaptureStdout();
-    call();
-    return ::testing::internal::GetCapturedStdout();
-}
-
-struct ImageRelease {
-    void operator()(q2d::CCImage* image) const { image->release(); }
-};
-using ImagePtr = std::unique_ptr<q2d::CCImage, ImageRelease>;
 
 ImagePtr rgbaImage(int width, int height, const Bytes& rgba) {
     ImagePtr image(new q2d::CCImage());

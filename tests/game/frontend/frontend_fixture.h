@@ -158,4 +158,7 @@ private:
     quorvex_test::ScopedDataHome private_home_{private_folder_.path()};
 };
 
+// The resolution of the packs the tests' download server lists.
+constexpr const char* kPack = "1080_1080_4096";
+
 }  // namespace frontend_test

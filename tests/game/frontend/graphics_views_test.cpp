@@ -262,7 +262,7 @@ TEST(DownloadServer, TheEnvironmentChoosesOnlyAWebAddress) {
 
 // --- with the server and popups -----------------------------------------------------------------
 
-const char* const kPack = "1080_1080_4096";
+using frontend_test::kPack;
 
 // A menu scene that starts the operations and records their answers.
 class HOST : public UI_SCENE {

@@ -50,7 +50,7 @@ namespace {
 using frontend_test::FrontendTest;
 namespace fs = std::filesystem;
 
-constexpr const char* kPack = "1080_1080_4096";
+using frontend_test::kPack;
 // Listed for the medium view, but the server has no file for it.
 constexpr const char* kMissingPack = "720_720_2048";
 

@@ -9,10 +9,11 @@
 #include "game/machine/machine_clock.h"
 #include "game/machine/machine_services_headless.h"
 #include "game/machine/machine_world.h"
+#include "tests/game/machine/high_score_initials.h"
 
 namespace {
 
-std::string initials(const HIGH_SCORE_ENTRY& entry) { return std::string(entry.initials, 3); }
+using machine_test::initials;
 
 class GameDataTest : public ::testing::Test {
 protected:

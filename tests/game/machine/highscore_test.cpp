@@ -16,10 +16,11 @@
 #include "game/machine/machine_sound.h"
 #include "game/machine/machine_world.h"
 #include "game/rules/dmd_effects.h"
+#include "tests/game/machine/high_score_initials.h"
 
 namespace {
 
-std::string initials(const HIGH_SCORE_ENTRY& entry) { return std::string(entry.initials, 3); }
+using machine_test::initials;
 
 constexpr MACHINE_BUTTONS NOTHING{0, 0, 0};
 constexpr MACHINE_BUTTONS FIRE{0, CABINET_FIRE, 0};

@@ -14,14 +14,7 @@
 
 namespace {
 
-std::string runner_path() {
-    char self[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return std::string();
-    self[length] = '\0';
-    const std::filesystem::path runner = std::filesystem::path(self).parent_path().parent_path() / "tools" / "machine_sim";
-    return std::filesystem::exists(runner) ? runner.string() : std::string();
-}
+using physics_test::machine_sim_path;
 
 // Output and exit status of the runner with these arguments.
 std::string run(const std::string& arguments, int* status = nullptr) {
@@ -29,16 +22,7 @@ std::string run(const std::string& arguments, int* status = nullptr) {
     const std::string data = arguments.find("--data") == std::string::npos
                                  ? " --data '" + physics_test::layout_root("flat") + "' "
                                  : " ";
-    const std::string command = "'" + runner_path() + "'" + data + arguments + " 2>/dev/null";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[512];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-    const int result = ::pclose(pipe);
-    if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    return output;
+    return physics_test::command_output("'" + machine_sim_path() + "'" + data + arguments + " 2>/dev/null", status);
 }
 
 std::string final_line(const std::string& output) {
@@ -49,7 +33,7 @@ std::string final_line(const std::string& output) {
 class MachineSimRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (runner_path().empty()) GTEST_SKIP() << "machine_sim is not built";
+        if (machine_sim_path().empty()) GTEST_SKIP() << "machine_sim is not built";
     }
     std::string write_script(const std::string& text) {
         const std::string path = dir.file("script.txt");

@@ -12,22 +12,11 @@
 
 namespace {
 
-std::string runner_path() {
-    const std::filesystem::path runner = std::filesystem::path(physics_test::build_dir()) / "tools" / "machine_sim";
-    return std::filesystem::exists(runner) ? runner.string() : std::string();
-}
+using physics_test::machine_sim_path;
 
-std::string run(const std::string& arguments, int* status) {
-    const std::string command = "'" + runner_path() + "' " + arguments + " 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[512];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-    const int result = ::pclose(pipe);
-    *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    return output;
+// The runner's output, its errors included.
+std::string run_with_errors(const std::string& arguments, int* status) {
+    return physics_test::command_output("'" + machine_sim_path() + "' " + arguments + " 2>&1", status);
 }
 
 // The tick of the first line "tick N: ball B FROM -> TO", -1 when there is none.
@@ -38,10 +27,10 @@ long change_tick(const std::string& output, const std::string& change) {
 }
 
 TEST(PhysicsSim, ABallPlacedOnTheTableRollsIntoTheDrainAndBackToTheTrough) {
-    if (runner_path().empty()) GTEST_SKIP() << "machine_sim is not built";
+    if (machine_sim_path().empty()) GTEST_SKIP() << "machine_sim is not built";
     int status = -1;
     const std::string data = "--data '" + physics_test::layout_root("drain") + "'";
-    const std::string output = run(data + " --place-ball '0 150 550 40 0' --seconds 6", &status);
+    const std::string output = run_with_errors(data + " --place-ball '0 150 550 40 0' --seconds 6", &status);
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(change_tick(output, "ball 0 trough 1 -> playfield at \\(150.00, 550.00\\) level 0"), 0) << output;
     const long drained = change_tick(output, "ball 0 playfield -> drained at");
@@ -55,10 +44,10 @@ TEST(PhysicsSim, ABallPlacedOnTheTableRollsIntoTheDrainAndBackToTheTrough) {
     EXPECT_NE(output.find("final tick 6300"), std::string::npos);
 
     // The same run gives the same trace; a bad placement is refused.
-    EXPECT_EQ(run(data + " --place-ball '0 150 550 40 0' --seconds 6", &status), output);
-    run(data + " --place-ball '10 150 550'", &status);
+    EXPECT_EQ(run_with_errors(data + " --place-ball '0 150 550 40 0' --seconds 6", &status), output);
+    run_with_errors(data + " --place-ball '10 150 550'", &status);
     EXPECT_EQ(status, 2);
-    run(data + " --place-ball '0 150 700'", &status);
+    run_with_errors(data + " --place-ball '0 150 700'", &status);
     EXPECT_EQ(status, 2);
 }
 

@@ -2,10 +2,12 @@
 // Where the test layouts that tablec compiles at build time live, and a machine started on one of
 // them with its physics stepped tick by tick.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -98,5 +100,27 @@ protected:
     RECORDING_TRACE trace;
     int32_t phase_ = 525;
 };
+
+// The headless runner built beside the test programs; empty when it has not been built.
+inline std::string machine_sim_path() {
+    const std::filesystem::path runner = std::filesystem::path(build_dir()) / "tools" / "machine_sim";
+    return std::filesystem::exists(runner) ? runner.string() : std::string();
+}
+
+// What a shell command wrote to its standard output, and its exit status (-1 when it did not exit).
+inline std::string command_output(const std::string& command, int* status) {
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[512];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+    const int result = ::pclose(pipe);
+    if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return output;
+}
+
+// One playfield pixel in the machine's fixed point.
+inline constexpr int32_t PX = FIXED_ONE;
 
 }  // namespace physics_test

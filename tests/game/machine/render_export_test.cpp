@@ -14,6 +14,7 @@
 #include "game/machine/machine_world.h"
 #include "game/machine/render_export.h"
 #include "game/rules/dmd_display.h"
+#include "tests/game/machine/physics_test_support.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
     HEADLESS_MACHINE headless;
 };
 
-constexpr int32_t PX = FIXED_ONE;
+using physics_test::PX;
 
 TEST_F(RenderExport, BallsGoToWorldUnitsAroundTheOrigin) {
     uint32_t bits = 0;

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t PX = 65536;
+using physics_test::PX;
 constexpr int64_t TICKS_PER_SECOND = 1050;
 
 // Where a ball rests waiting for the plunger.

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t PX = 65536;
+using physics_test::PX;
 constexpr int32_t SECOND = 1050;
 // Below this a ball on the main playfield is on its way to the flippers, the lanes or the drain.
 constexpr int32_t UPPER_PLAYFIELD_Y = 300;

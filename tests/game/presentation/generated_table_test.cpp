@@ -47,9 +47,11 @@
 
 namespace {
 
+using render_test::brightness;
 using render_test::Pixel;
 
-class UNIT_FACTORS final : public MACHINE_PRESENTATION {
+// The sliders as the tests set them: full lights, a dim ambient light.
+class TABLE_SET_FACTORS final : public MACHINE_PRESENTATION {
 public:
     void reprojection_shutdown_globals() override {}
     void loading_progress_add(int32_t) override {}
@@ -75,10 +77,6 @@ void save_for_review(const std::vector<Pixel>& window, int width, int height, co
     if (image->initWithImageData(rgba.data(), int(rgba.size()), q2d::CCImage::kFmtRawData, width, height, 8))
         image->saveToFile((std::string(folder) + "/" + name + ".png").c_str());
     image->release();
-}
-
-int brightness(const Pixel& p) {
-    return int(p[0]) + int(p[1]) + int(p[2]);
 }
 
 struct GENERATED_CASE {
@@ -300,7 +298,7 @@ protected:
 
     quorvex_test::TempDir data_;
     quorvex_test::ScopedDataHome data_home_;
-    UNIT_FACTORS factors_;
+    TABLE_SET_FACTORS factors_;
     q2d::CCNode* table_node_ = nullptr;
     q2d::CCNode* overlay_node_ = nullptr;
     std::unique_ptr<TABLE_RENDERER> renderer_;

@@ -46,6 +46,7 @@
 namespace {
 
 using render_test::describe;
+using render_test::brightness;
 using render_test::Pixel;
 
 // The light accessors read the sliders through here: every factor 1, so a lamp at full level
@@ -62,10 +63,6 @@ public:
     float slider_controls_ambient_intensity() override { return 1.0f; }
     float table_lights = 1.0f;
 };
-
-int brightness(const Pixel& p) {
-    return int(p[0]) + int(p[1]) + int(p[2]);
-}
 
 struct MODE_CASE {
     const char* name;

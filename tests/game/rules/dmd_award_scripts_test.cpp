@@ -7,11 +7,8 @@ namespace {
 
 using dmd_script_test::SCRIPT_CASE;
 
-void none() {}
-int32_t packed(int32_t b0, int32_t b1, int32_t b2, int32_t b3) {
-    return static_cast<int32_t>(static_cast<uint32_t>(b0) | static_cast<uint32_t>(b1) << 8 |
-                                static_cast<uint32_t>(b2) << 16 | static_cast<uint32_t>(b3) << 24);
-}
+using dmd_script_test::none;
+using dmd_script_test::packed;
 
 const SCRIPT_CASE award_cases[] = {
     {"AwardName", 9, 38, 0, none, "(128,12) f1 a0 \"EXTRA BALL\"\n"},

@@ -13,14 +13,11 @@
 #include "game/machine/resource_cache.h"
 #include "game/rules/dmd_anim.h"
 #include "game/rules/dmd_display.h"
+#include "tests/game/rules/rules_test_files.h"
 
 namespace {
 
-#ifdef QUORVEX_DATA_DIR
-const std::string data_root = QUORVEX_DATA_DIR;
-#else
-const std::string data_root;
-#endif
+using rules_test::data_root;
 
 std::vector<uint8_t> read_data_file(const std::string& relative) {
     std::ifstream in(data_root + "/" + relative, std::ios::binary);

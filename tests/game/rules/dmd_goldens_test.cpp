@@ -18,14 +18,11 @@
 #include "game/machine/resource_cache.h"
 #include "game/rules/dmd_scripts.h"
 #include "tests/game/rules/dmd_script_support.h"
+#include "tests/game/rules/rules_test_files.h"
 
 namespace {
 
-#ifdef QUORVEX_DATA_DIR
-const std::string data_root = QUORVEX_DATA_DIR;
-#else
-const std::string data_root;
-#endif
+using rules_test::data_root;
 
 std::filesystem::path goldens_dir() {
 #ifdef RULES_GAMES_DIR

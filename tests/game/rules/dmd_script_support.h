@@ -74,4 +74,12 @@ struct SCRIPT_CASE {
 
 inline std::string case_name(const ::testing::TestParamInfo<SCRIPT_CASE>& info) { return info.param.name; }
 
+// An effect's completion callback that does nothing.
+inline void none() {}
+// Four bytes in one value, the first lowest.
+inline int32_t packed(int32_t b0, int32_t b1, int32_t b2, int32_t b3) {
+    return static_cast<int32_t>(static_cast<uint32_t>(b0) | static_cast<uint32_t>(b1) << 8 |
+                                static_cast<uint32_t>(b2) << 16 | static_cast<uint32_t>(b3) << 24);
+}
+
 }  // namespace dmd_script_test

@@ -10,8 +10,8 @@ namespace {
 
 using dmd_script_test::SCRIPT_CASE;
 
-void none() {}
-int32_t packed(int32_t b0, int32_t b1, int32_t b2, int32_t b3) { return b0 | b1 << 8 | b2 << 16 | b3 << 24; }
+using dmd_script_test::none;
+using dmd_script_test::packed;
 // The initials entry's value: three letter codes, then end choice, cursor state and player.
 int32_t initials(char a, char b, char c, int32_t end_choice, int32_t cursor_state, int32_t player) {
     return packed(a, b, c, end_choice | cursor_state << 1 | player << 4);

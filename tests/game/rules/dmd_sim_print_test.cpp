@@ -11,18 +11,13 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tests/game/rules/rules_test_files.h"
 
 namespace {
 
-std::filesystem::path build_dir() {
-    char self[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return {};
-    self[length] = '\0';
-    return std::filesystem::path(self).parent_path().parent_path();
-}
+using rules_test::build_dir;
 
-std::string run(const std::string& arguments) {
+std::string sim_output(const std::string& arguments) {
     const std::string command = "'" + (build_dir() / "tools" / "machine_sim").string() + "' " + arguments + " 2>/dev/null";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -47,7 +42,7 @@ TEST(DisplayInTheRunner, PrintsThePageAsTextAsAPictureAndAPagePerFont) {
     quorvex_test::TempDir dir;
     const std::string png = dir.file("page.png");
     const std::string output =
-        run("--data '" + layout.string() + "' --seconds 1 --dmd --dmd-at 0.5s --dmd-png '" + png + "' --dmd-fonts");
+        sim_output("--data '" + layout.string() + "' --seconds 1 --dmd --dmd-at 0.5s --dmd-png '" + png + "' --dmd-fonts");
 
     // One simulated second completes 24 pages; half of one, 12. The power-up text is on them.
     EXPECT_NE(output.find("tick 525: display page 12\n"), std::string::npos) << output;

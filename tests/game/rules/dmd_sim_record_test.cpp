@@ -13,18 +13,13 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tests/game/rules/rules_test_files.h"
 
 namespace {
 
-std::filesystem::path build_dir() {
-    char self[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return {};
-    self[length] = '\0';
-    return std::filesystem::path(self).parent_path().parent_path();
-}
+using rules_test::build_dir;
 
-int run(const std::string& arguments) {
+int sim_status(const std::string& arguments) {
     const std::string command =
         "'" + (build_dir() / "tools" / "machine_sim").string() + "' " + arguments + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
@@ -81,7 +76,7 @@ protected:
 
 TEST_F(DisplayRecording, AnimationHoldsEveryChangeOfPageForItsTime) {
     const std::string png = dir.file("run.png");
-    ASSERT_EQ(run("--data '" + layout.string() + "' --seconds 6 --dmd-record '" + png + "'"), 0);
+    ASSERT_EQ(sim_status("--data '" + layout.string() + "' --seconds 6 --dmd-record '" + png + "'"), 0);
     const std::vector<CHUNK> chunks = chunks_of(png);
     ASSERT_GE(chunks.size(), 5u);
     EXPECT_EQ(chunks.front().type, "IHDR");
@@ -121,7 +116,7 @@ TEST_F(DisplayRecording, AnimationHoldsEveryChangeOfPageForItsTime) {
 
 TEST_F(DisplayRecording, StripShowsOnePageEveryInterval) {
     const std::string png = dir.file("strip.png");
-    ASSERT_EQ(run("--data '" + layout.string() + "' --seconds 5 --dmd-strip '" + png + "' --dmd-every 1s"), 0);
+    ASSERT_EQ(sim_status("--data '" + layout.string() + "' --seconds 5 --dmd-strip '" + png + "' --dmd-every 1s"), 0);
     const std::vector<CHUNK> chunks = chunks_of(png);
     ASSERT_GE(chunks.size(), 3u);
     // Pages at 0..4 s after the first completed page: five pages of 96 rows with 3-row gaps.
@@ -130,10 +125,10 @@ TEST_F(DisplayRecording, StripShowsOnePageEveryInterval) {
 
 TEST_F(DisplayRecording, UnwritableFileFailsAndLeavesNothing) {
     const std::string png = dir.file("missing/run.png");
-    EXPECT_EQ(run("--data '" + layout.string() + "' --seconds 1 --dmd-record '" + png + "'"), 1);
+    EXPECT_EQ(sim_status("--data '" + layout.string() + "' --seconds 1 --dmd-record '" + png + "'"), 1);
     EXPECT_FALSE(std::filesystem::exists(png));
     EXPECT_FALSE(std::filesystem::exists(png + ".tmp"));
-    EXPECT_NE(run("--data '" + layout.string() + "' --seconds 1 --dmd-every 0s"), 0);
+    EXPECT_NE(sim_status("--data '" + layout.string() + "' --seconds 1 --dmd-every 0s"), 0);
 }
 
 }  // namespace

@@ -12,14 +12,11 @@
 #include <string>
 
 #include "tests/support/TempDir.h"
+#include "tests/game/rules/rules_test_files.h"
 
 namespace {
 
-#ifdef QUORVEX_DATA_DIR
-const std::string data_root = QUORVEX_DATA_DIR;
-#else
-const std::string data_root;
-#endif
+using rules_test::data_root;
 
 std::filesystem::path tools_dir() {
     char self[PATH_MAX];

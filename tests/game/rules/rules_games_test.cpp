@@ -13,15 +13,11 @@
 #include "game/rules/rules_game_flow.h"
 #include "tests/game/machine/physics_test_support.h"
 #include "tools/rules_play/rules_rig.h"
+#include "tests/game/rules/rules_test_files.h"
 
 namespace {
 
-std::string read_game(const std::string& name) {
-    std::ifstream in(std::string(RULES_GAMES_DIR) + "/" + name + ".game", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using rules_test::read_game;
 
 class RulesGames : public ::testing::TestWithParam<const char*> {};
 

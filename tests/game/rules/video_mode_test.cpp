@@ -22,15 +22,12 @@
 #include "game/rules/dmd_display.h"
 #include "game/rules/rules_game_flow.h"
 #include "game/rules/video_mode.h"
+#include "tests/game/rules/rules_test_files.h"
 
 namespace {
 
-#ifdef QUORVEX_DATA_DIR
-const std::string data_root = QUORVEX_DATA_DIR;
-#else
-const std::string data_root;
-#endif
-const std::string goldens_dir = VIDEO_PAGES_DIR;
+using rules_test::data_root;
+const std::string video_pages_dir = VIDEO_PAGES_DIR;
 
 constexpr int32_t SPEECH_COMPLETED = 529;
 constexpr int32_t SPEECH_EXTRA_BALL_SECTION = 444;
@@ -270,9 +267,9 @@ protected:
     }
     // Compares a page with its golden; QUORVEX_UPDATE_GOLDENS=1 writes the golden instead.
     void expect_golden(const std::string& name, const std::string& page) {
-        const std::string path = goldens_dir + "/" + name + ".txt";
+        const std::string path = video_pages_dir + "/" + name + ".txt";
         if (std::getenv("QUORVEX_UPDATE_GOLDENS")) {
-            std::filesystem::create_directories(goldens_dir);
+            std::filesystem::create_directories(video_pages_dir);
             std::ofstream(path, std::ios::binary) << page;
         }
         std::ifstream in(path, std::ios::binary);

@@ -14,9 +14,6 @@ using namespace render_test;
 using q2d::CCPoint;
 using q2d::CCSize;
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kWhite{255, 255, 255, 255};
 
 class GridEffectTest : public RenderTest {
 protected:

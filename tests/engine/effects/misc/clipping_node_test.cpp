@@ -14,9 +14,6 @@ namespace {
 using namespace render_test;
 using q2d::CCPoint;
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kWhite{255, 255, 255, 255};
-const Pixel kClear{0, 0, 0, 0};
 
 class ClippingNodeTest : public RenderTest {
 protected:

@@ -10,7 +10,6 @@ namespace {
 using namespace render_test;
 using q2d::CCPoint;
 
-const Pixel kWhite{255, 255, 255, 255};
 constexpr float kFrame = 1.0f / 60.0f;
 
 class MotionStreakTest : public RenderTest {

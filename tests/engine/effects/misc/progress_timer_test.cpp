@@ -12,8 +12,6 @@ namespace {
 using namespace render_test;
 using q2d::CCPoint;
 
-const Pixel kWhite{255, 255, 255, 255};
-const Pixel kClear{0, 0, 0, 0};
 
 class ProgressTimerTest : public RenderTest {
 protected:

@@ -14,11 +14,10 @@
 namespace tmx_test {
 
 using render_test::Pixel;
-
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
-const Pixel kWhite{255, 255, 255, 255};
+using render_test::kBlue;
+using render_test::kGreen;
+using render_test::kRed;
+using render_test::kWhite;
 // The colour of GIDs 1 to 4 (first GID 1).
 const Pixel kTileColour[] = {kRed, kGreen, kBlue, kWhite};
 

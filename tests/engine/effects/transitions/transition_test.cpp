@@ -18,8 +18,6 @@ namespace {
 using namespace render_test;
 using q2d::CCPoint;
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
 
 using Factory = std::function<q2d::CCScene*(float, q2d::CCScene*)>;
 

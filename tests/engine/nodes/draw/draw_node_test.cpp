@@ -14,10 +14,6 @@ using namespace render_test;
 using q2d::CCDrawNode;
 using q2d::CCPoint;
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kClear{0, 0, 0, 0};
 const q2d::ccColor4F kRedF{1, 0, 0, 1};
 const q2d::ccColor4F kBlueF{0, 0, 1, 1};
 

@@ -19,10 +19,6 @@ using namespace render_test;
 using q2d::CCPoint;
 using q2d::CCSize;
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
-const Pixel kClear{0, 0, 0, 0};
 
 class PRESS_COUNTER : public q2d::CCObject {
 public:

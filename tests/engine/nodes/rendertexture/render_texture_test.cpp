@@ -17,10 +17,6 @@ using q2d::CCPoint;
 using q2d::CCRect;
 using q2d::CCRenderTexture;
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
-const Pixel kClear{0, 0, 0, 0};
 
 class RenderTextureTest : public RenderTest {
 protected:

@@ -25,10 +25,6 @@ using q2d::CCPoint;
 using q2d::CCRect;
 using q2d::CCString;
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
-const Pixel kWhite{255, 255, 255, 255};
 
 class AnimationTest : public RenderTest {
 protected:

@@ -20,10 +20,6 @@ using q2d::CCPoint;
 using q2d::CCSprite;
 using q2d::CCSpriteBatchNode;
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
-const Pixel kWhite{255, 255, 255, 255};
 
 class BatchNodeTest : public RenderTest {
 protected:

@@ -14,11 +14,6 @@ using q2d::CCPoint;
 using q2d::CCRect;
 using q2d::CCSize;
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kBlue{0, 0, 255, 255};
-const Pixel kWhite{255, 255, 255, 255};
-const Pixel kClear{0, 0, 0, 0};
 
 void expectNear(const Pixel& actual, const Pixel& expected, int tolerance, const std::string& where) {
     for (int i = 0; i < 4; ++i) {

@@ -7,18 +7,12 @@
 #include "game/app/input/input_devices.h"
 #include "game/app/settings/game_config.h"
 #include "tests/engine/platform/window/window_fixture.h"
+#include "tests/game/app/input/counting_accessibility.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-class COUNTING_ACCESSIBILITY final : public INPUT_ACCESSIBILITY_BACKEND {
-public:
-    void save() override {}
-    void restore() override { ++restores; }
-    void switch_off() override { ++switched_off; }
-    int restores = 0;
-    int switched_off = 0;
-};
+using input_test::COUNTING_ACCESSIBILITY;
 
 class FullScreenKeys : public window_test::WindowTest {
 protected:

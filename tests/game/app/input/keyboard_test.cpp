@@ -4,8 +4,11 @@
 
 #include "engine/platform/window/CCKeyMapping.h"
 #include "game/app/input/input_devices.h"
+#include "tests/game/app/input/counting_accessibility.h"
 
 namespace {
+
+using input_test::COUNTING_ACCESSIBILITY;
 
 using q2d::ccPlatformEventType;
 using q2d::CCPlatformEvent;
@@ -102,16 +105,6 @@ TEST(KeyboardMode, FollowsWindowAndGameState) {
     EXPECT_EQ(input_keyboard_mode_for(false, true), 2);
     EXPECT_EQ(input_keyboard_mode_for(true, true), 3);
 }
-
-class COUNTING_ACCESSIBILITY final : public INPUT_ACCESSIBILITY_BACKEND {
-public:
-    void save() override { ++saves; }
-    void restore() override { ++restores; }
-    void switch_off() override { ++switched_off; }
-    int saves = 0;
-    int restores = 0;
-    int switched_off = 0;
-};
 
 TEST(KeyboardMode, AWindowedGameKeepsTheShortcutKeysAndShutdownRestoresThem) {
     COUNTING_ACCESSIBILITY accessibility;

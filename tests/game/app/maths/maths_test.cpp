@@ -6,14 +6,11 @@
 
 #include "engine/platform/kazmath/kazmath.h"
 #include "game/app/maths/maths.h"
+#include "tests/game/app/maths/expect_near.h"
 
 namespace {
 
-void expectNear(const VECTOR3D& actual, const VECTOR3D& expected, float tolerance = 1e-5f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using maths_test::expectNear;
 
 VECTOR3D transform(const kmMat4& m, const VECTOR3D& p) {
     kmVec3 v = {p.x, p.y, p.z};

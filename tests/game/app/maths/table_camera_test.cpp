@@ -4,8 +4,11 @@
 
 #include "engine/platform/kazmath/kazmath.h"
 #include "game/app/maths/table_camera.h"
+#include "tests/game/app/maths/expect_near.h"
 
 namespace {
+
+using maths_test::expectNear;
 
 const VECTOR3D kEye(0.0f, -1.2f, 1.1f);
 const VECTOR3D kTarget(0.0f, 0.15f, 0.0f);
@@ -20,14 +23,6 @@ protected:
         camera_set(kEye, kTarget, kTangent, VECTOR3D(0, 0, 0), near_test, 0.0f, 1000.0f, zoom, width, height);
     }
 };
-
-void expectNear(const VECTOR3D& actual, const VECTOR3D& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-}  // namespace
 
 TEST_F(TableCameraTest, TargetProjectsToTheScreenCentre) {
     struct Case {
@@ -147,3 +142,5 @@ TEST_F(TableCameraTest, BeforeTheFirstSetNothingTurnsIntoNaN) {
     camera_view_matrix(&m);
     for (float f : m.mat) EXPECT_TRUE(std::isfinite(f));
 }
+
+}  // namespace

@@ -16,10 +16,12 @@
 
 #include "game/app/startup/crash_report.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/read_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using quorvex_test::read_file;
 
 // Writes to a read-only page: a real fault that no sanitizer reports first.
 [[gnu::noinline]] void crash_by_writing_read_only_memory() {
@@ -48,13 +50,6 @@ std::vector<fs::path> reports_in(const std::string& temporary) {
         reports.push_back(entry.path());
     }
     return reports;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The crashing child is forked where the statement stands, so it shares the test's folders.
