@@ -236,6 +236,27 @@ protected:
         }
         return true;
     }
+    // Waits until the window holds still (two pictures a fifth of a second apart agree), having
+    // first changed from `before` where one is given (the click's scene change has begun), or until
+    // `most` has passed: a scene change animates, and a click during it may be lost.
+    void settle(std::chrono::milliseconds most, const std::vector<unsigned long>* before = nullptr) {
+        const auto deadline = steady_clock::now() + most;
+        bool changed = before == nullptr;
+        std::vector<unsigned long> last = screen.pixels();
+        while (steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::vector<unsigned long> now = screen.pixels();
+            if (changed && !now.empty() && now == last) return;
+            if (!changed) changed = now != *before;
+            last = std::move(now);
+        }
+    }
+    // A click, then the wait for what it changes to settle.
+    void click_and_settle(int design_x, int design_y, std::chrono::milliseconds most) {
+        const std::vector<unsigned long> before = screen.pixels();
+        screen.click(design_x, design_y);
+        settle(most, &before);
+    }
     std::string settings() const { return read_file(game.folder() + "/UserDefault.xml"); }
     bool setting_is(const std::string& key, const std::string& value) const {
         return settings().find("<" + key + ">" + value + "</" + key + ">") != std::string::npos;
@@ -251,10 +272,11 @@ protected:
     void enter_main_menu_as_guest() {
         ASSERT_TRUE(until([&] { return game.log().find("cacert.pem") != std::string::npos; })) << game.log();
         std::this_thread::sleep_for(std::chrono::seconds(2));
+        screen.click(1280, 1598);
         ASSERT_TRUE(until([&] { return setting_is("have_shown_create_profile_popup", "true"); },
                           [&] { screen.click(1280, 1598); }))
             << "the welcome scene's Play As Guest";
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        settle(std::chrono::seconds(2));
         screen.click(1280, 1586);  // the popup's Continue As Guest
         ASSERT_TRUE(until([&] { return setting_is("default_graphics_detail_preset_has_been_set", "true"); },
                           [&] { screen.click(1280, 1586); }))
@@ -263,13 +285,11 @@ protected:
 
     // The settings hub (its round button on the main menu), then a choice there, then back.
     void in_settings(const std::function<void()>& choose) {
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        screen.click(2291, 1811);
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        settle(std::chrono::seconds(2));
+        click_and_settle(2291, 1811, std::chrono::seconds(3));
         choose();
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        screen.click(71, 71);  // back to the main menu
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        settle(std::chrono::seconds(1));
+        click_and_settle(71, 71, std::chrono::seconds(3));  // back to the main menu
     }
 
     // Play, until the table shows; its picture before START, and just after the first ball has
@@ -343,20 +363,19 @@ TEST_P(EachView, IsChosenDownloadedAndPlayedWithTheChosenBall) {
     ASSERT_TRUE(until([&] { return fs::is_regular_file(pack_folder("low") / "installed"); })) << game.log();
 
     in_settings([&] {
+        screen.click(view.x, view.y);
         ASSERT_TRUE(until([&] { return setting_is("graphics_table_view", std::to_string(view.setting)); },
                           [&] { screen.click(view.x, view.y); }))
             << "the " << view.name << " view's picture";
         // The ball scene: two steps on, the first custom ball (red stripe), then back to the hub.
-        screen.click(771, 1531);
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        ASSERT_TRUE(until([&] { return setting_is("graphics_custom_ball_type", "2"); },
-                          [&] {
-                              screen.click(1780, 960);
-                              std::this_thread::sleep_for(std::chrono::milliseconds(800));
-                          }))
-            << "the ball scene's next arrow";
-        screen.click(71, 71);
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        click_and_settle(771, 1531, std::chrono::seconds(3));
+        for (const char* ball : {"1", "2"}) {
+            screen.click(1780, 960);
+            ASSERT_TRUE(until([&] { return setting_is("graphics_custom_ball_type", ball); },
+                              [&] { screen.click(1780, 960); }))
+                << "the ball scene's next arrow, to ball " << ball;
+        }
+        click_and_settle(71, 71, std::chrono::seconds(3));
     });
 
     play_to_the_table();
