@@ -11,11 +11,12 @@ function(quorvex_area_library name dir)
   target_link_libraries(${name} PRIVATE quorvex_warnings)
 endfunction()
 
-# Test code is compiled with less optimisation than the game: the gtest macros' expansions cost more
-# to optimise than to run, and what a test exercises is in the game's libraries, compiled as the
-# game is.
+# Test code is compiled with less optimisation than the game and without debug information: the
+# gtest macros' expansions cost more to optimise (and describe) than to run, a failing check names
+# its own file and line, and what a test exercises is in the game's libraries, compiled as the game
+# is.
 function(quorvex_test_options target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g0>")
 endfunction()
 
 # One test program per area: every .cpp of the test folder, run by ctest suite by suite: a process
