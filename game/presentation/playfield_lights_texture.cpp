@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/files/CCFileUtils.h"
 #include "engine/nodes/CCDirector.h"
 #include "engine/platform/CCCommon.h"
 #include "engine/platform/kazmath/kazmath.h"
@@ -15,6 +16,7 @@
 #include "game/app/settings/game_config.h"
 #include "game/machine/render_export.h"
 #include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/lit_crop.h"
 #include "game/presentation/program_cache.h"
 #include "game/presentation/sheet_loader.h"
 #include "game/presentation/table_view_rules.h"
@@ -40,6 +42,7 @@ void main()
 )";
 
 // The multi-texture batch sprites' rule: weighted sums, of squares outside the linear modes.
+// Each picture's mapping (scale in xy, offset in zw) takes the whole picture's coordinates to its own.
 const char* const k_composer_fragment = R"(
 varying vec2 v_texCoord;
 uniform vec4 u_intensities;
@@ -47,12 +50,16 @@ uniform sampler2D u_texture0;
 uniform sampler2D u_texture1;
 uniform sampler2D u_texture2;
 uniform sampler2D u_texture3;
+uniform vec4 u_mapping0;
+uniform vec4 u_mapping1;
+uniform vec4 u_mapping2;
+uniform vec4 u_mapping3;
 void main()
 {
-    vec3 t0 = texture2D(u_texture0, v_texCoord).rgb;
-    vec3 t1 = texture2D(u_texture1, v_texCoord).rgb;
-    vec3 t2 = texture2D(u_texture2, v_texCoord).rgb;
-    vec3 t3 = texture2D(u_texture3, v_texCoord).rgb;
+    vec3 t0 = texture2D(u_texture0, v_texCoord * u_mapping0.xy + u_mapping0.zw).rgb;
+    vec3 t1 = texture2D(u_texture1, v_texCoord * u_mapping1.xy + u_mapping1.zw).rgb;
+    vec3 t2 = texture2D(u_texture2, v_texCoord * u_mapping2.xy + u_mapping2.zw).rgb;
+    vec3 t3 = texture2D(u_texture3, v_texCoord * u_mapping3.xy + u_mapping3.zw).rgb;
     vec4 i = u_intensities;
 #if COLOUR_IS_LINEAR
     vec3 colour = t0 * i.x + t1 * i.y + t2 * i.z + t3 * i.w;
@@ -100,31 +107,54 @@ CCTexture2D* load_image(const std::string& name) {
     return texture;
 }
 
-CCTexture2D* load_numbered(const char* base) {
-    if (base == nullptr) return nullptr;
-    return load_image(std::string(base) + "000000");
+// A light's picture cut to the patch it lights, read here rather than ahead (whole, it would be
+// uploaded whole); the whole picture when it cannot be cut.
+PLAYFIELD_LIGHTS_TEXTURE::IMAGE load_lit_patch(const char* base) {
+    PLAYFIELD_LIGHTS_TEXTURE::IMAGE image;
+    if (base == nullptr) return image;
+    const std::string name = std::string(base) + "000000";
+    const STRING file = GAME_CONFIG::texture_file_name(name.c_str());
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    const std::string path = files->fullPathForFilename(file.c_str());
+    unsigned long size = 0;
+    unsigned char* data = path.empty() ? nullptr : files->getFileData(path.c_str(), "rb", &size);
+    LIT_CROP crop;
+    const bool cut = data != nullptr && lit_crop_pvr(data, size, &crop);
+    delete[] data;
+    if (!cut) {
+        image.texture = load_image(name);
+        return image;
+    }
+    auto* texture = new CCTexture2D();
+    if (!texture->initWithPVRData(crop.file.data(), long(crop.file.size()))) {
+        texture->release();
+        CCLog("Playfield lights: \"%s\" could not be loaded; its light is left out", file.c_str());
+        return image;
+    }
+    texture->setAntiAliasTexParameters();
+    // Outside its patch a light's picture is black, as the clamped edge texel is.
+    ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    ccGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    image.texture = texture;
+    crop.mapping(image.scale, image.offset);
+    return image;
 }
 
-// The pictures init loads, by name, in its order (copy mode and the ambient-and-GI-only setting
-// leave the lamps' out).
+PLAYFIELD_LIGHTS_TEXTURE::IMAGE load_whole(const char* base) {
+    PLAYFIELD_LIGHTS_TEXTURE::IMAGE image;
+    if (base != nullptr) image.texture = load_image(std::string(base) + "000000");
+    return image;
+}
+
+// The whole pictures init loads, by name, in its order (the lights' patches it reads itself).
 template <typename VISIT>
-void for_each_picture(unsigned ambient_levels, unsigned gi_levels, bool lamps_too, VISIT visit) {
+void for_each_picture(unsigned ambient_levels, unsigned gi_levels, VISIT visit) {
     const auto numbered = [&](const char* base) {
         if (base != nullptr) visit(std::string(base) + "000000");
     };
-    if (lamps_too) {
-        for (int n = 0; n < PLAYFIELD_LIGHTS_TEXTURE::LAMP_COUNT; ++n)
-            numbered(playfield_light_base_name(LIGHT_KIND_LAMP, n));
-        for (int n = 0; n < PLAYFIELD_LIGHTS_TEXTURE::FLASHER_COUNT; ++n)
-            numbered(playfield_light_base_name(LIGHT_KIND_FLASHER, n));
-    }
     if (ambient_levels == 0) {
         numbered(playfield_light_base_name(LIGHT_KIND_MISC, 0));
         numbered(playfield_light_base_name(LIGHT_KIND_MISC, 1));
-    }
-    if (lamps_too) {
-        numbered(playfield_light_base_name(LIGHT_KIND_MISC, 2));
-        numbered(playfield_light_base_name(LIGHT_KIND_MISC, 3));
     }
     for (unsigned a = 0; a < ambient_levels; ++a) {
         for (unsigned g = 0; g < gi_levels; ++g) {
@@ -139,6 +169,11 @@ void release_image(CCTexture2D*& texture) {
     if (texture != nullptr) texture->release();
     texture = nullptr;
 }
+
+void release_image(PLAYFIELD_LIGHTS_TEXTURE::IMAGE& image) { release_image(image.texture); }
+
+// The mapping of a whole picture, for the passes' unused slots.
+const PLAYFIELD_LIGHTS_TEXTURE::IMAGE k_whole_image;
 
 }  // namespace
 
@@ -176,12 +211,7 @@ void PLAYFIELD_LIGHTS_TEXTURE::RENDER_TEXTURE_COPIER::draw() {
 void PLAYFIELD_LIGHTS_TEXTURE::prefetch(unsigned ambient_levels, unsigned gi_levels) {
     if (gi_levels == 0) ambient_levels = 0;
     if (ambient_levels == 0) gi_levels = 0;
-    // Copy mode needs a render target, which only the sRGB and HDR modes make.
-    const bool copy_mode =
-        GAME_CONFIG::get_graphics_playfield_texture_resolution() == GAME_CONFIG::PLAYFIELD_TEXTURE_RESOLUTION_HIGH &&
-        screen_mode_renders_to_texture(int(GAME_CONFIG::get_graphics_screen_mode()));
-    const bool lamps_too = !GAME_CONFIG::get_graphics_ball_only_reflect_ambient_and_gi() && !copy_mode;
-    for_each_picture(ambient_levels, gi_levels, lamps_too, [](const std::string& name) {
+    for_each_picture(ambient_levels, gi_levels, [](const std::string& name) {
         sheet_loader_prefetch(GAME_CONFIG::texture_file_name(name.c_str()).c_str());
     });
 }
@@ -210,21 +240,22 @@ bool PLAYFIELD_LIGHTS_TEXTURE::init(unsigned ambient_levels, unsigned gi_levels)
         copy_mode = false;
     }
 
-    // for_each_picture names these pictures, in this order, for the prefetch: keep the two alike.
+    // for_each_picture names the whole pictures, in this order, for the prefetch: keep the two alike.
     if (!ambient_gi_only && !copy_mode) {
         for (int n = 0; n < LAMP_COUNT; ++n)
-            lamp_images[n] = load_numbered(playfield_light_base_name(LIGHT_KIND_LAMP, n));
+            lamp_images[n] = load_lit_patch(playfield_light_base_name(LIGHT_KIND_LAMP, n));
         for (int n = 0; n < FLASHER_COUNT; ++n) {
-            flasher_images[n] = load_numbered(playfield_light_base_name(LIGHT_KIND_FLASHER, n));
+            flasher_images[n] = load_lit_patch(playfield_light_base_name(LIGHT_KIND_FLASHER, n));
         }
     }
+    // The ambient light and the GI are sampled whole by the balls too.
     if (ambient_level_count == 0) {
-        group_images[0] = load_numbered(playfield_light_base_name(LIGHT_KIND_MISC, 0));
-        group_images[1] = load_numbered(playfield_light_base_name(LIGHT_KIND_MISC, 1));
+        group_images[0] = load_whole(playfield_light_base_name(LIGHT_KIND_MISC, 0));
+        group_images[1] = load_whole(playfield_light_base_name(LIGHT_KIND_MISC, 1));
     }
     if (!ambient_gi_only && !copy_mode) {
-        group_images[2] = load_numbered(playfield_light_base_name(LIGHT_KIND_MISC, 2));
-        group_images[3] = load_numbered(playfield_light_base_name(LIGHT_KIND_MISC, 3));
+        group_images[2] = load_lit_patch(playfield_light_base_name(LIGHT_KIND_MISC, 2));
+        group_images[3] = load_lit_patch(playfield_light_base_name(LIGHT_KIND_MISC, 3));
     }
     combination_images.reserve(std::size_t(ambient_level_count) * gi_level_count);
     for (unsigned a = 0; a < ambient_level_count; ++a) {
@@ -243,7 +274,7 @@ bool PLAYFIELD_LIGHTS_TEXTURE::init(unsigned ambient_levels, unsigned gi_levels)
         const float height = float(source->getTexture()->getPixelsHigh()) / scale;
         texture = CCRenderTexture::create(int(height * aspect), int(height), source->getTexture()->getPixelFormat());
     } else {
-        CCTexture2D* reference = combination_images.empty() ? group_images[0] : combination_images[0];
+        CCTexture2D* reference = combination_images.empty() ? group_images[0].texture : combination_images[0];
         float w0 = k_fallback_height * aspect, h0 = k_fallback_height;
         if (reference != nullptr) {
             w0 = reference->getContentSize().width;
@@ -279,9 +310,9 @@ bool PLAYFIELD_LIGHTS_TEXTURE::init(unsigned ambient_levels, unsigned gi_levels)
 
 PLAYFIELD_LIGHTS_TEXTURE::~PLAYFIELD_LIGHTS_TEXTURE() {
     if (copier.get() != nullptr) ENGINE_SPRITE_MANAGER::remove_node(copier.get());
-    for (CCTexture2D*& image : lamp_images) release_image(image);
-    for (CCTexture2D*& image : flasher_images) release_image(image);
-    for (CCTexture2D*& image : group_images) release_image(image);
+    for (IMAGE& image : lamp_images) release_image(image);
+    for (IMAGE& image : flasher_images) release_image(image);
+    for (IMAGE& image : group_images) release_image(image);
     for (CCTexture2D*& image : combination_images) release_image(image);
 }
 
@@ -306,21 +337,22 @@ void PLAYFIELD_LIGHTS_TEXTURE::collect_lights() {
     if (copy_mode || composer.get() == nullptr) return;
     if (!combination_images.empty()) {
         CCTexture2D* image = combination_images[std::size_t(current_combination)];
-        if (image != nullptr) pending.push_back({image->getName(), 1.0f});
+        if (image != nullptr) pending.push_back({image->getName(), 1.0f, &k_whole_image});
     }
     for (int n = 0; n < GROUP_COUNT; ++n) {
         const float intensity = light_group_intensity(n);
-        if (group_images[n] != nullptr && intensity > 0.0f) pending.push_back({group_images[n]->getName(), intensity});
+        if (group_images[n].texture != nullptr && intensity > 0.0f)
+            pending.push_back({group_images[n].texture->getName(), intensity, &group_images[n]});
     }
     for (int n = 0; n < LAMP_COUNT; ++n) {
-        if (lamp_images[n] == nullptr) continue;
+        if (lamp_images[n].texture == nullptr) continue;
         const float intensity = lamp_intensity(n);
-        if (intensity > 0.0f) pending.push_back({lamp_images[n]->getName(), intensity});
+        if (intensity > 0.0f) pending.push_back({lamp_images[n].texture->getName(), intensity, &lamp_images[n]});
     }
     for (int n = 0; n < FLASHER_COUNT; ++n) {
-        if (flasher_images[n] == nullptr) continue;
+        if (flasher_images[n].texture == nullptr) continue;
         const float intensity = flasher_intensity(n);
-        if (intensity > 0.0f) pending.push_back({flasher_images[n]->getName(), intensity});
+        if (intensity > 0.0f) pending.push_back({flasher_images[n].texture->getName(), intensity, &flasher_images[n]});
     }
 }
 
@@ -340,7 +372,11 @@ void PLAYFIELD_LIGHTS_TEXTURE::draw_lights() {
     CCGLProgram* program = composer.get();
     program->use();
     program->setUniformsForBuiltins();
-    if (composer_intensities == -1) composer_intensities = program->getUniformLocationForName("u_intensities");
+    if (composer_intensities == -1) {
+        composer_intensities = program->getUniformLocationForName("u_intensities");
+        const char* const mappings[4] = {"u_mapping0", "u_mapping1", "u_mapping2", "u_mapping3"};
+        for (int t = 0; t < 4; ++t) composer_mappings[t] = program->getUniformLocationForName(mappings[t]);
+    }
     ccGL().BindBuffer(GL_ARRAY_BUFFER, 0);
     ccGL().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     ccGLEnableVertexAttribs(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_TexCoords);
@@ -352,8 +388,11 @@ void PLAYFIELD_LIGHTS_TEXTURE::draw_lights() {
         for (int t = 0; t < k_textures_per_pass; ++t) {
             const std::size_t i = first + std::size_t(t);
             const bool used = i < pending.size();
-            ccGLBindTexture2DN(unsigned(t), used ? pending[i].name : pending[first].name);
-            intensities[t] = used ? pending[i].intensity : 0.0f;
+            const WEIGHTED& picture = pending[used ? i : first];
+            ccGLBindTexture2DN(unsigned(t), picture.name);
+            intensities[t] = used ? picture.intensity : 0.0f;
+            program->setUniformLocationWith4f(composer_mappings[t], picture.image->scale[0], picture.image->scale[1],
+                                              picture.image->offset[0], picture.image->offset[1]);
         }
         program->setUniformLocationWith4f(composer_intensities, intensities[0], intensities[1], intensities[2],
                                           intensities[3]);
@@ -380,19 +419,19 @@ unsigned int PLAYFIELD_LIGHTS_TEXTURE::get_ambient_texture_name() const {
         CCTexture2D* image = combination_images[std::size_t(index)];
         return image != nullptr ? image->getName() : 0;
     }
-    return group_images[0] != nullptr ? group_images[0]->getName() : 0;
+    return group_images[0].texture != nullptr ? group_images[0].texture->getName() : 0;
 }
 
 unsigned int PLAYFIELD_LIGHTS_TEXTURE::get_gi_texture_name() const {
     if (!combination_images.empty()) return get_ambient_texture_name();
-    return group_images[1] != nullptr ? group_images[1]->getName() : 0;
+    return group_images[1].texture != nullptr ? group_images[1].texture->getName() : 0;
 }
 
 int PLAYFIELD_LIGHTS_TEXTURE::get_loaded_image_count() const {
     int count = 0;
-    for (CCTexture2D* image : lamp_images) count += image != nullptr;
-    for (CCTexture2D* image : flasher_images) count += image != nullptr;
-    for (CCTexture2D* image : group_images) count += image != nullptr;
+    for (const IMAGE& image : lamp_images) count += image.texture != nullptr;
+    for (const IMAGE& image : flasher_images) count += image.texture != nullptr;
+    for (const IMAGE& image : group_images) count += image.texture != nullptr;
     for (CCTexture2D* image : combination_images) count += image != nullptr;
     return count;
 }

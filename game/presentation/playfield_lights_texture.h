@@ -31,6 +31,14 @@ public:
         q2d::CCRenderTexture* destination = nullptr;
     };
 
+    // A picture with the mapping from the whole picture's coordinates to its own: a light's is
+    // cut to the patch it lights (`LIT_CROP`), the rest map as they are.
+    struct IMAGE {
+        q2d::CCTexture2D* texture = nullptr;
+        float scale[2] = {1.0f, 1.0f};
+        float offset[2] = {0.0f, 0.0f};
+    };
+
     // Null (logged) when no lights texture can be made. A GI level count of 0 means no
     // combination pictures (the ambient level count is then ignored).
     static PLAYFIELD_LIGHTS_TEXTURE* create(unsigned ambient_levels, unsigned gi_levels);
@@ -66,19 +74,21 @@ private:
     // Sums up to four weighted pictures a pass over the whole texture, passes added.
     ENGINE_AUTO_POINTER<q2d::CCGLProgram> composer;
     int composer_intensities = -1;
+    int composer_mappings[4] = {-1, -1, -1, -1};
     float extent[2] = {1.0f, 1.0f};
     struct WEIGHTED {
         unsigned int name;
         float intensity;
+        const IMAGE* image;
     };
     std::vector<WEIGHTED> pending;  // reserved once; filled every update
     std::vector<WEIGHTED> drawn;    // what the texture holds
     bool drawn_valid = false;
     int draw_count = 0;
     ENGINE_AUTO_POINTER<RENDER_TEXTURE_COPIER> copier;
-    q2d::CCTexture2D* lamp_images[LAMP_COUNT] = {};
-    q2d::CCTexture2D* flasher_images[FLASHER_COUNT] = {};
-    q2d::CCTexture2D* group_images[GROUP_COUNT] = {};
+    IMAGE lamp_images[LAMP_COUNT];
+    IMAGE flasher_images[FLASHER_COUNT];
+    IMAGE group_images[GROUP_COUNT];
     std::vector<q2d::CCTexture2D*> combination_images;
     int current_combination = 2147483647;
     bool ambient_gi_only = false;

@@ -31,6 +31,7 @@
 #include "game/machine/machine_services.h"
 #include "game/machine/render_export.h"
 #include "game/presentation/engine_sprite_manager.h"
+#include "game/presentation/playfield_lights_texture.h"
 #include "game/presentation/program_cache.h"
 #include "game/presentation/sheet_loader.h"
 #include "game/presentation/slider_controls.h"
@@ -799,6 +800,47 @@ TEST_P(TablePartsTest, LightsTextureIsComposedAgainOnlyWhileABallSamplesItAndIts
     lamp_intensities[5] = 128;
     renderer_->update(1.0f / 60.0f);
     EXPECT_GT(lights->get_draw_count(), first) << "a lamp changed";
+}
+
+// A lamp's playfield picture is cut to the patch it lights, and composes as the whole picture does:
+// the same texels under the filter, black around them, up to the picture's edge.
+TEST_P(TablePartsTest, LightsCutToTheirPatchComposeAsWholePictures) {
+    build_full();
+    const std::uint32_t side = options.playfield_size;
+    // Lamp 0: a patch with a soft edge, and one lit texel on the picture's right edge.
+    table_art::BYTES patch(std::size_t(side) * side * 4, 0);
+    const auto put = [&](std::uint32_t x, std::uint32_t y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        std::uint8_t* t = &patch[(std::size_t(y) * side + x) * 4];
+        t[0] = r, t[1] = g, t[2] = b, t[3] = 255;
+    };
+    for (std::uint32_t y = 4; y < 8; ++y)
+        for (std::uint32_t x = 3; x < 9; ++x) put(x, y, 220, 120, std::uint8_t(20 * x));
+    put(3, 3, 40, 20, 10);
+    put(side - 1, 9, 200, 200, 200);
+    const std::string file = pack_.file(std::string("playfield/") + (playfield_light_base_name(LIGHT_KIND_LAMP, 0) + 10) + "000000" +
+                                        options.suffix + ".pvr");
+    ASSERT_TRUE(table_art::write_file(file, table_art::pvr3_file(table_art::PVR3_RGBA8888, side, side, {patch}, false)));
+    lamp_intensities[0] = 256;
+    renderer_->update(1.0f / 60.0f);
+    std::unique_ptr<PLAYFIELD_LIGHTS_TEXTURE> cut(
+        PLAYFIELD_LIGHTS_TEXTURE::create(renderer_->get_ambient_level_count(), renderer_->get_gi_level_count()));
+    ASSERT_NE(cut, nullptr);
+    // The same picture with a second level cannot be cut: it goes up whole.
+    const table_art::BYTES level_1(std::size_t(side / 2) * (side / 2) * 4, 0);
+    ASSERT_TRUE(table_art::write_file(
+        file, table_art::pvr3_file(table_art::PVR3_RGBA8888, side, side, {patch, level_1}, false)));
+    std::unique_ptr<PLAYFIELD_LIGHTS_TEXTURE> whole(
+        PLAYFIELD_LIGHTS_TEXTURE::create(renderer_->get_ambient_level_count(), renderer_->get_gi_level_count()));
+    ASSERT_NE(whole, nullptr);
+    const std::vector<Pixel> a = target_pixels(cut->get_render_texture());
+    const std::vector<Pixel> b = target_pixels(whole->get_render_texture());
+    ASSERT_EQ(a.size(), b.size());
+    int lit = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        lit += a[i] != a[0];
+        EXPECT_EQ(a[i], b[i]) << "pixel " << i << ": " << describe(a[i]) << " vs " << describe(b[i]);
+    }
+    EXPECT_GT(lit, 0) << "the patch shows";
 }
 
 TEST_P(TablePartsTest, ScrambledCubeFacesLoadLikePlainOnes) {
