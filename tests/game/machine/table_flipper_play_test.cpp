@@ -154,7 +154,7 @@ struct AIM {
 };
 
 const AIM aims[] = {
-    {"LeftFlipperRightRamp", FLIPPER_LOWER_LEFT, SWITCH_RIGHT_RAMP_EXIT, 45},
+    {"LeftFlipperRightRamp", FLIPPER_LOWER_LEFT, SWITCH_RIGHT_RAMP_EXIT, 50},
     {"LeftFlipperRightOrbit", FLIPPER_LOWER_LEFT, SWITCH_RIGHT_ORBIT_HIGH, 30},
     {"RightFlipperLeftRamp", FLIPPER_LOWER_RIGHT, SWITCH_LEFT_RAMP_EXIT, 12},
     {"RightFlipperTopRamp", FLIPPER_LOWER_RIGHT, SWITCH_TOP_RAMP_EXIT, 50},
