@@ -19,6 +19,7 @@
 #include "game/presentation/lit_crop.h"
 #include "game/presentation/program_cache.h"
 #include "game/presentation/sheet_loader.h"
+#include "game/presentation/slider_controls.h"
 #include "game/presentation/table_view_rules.h"
 
 using namespace q2d;
@@ -146,7 +147,14 @@ PLAYFIELD_LIGHTS_TEXTURE::IMAGE load_whole(const char* base) {
     return image;
 }
 
-// The whole pictures init loads, by name, in its order (the lights' patches it reads itself).
+std::string combination_name(unsigned ambient_level, unsigned gi_level) {
+    char name[64];
+    std::snprintf(name, sizeof name, "playfield/ambient_gi_%u-%06u", ambient_level, gi_level);
+    return name;
+}
+
+// The whole pictures init loads, by name, in its order (the lights' patches it reads itself; of
+// the combinations, those of the ambient level the sliders give).
 template <typename VISIT>
 void for_each_picture(unsigned ambient_levels, unsigned gi_levels, VISIT visit) {
     const auto numbered = [&](const char* base) {
@@ -155,14 +163,10 @@ void for_each_picture(unsigned ambient_levels, unsigned gi_levels, VISIT visit) 
     if (ambient_levels == 0) {
         numbered(playfield_light_base_name(LIGHT_KIND_MISC, 0));
         numbered(playfield_light_base_name(LIGHT_KIND_MISC, 1));
+        return;
     }
-    for (unsigned a = 0; a < ambient_levels; ++a) {
-        for (unsigned g = 0; g < gi_levels; ++g) {
-            char name[64];
-            std::snprintf(name, sizeof name, "playfield/ambient_gi_%u-%06u", a, g);
-            visit(std::string(name));
-        }
-    }
+    const unsigned level = light_level_index(slider_controls_ambient_intensity(), ambient_levels, true);
+    for (unsigned g = 0; g < gi_levels; ++g) visit(combination_name(level, g));
 }
 
 void release_image(CCTexture2D*& texture) {
@@ -257,14 +261,10 @@ bool PLAYFIELD_LIGHTS_TEXTURE::init(unsigned ambient_levels, unsigned gi_levels)
         group_images[2] = load_lit_patch(playfield_light_base_name(LIGHT_KIND_MISC, 2));
         group_images[3] = load_lit_patch(playfield_light_base_name(LIGHT_KIND_MISC, 3));
     }
-    combination_images.reserve(std::size_t(ambient_level_count) * gi_level_count);
-    for (unsigned a = 0; a < ambient_level_count; ++a) {
-        for (unsigned g = 0; g < gi_level_count; ++g) {
-            char name[64];
-            std::snprintf(name, sizeof name, "playfield/ambient_gi_%u-%06u", a, g);
-            combination_images.push_back(load_image(name));
-        }
-    }
+    // Each ambient level's pictures when the light first reaches it.
+    combination_images.assign(std::size_t(ambient_level_count) * gi_level_count, nullptr);
+    combination_levels_tried.assign(ambient_level_count, false);
+    if (!combination_images.empty()) load_combination_level(unsigned(choose_combination()) / gi_level_count);
 
     const float aspect = playfield_lights_aspect(int(GAME_CONFIG::get_graphics_table_view()));
     const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
@@ -274,7 +274,8 @@ bool PLAYFIELD_LIGHTS_TEXTURE::init(unsigned ambient_levels, unsigned gi_levels)
         const float height = float(source->getTexture()->getPixelsHigh()) / scale;
         texture = CCRenderTexture::create(int(height * aspect), int(height), source->getTexture()->getPixelFormat());
     } else {
-        CCTexture2D* reference = combination_images.empty() ? group_images[0].texture : combination_images[0];
+        CCTexture2D* reference = group_images[0].texture;
+        for (CCTexture2D* image : combination_images) reference = reference != nullptr ? reference : image;
         float w0 = k_fallback_height * aspect, h0 = k_fallback_height;
         if (reference != nullptr) {
             w0 = reference->getContentSize().width;
@@ -316,6 +317,13 @@ PLAYFIELD_LIGHTS_TEXTURE::~PLAYFIELD_LIGHTS_TEXTURE() {
     for (CCTexture2D*& image : combination_images) release_image(image);
 }
 
+void PLAYFIELD_LIGHTS_TEXTURE::load_combination_level(unsigned level) {
+    if (level >= combination_levels_tried.size() || combination_levels_tried[level]) return;
+    combination_levels_tried[level] = true;
+    for (unsigned g = 0; g < gi_level_count; ++g)
+        combination_images[std::size_t(level) * gi_level_count + g] = load_image(combination_name(level, g));
+}
+
 int PLAYFIELD_LIGHTS_TEXTURE::choose_combination() const {
     return int(ambient_gi_combination(light_group_intensity(0), light_group_intensity(1), ambient_level_count,
                                       gi_level_count));
@@ -332,7 +340,10 @@ void PLAYFIELD_LIGHTS_TEXTURE::update(bool wanted) {
 }
 
 void PLAYFIELD_LIGHTS_TEXTURE::collect_lights() {
-    if (!combination_images.empty()) current_combination = choose_combination();
+    if (!combination_images.empty()) {
+        current_combination = choose_combination();
+        load_combination_level(unsigned(current_combination) / gi_level_count);
+    }
     pending.clear();
     if (copy_mode || composer.get() == nullptr) return;
     if (!combination_images.empty()) {

@@ -69,6 +69,8 @@ private:
     void collect_lights();
     void draw_lights();
     int choose_combination() const;
+    // Loads the combination pictures of an ambient level, once.
+    void load_combination_level(unsigned level);
 
     ENGINE_AUTO_POINTER<q2d::CCRenderTexture> lights_texture;
     // Sums up to four weighted pictures a pass over the whole texture, passes added.
@@ -89,7 +91,8 @@ private:
     IMAGE lamp_images[LAMP_COUNT];
     IMAGE flasher_images[FLASHER_COUNT];
     IMAGE group_images[GROUP_COUNT];
-    std::vector<q2d::CCTexture2D*> combination_images;
+    std::vector<q2d::CCTexture2D*> combination_images;  // null until their level is first shown
+    std::vector<bool> combination_levels_tried;
     int current_combination = 2147483647;
     bool ambient_gi_only = false;
     bool copy_mode = false;

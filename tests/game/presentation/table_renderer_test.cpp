@@ -61,8 +61,9 @@ public:
     float slider_controls_gi_intensity() override { return 1.0f; }
     float slider_controls_backbox_intensity() override { return 1.0f; }
     float slider_controls_dmd_intensity() override { return 1.0f; }
-    float slider_controls_ambient_intensity() override { return 1.0f; }
+    float slider_controls_ambient_intensity() override { return ambient; }
     float table_lights = 1.0f;
+    float ambient = 1.0f;
 };
 
 struct MODE_CASE {
@@ -750,6 +751,19 @@ TEST_P(TablePartsTest, LightsTextureChoosesTheCombinationOfTheLevels) {
     EXPECT_EQ(lights->get_current_combination(), 10 * 2);
     EXPECT_NE(lights->get_ambient_texture_name(), 0u);
     EXPECT_FLOAT_EQ(lights->get_aspect(), 1.0f) << "the medium view's square texture";
+    // Only the shown ambient level's pictures are loaded; another level's when the light reaches it.
+    const int loaded = lights->get_loaded_image_count();
+    const unsigned shown = lights->get_ambient_texture_name();
+    factors_.ambient = 0.0f;
+    renderer_->update(0.0f);
+    EXPECT_EQ(lights->get_current_combination(), 0);
+    EXPECT_EQ(lights->get_loaded_image_count(), loaded + options.gi_frames);
+    EXPECT_NE(lights->get_ambient_texture_name(), 0u);
+    EXPECT_NE(lights->get_ambient_texture_name(), shown);
+    factors_.ambient = 1.0f;
+    renderer_->update(0.0f);
+    EXPECT_EQ(lights->get_ambient_texture_name(), shown);
+    EXPECT_EQ(lights->get_loaded_image_count(), loaded + options.gi_frames) << "each level loaded once";
 }
 
 // A render target of any pixel format read back as RGBA bytes, bottom row first.
