@@ -107,4 +107,35 @@ TEST_F(TableTraps, EveryBallPutDownOnTheUpperPlayfieldOrARampLeavesOrIsHeld) {
     EXPECT_EQ(trapped_count, 0) << trapped;
 }
 
+// Where play once left a ball still, every pixel a ball fits: each ball is gone within the 10 s after
+// which a resting ball counts as stuck, without the ball search's help.
+TEST_F(TableTraps, BallsPutDownPixelByPixelWherePlayLeftOneStillLeaveWithinTenSeconds) {
+    struct Area {
+        const char* what;
+        int32_t level, x0, y0, x1, y1;
+    };
+    static constexpr Area areas[] = {
+        {"the top ramp hairpin's inner point", 2, 72, 586, 98, 602},
+    };
+    std::string resting;
+    for (const Area& area : areas) {
+        int32_t tried = 0;
+        for (int32_t y = area.y0; y <= area.y1; ++y) {
+            for (int32_t x = area.x0; x <= area.x1; ++x) {
+                if (!free_spot(area.level, x, y)) continue;
+                ++tried;
+                sim_exit();
+                sim_init();
+                place(0, x, y, area.level);
+                if (run(10 * SECOND, nullptr)) continue;
+                resting += std::string(area.what) + ": put at (" + std::to_string(x) + ", " + std::to_string(y) +
+                           "), still at (" + std::to_string(balls[0].x / PX) + ", " + std::to_string(balls[0].y / PX) +
+                           ")\n";
+            }
+        }
+        EXPECT_GT(tried, 100) << area.what;
+    }
+    EXPECT_EQ(resting, "");
+}
+
 }  // namespace
