@@ -113,16 +113,18 @@ TEST_F(TableTraps, BallsPutDownPixelByPixelWherePlayLeftOneStillLeaveWithinTenSe
     struct Area {
         const char* what;
         int32_t level, x0, y0, x1, y1;
+        bool inside_walls;  // also inside the walls there: a moving part rising under a ball
     };
     static constexpr Area areas[] = {
-        {"the top ramp hairpin's inner point", 2, 72, 586, 98, 602},
+        {"the top ramp hairpin's inner point", 2, 72, 586, 98, 602, false},
+        {"the N-E-T drop bank, reset under the ball", 0, 154, 380, 196, 422, true},
     };
     std::string resting;
     for (const Area& area : areas) {
         int32_t tried = 0;
         for (int32_t y = area.y0; y <= area.y1; ++y) {
             for (int32_t x = area.x0; x <= area.x1; ++x) {
-                if (!free_spot(area.level, x, y)) continue;
+                if (!area.inside_walls && !free_spot(area.level, x, y)) continue;
                 ++tried;
                 sim_exit();
                 sim_init();
