@@ -79,6 +79,31 @@ void check_pvr(REPORT& report, const std::string& name, unsigned char key = 0) {
     report.line(pvr_readable(name, key, &detail) ? "found" : "MISSING", name, detail);
 }
 
+// Every frame's rows on its sheet: from a whole texel, inside the sheet, as many as its picture is
+// tall (half as many on a sheet written at half size). A sheet cut to the rows its frames use must
+// carry its frames' texture coordinates over to its new height.
+std::string frame_rows_fault(SPRITE_INFO* info) {
+    const unsigned char* f = info->get_frames();
+    for (int k = 0; k < info->get_frame_count(); ++k) {
+        const SPRITE_FRAME_RECORD r = sprite_frame_record_at(f);
+        f += r.size();
+        if (r.vertex_count != 4 || int(r.sheet) >= info->get_sheet_count()) continue;
+        const char* sheet = sprite_database_get_spritesheet_filename(info->get_sheet(int(r.sheet)));
+        q2d::ccPVRHeaderInfo header{};
+        const std::string path = q2d::CCFileUtils::sharedFileUtils()->fullPathForFilename(std::string(sheet ? sheet : "") + ".pvr");
+        if (sheet == nullptr || !q2d::CCTexturePVR::readHeaderInfo(path.c_str(), &header)) continue;
+        const double top = r.vertex_v(0) / 65535.0 * header.height, bottom = r.vertex_v(3) / 65535.0 * header.height;
+        const double texels = bottom - top, pixels = (r.vertex_y(0) - r.vertex_y(3)) / 2.0;
+        const bool whole = std::fabs(top - std::round(top)) < 0.05;
+        const bool tall = std::fabs(texels - pixels) < 0.05 || std::fabs(2.0 * texels - pixels) < 0.05;
+        if (!whole || !tall || bottom > header.height + 0.05) {
+            return "frame " + std::to_string(k) + " covers rows " + std::to_string(top) + " to " + std::to_string(bottom) + " of " +
+                   std::to_string(header.height) + " for " + std::to_string(pixels) + " pixels";
+        }
+    }
+    return {};
+}
+
 // The sprites of one database, each with its frame count and its sheets' files.
 void check_sprites(REPORT& report, const std::vector<tableart::REQUESTED_SPRITE>& wanted, int picture_width) {
     for (const tableart::REQUESTED_SPRITE& s : wanted) {
@@ -113,6 +138,7 @@ void check_sprites(REPORT& report, const std::vector<tableart::REQUESTED_SPRITE>
                 break;
             }
         }
+        if (bad.empty()) bad = frame_rows_fault(info);
         if (!bad.empty()) report.line("MISSING", s.name, bad);
         else report.line("found", s.name, std::to_string(info->get_frame_count()) + " frame(s)");
     }

@@ -571,6 +571,7 @@ public:
     }
 
     bool write(std::string& out_error) {
+        trim_shared_sheets();
         description.sheet_names.clear();
         description.sheet_pixel_formats.clear();
         for (const SHEET& s : sheets) {
@@ -592,6 +593,30 @@ public:
     }
 
 private:
+    // A shared sheet keeps only the rows its shelves reach (the driver keeps every texel of a
+    // sheet, and the last shelf seldom fills a square); the frames on it get their v again.
+    void trim_shared_sheets() {
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            SHEET& s = sheets[i];
+            if (s.own || s.colour.empty()) continue;
+            const int used = std::min(s.height, (s.shelf_y + s.shelf_h + 1 + 1) & ~1);
+            if (used >= s.height) continue;
+            for (table_art::SPRITE_DESCRIPTION& sprite : description.sprites) {
+                for (table_art::SPRITE_FRAME& frame : sprite.frames) {
+                    if (frame.sheet >= sprite.sheets.size() || sprite.sheets[frame.sheet] != i) continue;
+                    for (table_art::SPRITE_VERTEX& vertex : frame.vertices) {
+                        // v was a whole row of the full height: that row exactly, then over the rows kept.
+                        const long row = std::lround(double(vertex.v) / 65535.0 * s.height);
+                        vertex.v = std::uint16_t(std::lround(double(row) / used * 65535.0));
+                    }
+                }
+            }
+            s.colour.resize(std::size_t(s.width) * used);
+            s.cover.resize(std::size_t(s.width) * used);
+            s.height = used;
+        }
+    }
+
     // A frame's record: its picture's rectangle around the sprite's centre and its place on a sheet.
     table_art::SPRITE_FRAME frame_record(table_art::SPRITE_DESCRIPTION& sprite, const PICTURE& p, PLACED at, float value,
                                          double centre_x, double centre_y) {
