@@ -29,6 +29,9 @@ function(quorvex_area_tests name dir)
   endif()
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # In a batch each test file is an included file, and GCC warns of a TEST_F whose fixture sits in
+  # an unnamed namespace as it would of a header's class seen by several units: here one sees it.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock quorvex_warnings)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   quorvex_test_options(${name})

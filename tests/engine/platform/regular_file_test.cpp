@@ -74,7 +74,9 @@ TEST(RegularFile, RefusesAFolderAndANamedPipeAtOnceByName) {
         EXPECT_EQ(opened, nullptr) << mode;
         if (opened != nullptr && opened != reinterpret_cast<FILE*>(1)) std::fclose(opened);
         // With no reader a pipe can't even be opened for writing; the others are named in the log.
-        if (mode[0] == 'r') EXPECT_NE(logged.find(pipe), std::string::npos) << mode << logged;
+        if (mode[0] == 'r') {
+            EXPECT_NE(logged.find(pipe), std::string::npos) << mode << logged;
+        }
     }
     // A writer may still be pointed at a device.
     FILE* device = q2d::platform::openRegularFile("/dev/null", "wb");

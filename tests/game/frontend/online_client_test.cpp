@@ -165,7 +165,9 @@ TEST_F(OnlineClient, ASignInWhoseTokenCannotBeStoredKeepsNothing) {
         login_sign_out();
         delegate.failed.clear();
         delegate.succeeded = 0;
-        if (c.token_path_blocked) ASSERT_TRUE(std::filesystem::create_directories(token_path + "/in_the_way"));
+        if (c.token_path_blocked) {
+            ASSERT_TRUE(std::filesystem::create_directories(token_path + "/in_the_way"));
+        }
         const std::string token(c.token_size, 'k');
         server()->override("getlicence.php", R"({"json": {"result": 0, "user_id": 42, "username": "tester", "token": ")" +
                                                  token + R"(", "email": "tester@example.com"}})");

@@ -73,7 +73,9 @@ TEST_F(AppDelegateTest, TheLaunchConfiguresTheEngineAndStartsTheGameSystemsInOrd
     // Vertical sync as the settings say.
     ASSERT_EQ(backend->count("setSwapInterval"), 1);
     for (const auto& call : backend->calls) {
-        if (call.name == "setSwapInterval") EXPECT_EQ(call.values, std::vector<int>{1});
+        if (call.name == "setSwapInterval") {
+            EXPECT_EQ(call.values, std::vector<int>{1});
+        }
     }
 
     // The screen is the monitor's (the headless desktop), not the window's.
