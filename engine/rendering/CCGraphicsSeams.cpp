@@ -44,7 +44,9 @@ void ccInstallGraphicsSeams() {
             ccGL().Disable(GL_DEPTH_TEST);
         }
     };
-    graphics.clearBuffers = [] { ccGL().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); };
+    // The stencil goes with the depth: on a packed depth-stencil buffer a depth-only clear has to
+    // keep each pixel's stencil byte, which a software renderer does pixel by pixel every frame.
+    graphics.clearBuffers = [] { ccGL().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); };
     graphics.projectionMatrixChanged = [] { ccSetProjectionMatrixDirty(); };
     graphics.invalidateStateCache = [] { ccGLInvalidateStateCache(); };
     graphics.setDefaultAlphaPixelFormat = [](int pixelFormat) {
