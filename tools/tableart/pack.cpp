@@ -301,14 +301,9 @@ public:
                 if (error.empty() && make_folders(folder)) {
                     if (halve) {
                         const auto texel = [&p](int x, int y) { return x < p.width && y < p.height ? p.colour(x, y) : COLOUR{}; };
-                        const auto mean = [this](double a, double b, double c, double d) {
-                            if (hdr) return (a + b + c + d) / 4.0;
-                            return srgb_to_linear((linear_to_srgb(a) + linear_to_srgb(b) + linear_to_srgb(c) + linear_to_srgb(d)) / 4.0);
-                        };
-                        const auto half = [&texel, &mean](int x, int y) {
-                            const COLOUR a = texel(2 * x, 2 * y), b = texel(2 * x + 1, 2 * y);
-                            const COLOUR c = texel(2 * x, 2 * y + 1), d = texel(2 * x + 1, 2 * y + 1);
-                            return COLOUR{float(mean(a.r, b.r, c.r, d.r)), float(mean(a.g, b.g, c.g, d.g)), float(mean(a.b, b.b, c.b, d.b))};
+                        const auto half = [this, &texel](int x, int y) {
+                            return mean_of_four(texel(2 * x, 2 * y), texel(2 * x + 1, 2 * y), texel(2 * x, 2 * y + 1),
+                                                texel(2 * x + 1, 2 * y + 1));
                         };
                         encoded = encode_texels(s.width / 2, s.height / 2, alpha, hdr, half, nullptr, file, error, threads);
                     } else {
@@ -526,10 +521,19 @@ public:
         }
     }
 
-    // The sheet at half its width and height, each texel the mean of four. A low-dynamic-range
-    // sheet is drawn as its encoded values, so those are averaged (a sheet and its "_negative"
-    // twin then still differ by the mean of their differences); a high-dynamic-range one holds
-    // linear light. Its frames' coordinates are fractions of the sheet and stand as they are.
+    // The mean of four texels for a picture drawn at half size. A low-dynamic-range sheet is drawn
+    // as its encoded values, so those are averaged; a high-dynamic-range one holds linear light.
+    COLOUR mean_of_four(const COLOUR& a, const COLOUR& b, const COLOUR& c, const COLOUR& d) const {
+        const auto mean = [this](double p, double q, double r, double t) {
+            if (hdr) return (p + q + r + t) / 4.0;
+            return srgb_to_linear((linear_to_srgb(p) + linear_to_srgb(q) + linear_to_srgb(r) + linear_to_srgb(t)) / 4.0);
+        };
+        return COLOUR{float(mean(a.r, b.r, c.r, d.r)), float(mean(a.g, b.g, c.g, d.g)), float(mean(a.b, b.b, c.b, d.b))};
+    }
+
+    // The sheet at half its width and height, each texel the mean of four (a sheet and its
+    // "_negative" twin then still differ by the mean of their differences). Its frames'
+    // coordinates are fractions of the sheet and stand as they are.
     SHEET halved(const SHEET& s) const {
         SHEET h;
         h.name = s.name;
@@ -539,20 +543,13 @@ public:
         h.height = std::max(1, s.height / 2);
         h.colour.assign(std::size_t(h.width) * h.height, COLOUR{});
         h.cover.assign(h.colour.size(), 0.0f);
-        const auto mean = [this](double a, double b, double c, double d) {
-            if (hdr) return (a + b + c + d) / 4.0;
-            return srgb_to_linear((linear_to_srgb(a) + linear_to_srgb(b) + linear_to_srgb(c) + linear_to_srgb(d)) / 4.0);
-        };
         for (int y = 0; y < h.height; ++y) {
             for (int x = 0; x < h.width; ++x) {
                 const int x0 = std::min(2 * x, s.width - 1), x1 = std::min(2 * x + 1, s.width - 1);
                 const int y0 = std::min(2 * y, s.height - 1), y1 = std::min(2 * y + 1, s.height - 1);
                 const std::size_t a = std::size_t(y0) * s.width + x0, b = std::size_t(y0) * s.width + x1;
                 const std::size_t c = std::size_t(y1) * s.width + x0, d = std::size_t(y1) * s.width + x1;
-                COLOUR& out = h.colour[std::size_t(y) * h.width + x];
-                out.r = float(mean(s.colour[a].r, s.colour[b].r, s.colour[c].r, s.colour[d].r));
-                out.g = float(mean(s.colour[a].g, s.colour[b].g, s.colour[c].g, s.colour[d].g));
-                out.b = float(mean(s.colour[a].b, s.colour[b].b, s.colour[c].b, s.colour[d].b));
+                h.colour[std::size_t(y) * h.width + x] = mean_of_four(s.colour[a], s.colour[b], s.colour[c], s.colour[d]);
                 if (!s.cover.empty()) h.cover[std::size_t(y) * h.width + x] = (s.cover[a] + s.cover[b] + s.cover[c] + s.cover[d]) / 4.0f;
             }
         }
