@@ -156,7 +156,7 @@ struct AIM {
 const AIM aims[] = {
     {"LeftFlipperRightRamp", FLIPPER_LOWER_LEFT, SWITCH_RIGHT_RAMP_EXIT, 50},
     {"LeftFlipperRightOrbit", FLIPPER_LOWER_LEFT, SWITCH_RIGHT_ORBIT_HIGH, 50},
-    {"RightFlipperLeftRamp", FLIPPER_LOWER_RIGHT, SWITCH_LEFT_RAMP_EXIT, 30},
+    {"RightFlipperLeftRamp", FLIPPER_LOWER_RIGHT, SWITCH_LEFT_RAMP_EXIT, 34},
     {"RightFlipperTopRamp", FLIPPER_LOWER_RIGHT, SWITCH_TOP_RAMP_EXIT, 50},
     {"RightFlipperLeftOrbit", FLIPPER_LOWER_RIGHT, SWITCH_LEFT_ORBIT_HIGH, 28},
     {"RightFlipperMiddleOrbit", FLIPPER_LOWER_RIGHT, SWITCH_SPINNER, 18},
