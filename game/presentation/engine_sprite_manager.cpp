@@ -214,21 +214,30 @@ void ENGINE_SPRITE_MANAGER::visit() {
 
 void ENGINE_SPRITE_MANAGER::set_back_layer_cached(bool cached) {
     back_layer_cached = cached;
-    back_layer_dirty = true;
+    back_layer_dirty = kept_back_dirty = true;
     if (!cached) release_back_layer_cache();
 }
 
 void ENGINE_SPRITE_MANAGER::release_back_layer_cache() {
+    release_back_layer_texture();
+    release_kept_picture();
+}
+
+void ENGINE_SPRITE_MANAGER::release_back_layer_texture() {
     if (back_layer_framebuffer != 0) ccGL().DeleteFramebuffers(1, &back_layer_framebuffer);
     if (back_layer_texture != 0) ccGLDeleteTexture(back_layer_texture);
-    if (kept_framebuffer != 0) ccGL().DeleteFramebuffers(1, &kept_framebuffer);
-    if (kept_texture != 0) ccGLDeleteTexture(kept_texture);
     back_layer_framebuffer = 0;
     back_layer_texture = 0;
+    std::fill(std::begin(back_layer_view), std::end(back_layer_view), 0);
+}
+
+void ENGINE_SPRITE_MANAGER::release_kept_picture() {
+    if (kept_framebuffer != 0) ccGL().DeleteFramebuffers(1, &kept_framebuffer);
+    if (kept_texture != 0) ccGLDeleteTexture(kept_texture);
     kept_framebuffer = 0;
     kept_texture = 0;
     kept_valid = false;
-    std::fill(std::begin(back_layer_view), std::end(back_layer_view), 0);
+    std::fill(std::begin(kept_view), std::end(kept_view), 0);
 }
 
 namespace {
@@ -297,7 +306,7 @@ bool ENGINE_SPRITE_MANAGER::update_back_layer(const int view[4], int screen, con
     const bool resized =
         width != back_layer_view[0] + back_layer_view[2] || height != back_layer_view[1] + back_layer_view[3];
     if (resized || back_layer_framebuffer == 0) {
-        release_back_layer_cache();
+        release_back_layer_texture();
         if (!make_window_texture(width, height, unsigned(screen), &back_layer_texture, &back_layer_framebuffer)) {
             CCLog("Sprite manager: no texture to keep the back layer in; it is drawn every frame");
             set_back_layer_cached(false);
@@ -388,17 +397,15 @@ void ENGINE_SPRITE_MANAGER::gather_damage(const int view[4]) {
 
 bool ENGINE_SPRITE_MANAGER::visit_kept_picture() {
     int view[4] = {};
+    ccGL().GetIntegerv(GL_VIEWPORT, view);
+    if (view[2] <= 0 || view[3] <= 0) return false;
     unsigned screen = 0;
-    bool back_redrawn = false;
-    if (!update_back_layer_for_window(view, &screen, &back_redrawn)) return false;
+    ccGLGetDrawFramebufferBinding(&screen);
+    float place[36];
+    read_place(place);
     const int width = view[0] + view[2], height = view[1] + view[3];
-    if (kept_framebuffer == 0) {
-        if (!make_window_texture(width, height, screen, &kept_texture, &kept_framebuffer)) {
-            // The back layer alone is kept.
-            return false;
-        }
-        kept_valid = false;
-    }
+    if (kept_framebuffer != 0 && (width != kept_view[0] + kept_view[2] || height != kept_view[1] + kept_view[3]))
+        release_kept_picture();
 
     gather_damage(view);
     const bool same_nodes = std::equal(current_nodes.begin(), current_nodes.end(), kept_nodes.begin(),
@@ -416,7 +423,16 @@ bool ENGINE_SPRITE_MANAGER::visit_kept_picture() {
         kept_valid = false;
         return false;
     }
-    if (back_redrawn || !kept_valid || !same_nodes) damage.add_everything();
+    if (kept_framebuffer == 0) {
+        if (!make_window_texture(width, height, screen, &kept_texture, &kept_framebuffer)) {
+            // The back layer alone is kept.
+            return false;
+        }
+        kept_valid = false;
+    }
+    const bool moved = !std::equal(place, place + 36, std::begin(kept_place)) ||
+                       !std::equal(view, view + 4, std::begin(kept_view));
+    if (kept_back_dirty || moved || !kept_valid || !same_nodes) damage.add_everything();
 
     kept_pixels_drawn = 0;
     const bool scissor = ccGL().IsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
@@ -427,6 +443,7 @@ bool ENGINE_SPRITE_MANAGER::visit_kept_picture() {
         // 2 * view[1] + view[3] - 1 - y of the texture.
         const int flip = 2 * view[1] + view[3];
         const int boxes = damage.covers_everything() ? 1 : (damage.merge(4), damage.count());
+        const int back = get_layer_count() - 1;
         push_upside_down_projection();
         for (int b = 0; b < boxes; ++b) {
             int left = view[0], bottom = view[1], right = width, top = height;
@@ -440,11 +457,12 @@ bool ENGINE_SPRITE_MANAGER::visit_kept_picture() {
             kept_pixels_drawn += (long long)(right - left) * (top - bottom);
             ccGL().Enable(GL_SCISSOR_TEST);
             ccGL().Scissor(left, bottom, right - left, top - bottom);
-            // The back layer under the box, then every layer in front of it over it.
-            ccGLBindReadFramebuffer(back_layer_framebuffer);
-            ccGLBindDrawFramebuffer(kept_framebuffer);
-            ccGL().BlitFramebuffer(left, bottom, right, top, left, bottom, right, top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            // The back layer in the box over the window's clear colour, as it would be on the
+            // screen, then every layer in front of it over it.
             ccGLBindFramebuffer(kept_framebuffer);
+            ccGL().Clear(GL_COLOR_BUFFER_BIT);
+            sprite_layers[std::size_t(back)]->visit();
+            batch_layers[std::size_t(back)]->visit();
             // The nodes that draw in the box, in their layers' order and places.
             const KEPT_PICTURE_DAMAGE::BOX window_box =
                 damage.covers_everything() ? KEPT_PICTURE_DAMAGE::BOX{left, bottom, right, top} : damage.box(b);
@@ -471,6 +489,9 @@ bool ENGINE_SPRITE_MANAGER::visit_kept_picture() {
             ccGL().Disable(GL_SCISSOR_TEST);
         }
         kept_valid = true;
+        kept_back_dirty = false;
+        std::copy(place, place + 36, std::begin(kept_place));
+        std::copy(view, view + 4, std::begin(kept_view));
     }
     ccGLBindReadFramebuffer(kept_framebuffer);
     ccGLBindDrawFramebuffer(screen);

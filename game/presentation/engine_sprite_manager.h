@@ -108,12 +108,15 @@ public:
     // the place (matrices, viewport, clear colour) is checked every frame. The layer is taken to lie
     // over the window as the current clear colour left it.
     void set_back_layer_cached(bool cached);
-    void back_layer_changed() { back_layer_dirty = true; }
+    void back_layer_changed() { back_layer_dirty = kept_back_dirty = true; }
     bool is_back_layer_cached() const { return back_layer_cached; }
-    // With the back layer cached, the whole picture of the layers is kept in a second texture
-    // too, and each frame only the rectangles where a node's drawing changed are drawn again
-    // (all of it when a node cannot say, the set of nodes or the place changes), then the picture
-    // is copied to the screen. A frame that changes nothing costs one copy.
+    // With the back layer cached and every node of the layers able to say where its drawing
+    // changed, the whole picture of the layers is kept instead, in a texture of the same kind:
+    // each frame only the rectangles where a node's drawing changed are drawn again, back layer
+    // first (all of it when the back layer, the set of nodes or the place changes), then the
+    // picture is copied to the screen. A frame that changes nothing costs one copy. Each texture
+    // is made when a frame first needs it, so the back layer's own only exists where a node
+    // cannot say (the frames that draw the layers the usual way).
     // Pixels drawn again by the last frame: for tests and statistics.
     long long get_kept_picture_pixels_drawn() const { return kept_pixels_drawn; }
 
@@ -131,6 +134,8 @@ private:
     bool visit_kept_picture();
     void gather_damage(const int view[4]);
     void release_back_layer_cache();
+    void release_back_layer_texture();
+    void release_kept_picture();
 
     std::vector<q2d::CCNode*> sprite_layers;
     std::vector<q2d::CCNode*> batch_layers;
@@ -149,6 +154,9 @@ private:
     unsigned kept_framebuffer = 0;
     unsigned kept_texture = 0;
     bool kept_valid = false;
+    bool kept_back_dirty = true;  // the back layer changed since the kept picture drew it
+    int kept_view[4] = {};
+    float kept_place[36] = {};
     KEPT_PICTURE_DAMAGE damage;
     // The layers' nodes, front layers' last, as the kept picture last drew them.
     struct KEPT_NODE {

@@ -1117,6 +1117,10 @@ TEST_P(TableRendererTest, DrawingTheTableAllocatesNothingOnceTheTableIsUp) {
     };
     renderer_->update(1.0f / 60.0f);
     draw();
+    // The first frame that draws the kept picture again in part clears under a scissor, for
+    // which the GL driver builds a program of its own once.
+    renderer_->update(1.0f / 60.0f);
+    draw();
     renderer_->update(1.0f / 60.0f);
     allocation_counter::start();
     draw();
