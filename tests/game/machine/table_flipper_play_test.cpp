@@ -159,7 +159,7 @@ const AIM aims[] = {
     {"RightFlipperLeftRamp", FLIPPER_LOWER_RIGHT, SWITCH_LEFT_RAMP_EXIT, 34},
     {"RightFlipperTopRamp", FLIPPER_LOWER_RIGHT, SWITCH_TOP_RAMP_EXIT, 50},
     {"RightFlipperLeftOrbit", FLIPPER_LOWER_RIGHT, SWITCH_LEFT_ORBIT_HIGH, 28},
-    {"RightFlipperMiddleOrbit", FLIPPER_LOWER_RIGHT, SWITCH_SPINNER, 18},
+    {"RightFlipperMiddleOrbit", FLIPPER_LOWER_RIGHT, SWITCH_SPINNER, 21},
 };
 
 class AimFromAHeldBall : public TableFlipperPlay, public ::testing::WithParamInterface<AIM> {};
