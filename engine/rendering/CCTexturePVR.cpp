@@ -128,6 +128,25 @@ const V3Format* findV3Format(uint32_t low, uint32_t high) {
 
 bool isPowerOfTwo(unsigned int value) { return value != 0 && (value & (value - 1)) == 0; }
 
+// 16-bit RGB has no sRGB format: under the sRGB switch such texels go up as sRGB8, each channel
+// widened to 8 bits on the way, so that they are decoded as the sRGB values they are.
+bool widensToSRGB8(const ccPVRPixelFormatInfo& row) {
+    return s_bPVRsRGB != 0 && row.ccPixelFormat == kCCTexture2DPixelFormat_RGB565;
+}
+
+// Texels of 5, 6 and 5 bits (16-bit words, little-endian) as three bytes each.
+void widenRGB565(const unsigned char* texels, size_t count, std::vector<unsigned char>* out) {
+    out->resize(count * 3);
+    unsigned char* to = out->data();
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned int v = static_cast<unsigned int>(texels[2 * i]) | static_cast<unsigned int>(texels[2 * i + 1]) << 8;
+        const unsigned int r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+        *to++ = static_cast<unsigned char>((r * 255 + 15) / 31);
+        *to++ = static_cast<unsigned char>((g * 255 + 31) / 63);
+        *to++ = static_cast<unsigned char>((b * 255 + 15) / 31);
+    }
+}
+
 // The formats a row is uploaded with under the sRGB switch, and with ETC1 data handed over as
 // ETC2 where the driver refuses the ETC1 name (ETC2 decodes ETC1 blocks alike).
 void uploadFormats(const ccPVRPixelFormatInfo& row, unsigned int* internalFormat, unsigned int* sizedFormat,
@@ -135,7 +154,9 @@ void uploadFormats(const ccPVRPixelFormatInfo& row, unsigned int* internalFormat
     *internalFormat = row.internalFormat;
     *sizedFormat = row.sizedInternalFormat;
     *pixelFormat = row.format;
-    if (s_bPVRsRGB != 0) {
+    if (widensToSRGB8(row)) {
+        CCTexture2D::getSRGBFormat(kCCTexture2DPixelFormat_RGB888, internalFormat, sizedFormat, pixelFormat);
+    } else if (s_bPVRsRGB != 0) {
         if (row.compressed) {
             *sizedFormat = static_cast<unsigned int>(CCTexture2D::getSRGBCompressedInternalFormat(*sizedFormat));
             *internalFormat = *sizedFormat;
@@ -310,16 +331,19 @@ bool CCTexturePVR::uploadLevelInStrips(std::FILE* file, uint64_t start) {
         ccGL().TexImage2D(GL_TEXTURE_2D, 0, static_cast<int>(internalFormat), width, height, 0, pixelFormat, row.type,
                           nullptr);
     }
+    const bool widen = widensToSRGB8(row);
     const uint64_t rowBytes = static_cast<uint64_t>(m_uWidth) * row.bpp / 8;
     const uint64_t rowsPerStrip = std::max<uint64_t>(1, CC_PVR_STRIP_BYTES / rowBytes);
     std::vector<unsigned char> strip(static_cast<size_t>(std::min<uint64_t>(rowsPerStrip, m_uHeight) * rowBytes));
+    std::vector<unsigned char> wide;
     bool read = std::fseek(file, static_cast<long>(start), SEEK_SET) == 0;
     for (uint64_t y = 0; read && y < m_uHeight; y += rowsPerStrip) {
         const uint64_t rows = std::min<uint64_t>(rowsPerStrip, m_uHeight - y);
         read = std::fread(strip.data(), 1, static_cast<size_t>(rows * rowBytes), file) == rows * rowBytes;
         if (read) {
+            if (widen) widenRGB565(strip.data(), static_cast<size_t>(rows * m_uWidth), &wide);
             ccGL().TexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<int>(y), width, static_cast<int>(rows), pixelFormat,
-                                 row.type, strip.data());
+                                 widen ? GL_UNSIGNED_BYTE : row.type, widen ? wide.data() : strip.data());
         }
     }
     if (!read) {
@@ -599,8 +623,10 @@ bool CCTexturePVR::uploadLevels() {
     unsigned int sizedFormat = 0;
     unsigned int pixelFormat = 0;
     uploadFormats(row, &internalFormat, &sizedFormat, &pixelFormat);
-    const unsigned int pixelType = row.type;
+    const bool widen = widensToSRGB8(row);
+    const unsigned int pixelType = widen ? GL_UNSIGNED_BYTE : row.type;
     const bool compressed = row.compressed;
+    std::vector<unsigned char> wide;
 
     // An error left by earlier code must not count against this upload.
     for (int i = 0; i < 32 && ccGL().GetError() != GL_NO_ERROR; ++i) {
@@ -618,19 +644,24 @@ bool CCTexturePVR::uploadLevels() {
         const int w = static_cast<int>(width);
         const int h = static_cast<int>(height);
         const int len = static_cast<int>(mipmap.len);
+        const unsigned char* texels = mipmap.address;
+        if (widen) {
+            widenRGB565(mipmap.address, static_cast<size_t>(width) * height, &wide);
+            texels = wide.data();
+        }
         if (useStorage) {
             if (compressed) {
                 ccGL().CompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<int>(level), 0, 0, w, h, sizedFormat, len,
                                                mipmap.address);
             } else {
                 ccGL().TexSubImage2D(GL_TEXTURE_2D, static_cast<int>(level), 0, 0, w, h, pixelFormat, pixelType,
-                                     mipmap.address);
+                                     texels);
             }
         } else if (compressed) {
             ccGL().CompressedTexImage2D(m_uTarget, static_cast<int>(level), sizedFormat, w, h, 0, len, mipmap.address);
         } else {
             ccGL().TexImage2D(m_uTarget, static_cast<int>(level), static_cast<int>(internalFormat), w, h, 0, pixelFormat,
-                              pixelType, mipmap.address);
+                              pixelType, texels);
         }
 
         if (level > 0 && (width != height || !isPowerOfTwo(width))) {

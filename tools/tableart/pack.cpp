@@ -113,13 +113,29 @@ void for_rows(int rows, int threads, F&& work) {
     for (std::thread& w : workers) w.join();
 }
 
-// Encodes texels given by a function (linear colour and coverage per texel, rows top first).
+// An encoded channel (0 to 1) in `top` + 1 steps, ordered-dithered by the texel's place in a 4 by
+// 4 pattern: over the pattern the steps average to the value, with no banding and nothing random,
+// so the same picture always gives the same texels. Black stays black and white white.
+unsigned dithered(double encoded, unsigned top, int x, int y) {
+    static const unsigned char bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const double threshold = (bayer[y & 3][x & 3] + 0.5) / 16.0;
+    return unsigned(std::min(double(top), std::floor(std::clamp(encoded, 0.0, 1.0) * top + threshold)));
+}
+
+// Encodes texels given by a function (linear colour and coverage per texel, rows top first). With
+// `rgb565`, opaque low-dynamic-range texels take 16 bits (dithered), which the driver keeps at
+// half the size of 8 bits a channel.
 bool encode_texels(int width, int height, bool alpha, bool hdr, const std::function<COLOUR(int, int)>& colour,
-                   const std::function<float(int, int)>& cover, BYTES& file, std::string& error, int threads = 1) {
+                   const std::function<float(int, int)>& cover, BYTES& file, std::string& error, int threads = 1,
+                   bool rgb565 = false) {
     const std::size_t n = std::size_t(width) * height;
     table_art::PVR3_FORMAT format = table_art::PVR3_RGB888;
     std::size_t texel = 0;
-    if (!hdr) {
+    rgb565 = rgb565 && !hdr && !alpha;
+    if (rgb565) {
+        format = table_art::PVR3_RGB565;
+        texel = 2;
+    } else if (!hdr) {
         format = alpha ? table_art::PVR3_RGBA8888 : table_art::PVR3_RGB888;
         texel = alpha ? 4 : 3;
     } else {
@@ -132,7 +148,13 @@ bool encode_texels(int width, int height, bool alpha, bool hdr, const std::funct
         for (int x = 0; x < width; ++x) {
             const COLOUR c = colour(x, y);
             const float a = alpha && cover ? cover(x, y) : 1.0f;
-            if (!hdr) {
+            if (rgb565) {
+                const std::uint32_t v = dithered(linear_to_srgb(c.r), 31, x, y) << 11 |
+                                        dithered(linear_to_srgb(c.g), 63, x, y) << 5 |
+                                        dithered(linear_to_srgb(c.b), 31, x, y);
+                *out++ = std::uint8_t(v & 0xFF);
+                *out++ = std::uint8_t(v >> 8);
+            } else if (!hdr) {
                 *out++ = srgb8(c.r);
                 *out++ = srgb8(c.g);
                 *out++ = srgb8(c.b);
@@ -271,9 +293,10 @@ public:
     // Adds a sprite of frames (all the same rectangle); small pictures share sheets.
     // The sprite's rectangle is the first frame's unless given; each frame lies where its own is.
     // With `soft`, a picture large enough for a sheet of its own is written there at half its
-    // width and height (a quarter of the memory): for light that spreads wide and soft.
+    // width and height (a quarter of the memory): for light that spreads wide and soft. With
+    // `rgb565`, an opaque picture of its own sheet takes 16 bits a texel (see encode_texels).
     void add_sprite(const std::string& name, const std::vector<PICTURE>& frames, bool alpha, std::vector<float> values = {},
-                    const PICTURE* rectangle = nullptr, bool soft = false) {
+                    const PICTURE* rectangle = nullptr, bool soft = false, bool rgb565 = false) {
         table_art::SPRITE_DESCRIPTION sprite;
         sprite.name = name;
         const PICTURE& first = rectangle != nullptr ? *rectangle : frames.front();
@@ -307,7 +330,7 @@ public:
                         };
                         encoded = encode_texels(s.width / 2, s.height / 2, alpha, hdr, half, nullptr, file, error, threads);
                     } else {
-                        encoded = encode_texels(s.width, s.height, alpha, hdr, p.colour, p.cover, file, error, threads);
+                        encoded = encode_texels(s.width, s.height, alpha, hdr, p.colour, p.cover, file, error, threads, rgb565);
                     }
                 }
                 if (encoded) table_art::write_file(folder + "/" + s.name + ".pvr", file, &error);
@@ -1067,7 +1090,8 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
                     const double gi = gi_of_level(g, gi_levels);
                     frames.push_back(whole([&r, a, gi](int x, int y) { return lit(r, x, y, a, gi, 0, 0); }));
                 }
-                db.add_sprite(screen + "ambient_gi_" + std::to_string(level) + "_0", frames, false);
+                // The whole table's pictures, the largest textures the game holds: 16 bits a texel.
+                db.add_sprite(screen + "ambient_gi_" + std::to_string(level) + "_0", frames, false, {}, nullptr, false, true);
             }
         } else {
             db.add_sprite(screen + "ambient_0", {whole([&](int x, int y) { return r.groups[0].at(x, y); })}, false);

@@ -305,6 +305,39 @@ TEST_F(GLDriverTest, PvrFilesReadBackThroughTheDriver) {
     }
 }
 
+// The table's largest pictures are 16-bit RGB to halve what the driver keeps of them: it must keep
+// them at 16 bits, and under the sRGB switch (which 16 bits cannot follow) as sRGB8 with each value
+// widened.
+TEST_F(GLDriverTest, SixteenBitRgbStaysSixteenBitsAndWidensUnderTheSRGBSwitch) {
+    PvrV3Spec spec;
+    spec.format = kPvrRGB565;
+    spec.width = 2;
+    spec.data = {0x08, 0x84, 0x1F, 0xF8};  // (16, 32, 8) and (31, 0, 31) of (31, 63, 31)
+    PvrBytes file = makePvrV3(spec);
+    const auto bits = [](GLenum which) {
+        int size = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, which, &size);
+        return size;
+    };
+    q2d::CCTexturePVR* pvr = q2d::CCTexturePVR::createWithData(file.data(), long(file.size()), GL_TEXTURE_2D);
+    ASSERT_NE(pvr, nullptr);
+    q2d::ccGLBindTexture2D(pvr->getName());
+    EXPECT_EQ(bits(GL_TEXTURE_RED_SIZE), 5);
+    EXPECT_EQ(bits(GL_TEXTURE_GREEN_SIZE), 6);
+    EXPECT_EQ(bits(GL_TEXTURE_BLUE_SIZE), 5);
+
+    q2d::ccPVRSetsRGB(1);
+    pvr = q2d::CCTexturePVR::createWithData(file.data(), long(file.size()), GL_TEXTURE_2D);
+    ASSERT_NE(pvr, nullptr);
+    q2d::ccGLBindTexture2D(pvr->getName());
+    int internal = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+    EXPECT_EQ(internal, GL_SRGB8);
+    EXPECT_EQ(readTexture(pvr->getName(), GL_RGB, GL_UNSIGNED_BYTE, 6),
+              (std::vector<unsigned char>{132, 130, 66, 255, 0, 255}));
+    q2d::ccPVRSetsRGB(0);
+}
+
 TEST_F(GLDriverTest, CubeFacesGoIntoTheBoundCubeMap) {
     unsigned cube = 0;
     glGenTextures(1, &cube);

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -440,6 +441,86 @@ TEST_F(PvrTest, ALargeLevelGoesUpInStripsWithEveryPixelInPlace) {
             EXPECT_EQ(gl.named("TexImage2D")[0].arg(8), 0.0);
         }
     }
+}
+
+// 16-bit RGB has no sRGB format: under the sRGB switch its texels go up as sRGB8, each channel
+// widened to the nearest 8-bit value, both whole from memory and a strip at a time from a large
+// file. Without the switch they go up as they are.
+TEST_F(PvrTest, SixteenBitTexelsGoUpWidenedUnderTheSRGBSwitch) {
+    struct Upload {
+        unsigned type = 0;
+        std::vector<unsigned char> texels;  // the picture's rows, 3 bytes a texel when widened
+    };
+    static Upload upload;
+    const auto widened = [](const PvrBytes& words) {
+        std::vector<unsigned char> out;
+        for (size_t i = 0; i + 1 < words.size(); i += 2) {
+            const unsigned v = words[i] | unsigned(words[i + 1]) << 8;
+            out.push_back(static_cast<unsigned char>(std::lround((v >> 11) * 255.0 / 31.0)));
+            out.push_back(static_cast<unsigned char>(std::lround(((v >> 5) & 63) * 255.0 / 63.0)));
+            out.push_back(static_cast<unsigned char>(std::lround((v & 31) * 255.0 / 31.0)));
+        }
+        return out;
+    };
+
+    // White, black and (16, 32, 8) of (31, 63, 31).
+    PvrV3Spec small;
+    small.format = kPvrRGB565;
+    small.width = 3;
+    small.data = {0xFF, 0xFF, 0x00, 0x00, 0x08, 0x84};
+    gl.behaviour().TexImage2D = [](unsigned, int, int, int w, int h, int, unsigned, unsigned type, const void* pixels) {
+        upload.type = type;
+        const size_t bytes = size_t(w) * size_t(h) * (type == GL_UNSIGNED_BYTE ? 3 : 2);
+        const auto* p = static_cast<const unsigned char*>(pixels);
+        upload.texels.assign(p, p + bytes);
+    };
+    ASSERT_NE(load(makePvrV3(small)), nullptr);
+    ASSERT_EQ(uploads().size(), 1u);
+    EXPECT_EQ(uploads()[0].u(2), unsigned(GL_RGB));
+    EXPECT_EQ(upload.type, unsigned(GL_UNSIGNED_SHORT_5_6_5));
+    EXPECT_EQ(upload.texels, small.data);
+
+    q2d::ccPVRSetsRGB(1);
+    gl.clear();
+    ASSERT_NE(load(makePvrV3(small)), nullptr);
+    ASSERT_EQ(uploads().size(), 1u);
+    EXPECT_EQ(uploads()[0].u(2), unsigned(GL_SRGB8));
+    EXPECT_EQ(uploads()[0].u(6), unsigned(GL_RGB));
+    EXPECT_EQ(upload.type, unsigned(GL_UNSIGNED_BYTE));
+    EXPECT_EQ(upload.texels, (std::vector<unsigned char>{255, 255, 255, 0, 0, 0, 132, 130, 66}));
+    gl.behaviour().TexImage2D = q2d::ccGLHeadlessApi().TexImage2D;
+
+    // One row past a strip of 16-bit texels.
+    PvrV3Spec large;
+    large.format = kPvrRGB565;
+    large.width = 1024;
+    large.height = q2d::CC_PVR_STRIP_BYTES / (1024 * 2) + 1;
+    uint32_t state = 777;
+    for (size_t i = 0; i < size_t(large.width) * large.height * 2; ++i) {
+        state = state * 1103515245u + 12345u;
+        large.data.push_back(static_cast<unsigned char>(state >> 16));
+    }
+    const std::string path = files_.file("sixteen.pvr");
+    ASSERT_TRUE(writeBytes(path, makePvrV3(large)));
+    upload = Upload{};
+    upload.texels.assign(size_t(large.width) * large.height * 3, 0);
+    gl.clear();
+    gl.behaviour().TexSubImage2D = [](unsigned, int, int x, int y, int w, int h, unsigned, unsigned type,
+                                      const void* pixels) {
+        if (upload.type != 0 && upload.type != type) upload.type = ~0u;
+        else upload.type = type;
+        const size_t row = size_t(w) * 3;
+        if (type != GL_UNSIGNED_BYTE || x != 0 || y < 0 || size_t(y + h) * row > upload.texels.size()) return;
+        std::memcpy(upload.texels.data() + size_t(y) * row, pixels, size_t(h) * row);
+    };
+    q2d::CCTexture2D texture;
+    ASSERT_TRUE(texture.initWithPVRFile(path.c_str()));
+    gl.behaviour().TexSubImage2D = q2d::ccGLHeadlessApi().TexSubImage2D;
+    EXPECT_GT(gl.count("TexSubImage2D"), 1u);
+    ASSERT_EQ(gl.count("TexImage2D"), 1u);
+    EXPECT_EQ(gl.named("TexImage2D")[0].u(2), unsigned(GL_SRGB8));
+    EXPECT_EQ(upload.type, unsigned(GL_UNSIGNED_BYTE));
+    EXPECT_TRUE(upload.texels == widened(large.data)) << "a texel widened wrongly or out of place";
 }
 
 // A large file cut short in its level is refused by its header, as a small one is, before any

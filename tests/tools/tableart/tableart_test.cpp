@@ -179,6 +179,97 @@ TEST(TableArtPacks, TheSameInputsWriteTheSameBytes) {
     }
 }
 
+// The whole table's low-dynamic-range pictures are 16 bits a texel. Against the 8-bit playfield
+// image cut from the same picture (at the same scale): no texel off by more than a 16-bit step,
+// no shift of the picture's level, and dithered so that 4 by 4 texels keep the 8-bit mean (plain
+// rounding would leave steps there, the bands of a slow gradient).
+TEST(TableArtPacks, WholeTablePicturesAreSixteenBitsAndKeepTheirMeans) {
+    const tableart::SCENE& scene = table_scene();
+    quorvex_test::TempDir dir;
+    tableart::PACK_OPTIONS options;
+    options.folder = dir.path();
+    options.render.height = 200;  // large enough for sheets of their own
+    options.render.supersample = 1;
+    options.render.threads = 3;
+    options.playfield_divisor = 1;
+    std::string error;
+    ASSERT_TRUE(tableart::write_view_pack(scene, *tableart::find_view("low"), options, error)) << error;
+    struct PICTURE {
+        std::uint32_t format_high = 0;
+        int width = 0, height = 0;
+        std::vector<int> rgb;
+    };
+    const auto read_pvr = [](const std::string& bytes) {
+        PICTURE p;
+        const auto u32 = [&](std::size_t at) {
+            return std::uint32_t(std::uint8_t(bytes[at])) | std::uint32_t(std::uint8_t(bytes[at + 1])) << 8 |
+                   std::uint32_t(std::uint8_t(bytes[at + 2])) << 16 | std::uint32_t(std::uint8_t(bytes[at + 3])) << 24;
+        };
+        if (bytes.size() < 52) return p;
+        p.format_high = u32(12);
+        p.height = int(u32(24));
+        p.width = int(u32(28));
+        const std::size_t start = 52 + u32(48), n = std::size_t(p.width) * std::size_t(p.height);
+        const std::size_t texel = p.format_high == 0x00050605u ? 2 : 3;
+        if (bytes.size() < start + n * texel) return PICTURE{};
+        for (std::size_t i = 0; i < n; ++i) {
+            const char* t = bytes.data() + start + i * texel;
+            if (texel == 3) {
+                for (int c = 0; c < 3; ++c) p.rgb.push_back(std::uint8_t(t[c]));
+            } else {
+                const unsigned v = std::uint8_t(t[0]) | unsigned(std::uint8_t(t[1])) << 8;
+                p.rgb.push_back(int(std::lround((v >> 11) * 255.0 / 31.0)));
+                p.rgb.push_back(int(std::lround(((v >> 5) & 63) * 255.0 / 63.0)));
+                p.rgb.push_back(int(std::lround((v & 31) * 255.0 / 31.0)));
+            }
+        }
+        return p;
+    };
+    // The first sheets: each ambient level's pictures with the GI off and on.
+    for (int level : {0, 10}) {
+        for (int gi = 0; gi < 2; ++gi) {
+            SCOPED_TRACE("ambient level " + std::to_string(level) + ", GI frame " + std::to_string(gi));
+            const PICTURE sheet = read_pvr(read_text(dir.file("ldr/sprites/ldr_sheet_" + std::to_string(2 * level + gi) + ".pvr")));
+            const PICTURE exact = read_pvr(read_text(dir.file("textures/" + tableart::playfield_combination(level, gi, false))));
+            ASSERT_EQ(sheet.format_high, 0x00050605u) << "not 16-bit RGB";
+            ASSERT_EQ(exact.format_high, 0x00080808u);
+            ASSERT_FALSE(sheet.rgb.empty());
+            ASSERT_FALSE(exact.rgb.empty());
+            ASSERT_EQ(sheet.height, exact.height);
+            ASSERT_LE(exact.width, sheet.width);
+            const int x0 = (sheet.width - exact.width) / 2;
+            const auto at = [](const PICTURE& p, int x, int y, int c) { return p.rgb[(std::size_t(y) * p.width + x) * 3 + c]; };
+            double shift = 0, block_error = 0;
+            int worst = 0, blocks = 0;
+            for (int y = 0; y < exact.height; ++y) {
+                for (int x = 0; x < exact.width; ++x) {
+                    for (int c = 0; c < 3; ++c) {
+                        const int d = at(sheet, x0 + x, y, c) - at(exact, x, y, c);
+                        worst = std::max(worst, std::abs(d));
+                        shift += d;
+                    }
+                }
+            }
+            shift /= 3.0 * exact.width * exact.height;
+            // Blocks of the dither's 4 by 4 pattern on the sheet.
+            for (int by = 0; by + 4 <= exact.height; by += 4) {
+                for (int bx = (4 - x0 % 4) % 4; bx + 4 <= exact.width; bx += 4) {
+                    for (int c = 0; c < 3; ++c) {
+                        int sum = 0;
+                        for (int y = by; y < by + 4; ++y)
+                            for (int x = bx; x < bx + 4; ++x) sum += at(sheet, x0 + x, y, c) - at(exact, x, y, c);
+                        block_error += std::abs(sum) / 16.0;
+                        ++blocks;
+                    }
+                }
+            }
+            EXPECT_LE(worst, 9) << "a texel further than a 16-bit step from its value";
+            EXPECT_LT(std::fabs(shift), 0.5) << "the picture's level moved";
+            EXPECT_LT(block_error / blocks, 1.0) << "the 16-bit steps are not dithered away";
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
