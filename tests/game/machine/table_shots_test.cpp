@@ -146,7 +146,7 @@ const SHOT shots[] = {
     {"TargetW", 100, 240, 1.0, -15, 0, 200, {"'W'ARP"}},
     {"TargetA", 125, 430, 1.0, 0, 0, 200, {"W'A'RP"}},
     {"TargetR", 182, 430, 1.0, 0, 0, 200, {"WA'R'P"}},
-    {"TargetP", 205, 250, 1.0, 20, 0, 200, {"WAR'P'"}},
+    {"TargetP", 198, 250, 1.0, 20, 0, 200, {"WAR'P'"}},
     {"Rollovers", 221, 600, 0.2, 180, 0, 300, {"LEFT ROLLOVER"}},
     {"RightRollover", 249, 600, 0.2, 180, 0, 300, {"RIGHT ROLLOVER"}},
     // The scoops hold their ball until their eject fires, which sends it back down the table.
