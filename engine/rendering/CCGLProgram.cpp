@@ -140,11 +140,13 @@ void CCGLProgram::addAttribute(const char* attributeName, unsigned int index) {
 
 bool CCGLProgram::link() {
     ccGL().LinkProgram(m_uProgram);
-    if (m_uVertShader != 0) {
-        ccGL().DeleteShader(m_uVertShader);
-    }
-    if (m_uFragShader != 0) {
-        ccGL().DeleteShader(m_uFragShader);
+    // A shader still attached is only marked for deletion: the driver would keep its compiled
+    // form beside the linked program for as long as the program lives.
+    for (unsigned int shader : {m_uVertShader, m_uFragShader}) {
+        if (shader != 0) {
+            ccGL().DetachShader(m_uProgram, shader);
+            ccGL().DeleteShader(shader);
+        }
     }
     m_uVertShader = 0;
     m_uFragShader = 0;

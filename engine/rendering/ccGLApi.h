@@ -54,6 +54,7 @@ namespace q2d {
     X(void, DeleteTextures, (int n, const unsigned* textures), (n, textures))                                        \
     X(void, DepthFunc, (unsigned func), (func))                                                                      \
     X(void, DepthMask, (unsigned char flag), (flag))                                                                 \
+    X(void, DetachShader, (unsigned program, unsigned shader), (program, shader))                                    \
     X(void, Disable, (unsigned cap), (cap))                                                                          \
     X(void, DisableVertexAttribArray, (unsigned index), (index))                                                     \
     X(void, DrawArrays, (unsigned mode, int first, int count), (mode, first, count))                                 \

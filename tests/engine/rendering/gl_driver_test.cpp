@@ -88,6 +88,10 @@ TEST_F(GLDriverTest, EveryStandardProgramCompilesAndLinks) {
         EXPECT_EQ(linked, GL_TRUE) << name << ": " << (program->programLog() ? program->programLog() : "");
         EXPECT_NE(program->getBuiltinUniformLocation(q2d::CCGLProgram::kCCUniformMVPMatrix), -1) << name;
         EXPECT_EQ(glGetAttribLocation(program->getProgram(), "a_position"), 0) << name;
+        // Only the linked program is left: a shader still attached would live on beside it.
+        int attached = -1;
+        glGetProgramiv(program->getProgram(), GL_ATTACHED_SHADERS, &attached);
+        EXPECT_EQ(attached, 0) << name;
     }
     const unsigned textured = cache->programForKey(kCCShader_PositionTextureColor)->getProgram();
     EXPECT_EQ(glGetAttribLocation(textured, "a_color"), 1);
