@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include "engine/files/CCFileUtils.h"
+#include "engine/network/CCCurlLibrary.h"
 #include "engine/nodes/CCDirector.h"
 #include "engine/nodes/CCScheduler.h"
 #include "engine/platform/CCCommon.h"
@@ -113,7 +114,7 @@ size_t writeToFile(char* data, size_t size, size_t count, void* userdata) {
     FILE* file = response->getResponseDataFile();
     if (file == nullptr) {
         long status = 0;
-        curl_easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &status);
+        ccCurl()->easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &status);
         // An error page must never land in a partial file that a later resume continues.
         if (status != 200 && status != 206) return bytes;
 
@@ -226,10 +227,11 @@ CCHttpClient::CCHttpClient()
     std::memset(m_errorBuffer, 0, sizeof(m_errorBuffer));
     static_assert(sizeof(m_errorBuffer) >= CURL_ERROR_SIZE, "libcurl's error buffer size");
 
-    CURLcode code = curl_global_init(CURL_GLOBAL_ALL);
+    const CCCurlLibrary* curl = ccCurl();
+    CURLcode code = curl != nullptr ? curl->global_init(CURL_GLOBAL_ALL) : CURLE_FAILED_INIT;
     m_bCurlInitialised = code == CURLE_OK;
-    if (!m_bCurlInitialised) {
-        CCLog("curl_global_init failed: %s", curl_easy_strerror(code));
+    if (curl != nullptr && !m_bCurlInitialised) {
+        CCLog("curl_global_init failed: %s", curl->easy_strerror(code));
     }
 
     m_pScheduler = CCDirector::sharedDirector()->getScheduler();
@@ -237,7 +239,7 @@ CCHttpClient::CCHttpClient()
     m_pScheduler->scheduleSelector(schedule_selector(CCHttpClient::dispatchResponseCallbacks), this, 0.0f, false);
     m_pScheduler->pauseTarget(this);
 
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    const curl_version_info_data* info = curl != nullptr ? curl->version_info(CURLVERSION_NOW) : nullptr;
     CCLog("openssl version: %s", info != nullptr && info->ssl_version != nullptr ? info->ssl_version : "");
     CCLog("curl version: %s", info != nullptr && info->version != nullptr ? info->version : "");
 }
@@ -281,7 +283,7 @@ void CCHttpClient::shutDown() {
     m_nOutstandingRequests = 0;
 
     if (m_bCurlInitialised) {
-        curl_global_cleanup();
+        ccCurl()->global_cleanup();
         m_bCurlInitialised = false;
     }
 }
@@ -440,9 +442,11 @@ int CCHttpClient::performTransfer(HttpTransfer& transfer, long* responseCode) {
         }
     }
 
-    CURL* handle = curl_easy_init();
+    const CCCurlLibrary* curl = ccCurl();
+    CURL* handle = curl != nullptr ? curl->easy_init() : nullptr;
     if (handle == nullptr) {
-        std::strncpy(m_errorBuffer, "curl_easy_init failed", sizeof(m_errorBuffer) - 1);
+        std::strncpy(m_errorBuffer, curl != nullptr ? "curl_easy_init failed" : "libcurl cannot be loaded",
+                     sizeof(m_errorBuffer) - 1);
         return CURLE_FAILED_INIT;
     }
     transfer.handle = handle;
@@ -451,10 +455,10 @@ int CCHttpClient::performTransfer(HttpTransfer& transfer, long* responseCode) {
     // Any option libcurl refuses ends the transfer before it starts.
     bool accepted = true;
     auto setLong = [&](CURLoption option, long value) {
-        if (accepted && curl_easy_setopt(handle, option, value) != CURLE_OK) accepted = false;
+        if (accepted && curl->easy_setopt(handle, option, value) != CURLE_OK) accepted = false;
     };
     auto setPointer = [&](CURLoption option, const void* value) {
-        if (accepted && curl_easy_setopt(handle, option, value) != CURLE_OK) accepted = false;
+        if (accepted && curl->easy_setopt(handle, option, value) != CURLE_OK) accepted = false;
     };
 
     setPointer(CURLOPT_ERRORBUFFER, m_errorBuffer);
@@ -474,7 +478,7 @@ int CCHttpClient::performTransfer(HttpTransfer& transfer, long* responseCode) {
     const std::vector<std::string> headers = request->getHeaders();
     if (!headers.empty()) {
         for (const std::string& line : headers) {
-            curl_slist* extended = curl_slist_append(headerList, line.c_str());
+            curl_slist* extended = curl->slist_append(headerList, line.c_str());
             if (extended == nullptr) {
                 accepted = false;
                 break;
@@ -495,14 +499,14 @@ int CCHttpClient::performTransfer(HttpTransfer& transfer, long* responseCode) {
     WriteFunction bodyWriter = toFile ? &writeToFile : &writeToMemory;
     WriteFunction headerWriter = &writeHeader;
     curl_xferinfo_callback progress = &reportProgress;
-    if (accepted && curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, bodyWriter) != CURLE_OK) accepted = false;
+    if (accepted && curl->easy_setopt(handle, CURLOPT_WRITEFUNCTION, bodyWriter) != CURLE_OK) accepted = false;
     setPointer(CURLOPT_WRITEDATA, &transfer);
-    if (accepted && curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, headerWriter) != CURLE_OK) accepted = false;
+    if (accepted && curl->easy_setopt(handle, CURLOPT_HEADERFUNCTION, headerWriter) != CURLE_OK) accepted = false;
     setPointer(CURLOPT_HEADERDATA, &transfer);
     // Every method gets the progress function so that shut-down can end it; only a GET reports
     // progress and honours cancel.
     setLong(CURLOPT_NOPROGRESS, 0L);
-    if (accepted && curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, progress) != CURLE_OK) accepted = false;
+    if (accepted && curl->easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, progress) != CURLE_OK) accepted = false;
     setPointer(CURLOPT_XFERINFODATA, &transfer);
 
     // A POST body must never be a null pointer: libcurl would read it from standard input.
@@ -513,7 +517,7 @@ int CCHttpClient::performTransfer(HttpTransfer& transfer, long* responseCode) {
             setLong(CURLOPT_FOLLOWLOCATION, 1L);
             if (response->getResumeFromOffset() > 0) {
                 curl_off_t offset = static_cast<curl_off_t>(response->getResumeFromOffset());
-                if (accepted && curl_easy_setopt(handle, CURLOPT_RESUME_FROM_LARGE, offset) != CURLE_OK) {
+                if (accepted && curl->easy_setopt(handle, CURLOPT_RESUME_FROM_LARGE, offset) != CURLE_OK) {
                     accepted = false;
                 }
             }
@@ -538,16 +542,16 @@ int CCHttpClient::performTransfer(HttpTransfer& transfer, long* responseCode) {
 
     int code = CURLE_UNKNOWN_OPTION;
     if (accepted) {
-        code = curl_easy_perform(handle);
+        code = curl->easy_perform(handle);
         if (code == CURLE_OK) {
             long status = -1;
-            code = curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+            code = curl->easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
             if (code == CURLE_OK) *responseCode = status;
         }
     }
-    curl_easy_cleanup(handle);
+    curl->easy_cleanup(handle);
     transfer.handle = nullptr;
-    curl_slist_free_all(headerList);
+    curl->slist_free_all(headerList);
     return code;
 }
 
@@ -565,14 +569,15 @@ std::string CCHttpClient::getCacertFileLocation() {
 
 std::string CCHttpClient::getUrlEncodedString(const std::string& text) {
     if (text.size() > static_cast<size_t>(INT32_MAX)) return std::string();
-    CURL* handle = curl_easy_init();
+    const CCCurlLibrary* curl = ccCurl();
+    CURL* handle = curl != nullptr ? curl->easy_init() : nullptr;
     if (handle == nullptr) return std::string();
     std::string encoded;
-    if (char* escaped = curl_easy_escape(handle, text.data(), static_cast<int>(text.size()))) {
+    if (char* escaped = curl->easy_escape(handle, text.data(), static_cast<int>(text.size()))) {
         encoded = escaped;
-        curl_free(escaped);
+        curl->free_string(escaped);
     }
-    curl_easy_cleanup(handle);
+    curl->easy_cleanup(handle);
     return encoded;
 }
 
