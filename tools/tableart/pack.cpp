@@ -89,6 +89,7 @@ struct SHEET {
     int width = 0, height = 0;
     bool alpha = false;  // premultiplied colour with coverage; otherwise opaque or additive
     bool own = false;    // one picture's sheet, written as soon as it is drawn
+    bool rgb565 = false; // opaque, in low dynamic range 16 bits a texel (see encode_texels)
     std::vector<COLOUR> colour;
     std::vector<float> cover;
     // Shelf packing.
@@ -179,7 +180,7 @@ bool encode_texels(int width, int height, bool alpha, bool hdr, const std::funct
 bool encode_sheet(const SHEET& s, bool hdr, BYTES& file, std::string& error, int threads = 1) {
     return encode_texels(
         s.width, s.height, s.alpha, hdr, [&s](int x, int y) { return s.colour[std::size_t(y) * s.width + x]; },
-        [&s](int x, int y) { return s.cover[std::size_t(y) * s.width + x]; }, file, error, threads);
+        [&s](int x, int y) { return s.cover[std::size_t(y) * s.width + x]; }, file, error, threads, s.rgb565);
 }
 
 // The light a low-dynamic-range change of the ambient light (group 0) or the GI (group 1) is
@@ -352,8 +353,10 @@ public:
     // frames' sizes alone. The game folds an object's lights into the draw of its ambient picture,
     // sampling each light's first sheet where the ambient frame lies, so each light must hold every
     // frame, at the same place, on that one sheet; frames of the same sizes give the same places.
+    // That draw takes its coverage from the ambient picture alone: with `folded`, a light's sheet
+    // keeps no coverage and in low dynamic range takes 16 bits a texel.
     void add_object_sprite(const std::string& name, const std::vector<PICTURE>& frames, const std::vector<float>& values,
-                           const PICTURE& rectangle) {
+                           const PICTURE& rectangle, bool folded = false) {
         const int pad = 1;
         std::vector<PLACED> at(frames.size());
         int width = 64, height = 0;
@@ -380,7 +383,8 @@ public:
         }
         SHEET s;
         s.name = prefix + "_sheet_" + std::to_string(sheets.size());
-        s.alpha = true;
+        s.alpha = !folded;
+        s.rgb565 = folded;
         s.own = true;
         s.width = width;
         s.height = sheet_height;
@@ -1173,7 +1177,7 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
                         [&cover, &ff, b](int x, int y) { return cover[std::size_t(b[1] + y) * ff.width + b[0] + x]; }});
                     values.push_back(1.0f);  // each frame as bright as the object is
                 }
-                db.add_object_sprite(object_light_sprite(prefix, lights[li]), frames, values, whole_rect);
+                db.add_object_sprite(object_light_sprite(prefix, lights[li]), frames, values, whole_rect, lights[li].kind != 3);
             }
         };
         for (int fl = 0; fl < 3; ++fl) add_object(flipper_prefix(fl), flipper_lights[std::size_t(fl)], flippers[std::size_t(fl)]);

@@ -1,6 +1,7 @@
 // The check tool's sheet reader measures every header size against the file before using it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -15,11 +16,12 @@ void put_u32(Bytes& bytes, std::size_t at, std::uint32_t value) {
 }
 
 // A sheet whose header says width x height after `metadata` bytes, holding `texel_bytes` bytes.
-Bytes sheet(std::uint32_t width, std::uint32_t height, std::uint32_t metadata, std::size_t texel_bytes) {
+Bytes sheet(std::uint32_t width, std::uint32_t height, std::uint32_t metadata, std::size_t texel_bytes,
+            bool rgb565 = false) {
     Bytes bytes(52 + texel_bytes, 0);
     put_u32(bytes, 0, 0x03525650u);
-    put_u32(bytes, 8, 0x61626772u);
-    put_u32(bytes, 12, 0x08080808u);
+    put_u32(bytes, 8, rgb565 ? 0x00626772u : 0x61626772u);
+    put_u32(bytes, 12, rgb565 ? 0x00050605u : 0x08080808u);
     put_u32(bytes, 24, height);
     put_u32(bytes, 28, width);
     put_u32(bytes, 48, metadata);
@@ -35,6 +37,19 @@ TEST(RgbaSheet, ReadsASheetThatFitsToTheByte) {
     EXPECT_EQ(height, 2);
     ASSERT_EQ(texels.size(), 24u);
     EXPECT_EQ(texels.front(), 56);  // after the header and the metadata
+}
+
+// A 16-bit sheet reads as 8-bit RGBA: each channel widened to the nearest value, no coverage.
+TEST(RgbaSheet, ReadsASixteenBitSheetWidened) {
+    Bytes bytes = sheet(2, 1, 0, 4, true);
+    const unsigned char words[] = {0x08, 0x84, 0xFF, 0xFF};  // (16, 32, 8) and white
+    std::copy(words, words + 4, bytes.begin() + 52);
+    int width = 0, height = 0;
+    Bytes texels;
+    ASSERT_TRUE(tableart::parse_rgba_sheet(bytes, &width, &height, &texels));
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(texels, (Bytes{132, 130, 66, 0, 255, 255, 255, 0}));
+    EXPECT_FALSE(tableart::parse_rgba_sheet(sheet(2, 1, 0, 3, true), &width, &height, &texels)) << "a byte short";
 }
 
 TEST(RgbaSheet, RefusesEveryHeaderSizeTheFileCannotHold) {
