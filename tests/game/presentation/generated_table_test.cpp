@@ -849,7 +849,7 @@ TEST_P(HitTargetTest, AHitTargetKeepsItsFace) {
     struct FACE {
         float x, y;
     };
-    const FACE faces[] = {{82.0f, 300.5f}, {125.0f, 465.5f}, {182.0f, 465.5f}, {230.5f, 325.5f}};
+    const FACE faces[] = {{82.0f, 300.5f}, {125.0f, 465.5f}, {182.0f, 465.5f}, {221.1f, 318.0f}};
     constexpr float kPixel = 0.0019219129f;
     for (const FACE& face : faces) {
         // The window's pixels over the sticker at rest, and their mean colour at rest and hit.
