@@ -118,6 +118,7 @@ TEST_F(TableTraps, BallsPutDownPixelByPixelWherePlayLeftOneStillLeaveWithinTenSe
     static constexpr Area areas[] = {
         {"the top ramp hairpin's inner point", 2, 72, 586, 98, 602, false},
         {"the N-E-T drop bank, reset under the ball", 0, 154, 380, 196, 422, true},
+        {"the upper right flipper's tip and the guide before it", 0, 244, 280, 272, 308, false},
     };
     std::string resting;
     for (const Area& area : areas) {
