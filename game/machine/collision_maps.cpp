@@ -1,5 +1,6 @@
 #include "game/machine/collision_maps.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +29,9 @@ constexpr int32_t MAP_WIDTH_PX = COLLISION_MAP_COLUMNS * 8;
 constexpr int32_t MAP_BOTTOM_Y = COLLISION_MAP_TOP_Y - (COLLISION_MAP_ROWS * 8 - 1);
 constexpr int32_t DEVICE_PRESSED = 0x10000;
 constexpr int32_t GATE_CENTRE = 0x8000;
+// The spinner's speed: 25 bits, signed (1 px a tick is 2^24).
+constexpr int32_t SPINNER_VELOCITY_MAX = (1 << 24) - 1;
+constexpr int32_t SPINNER_VELOCITY_MIN = -(1 << 24);
 constexpr int32_t PATCH_HEADER_BYTES = 16;
 
 // The lock tube positions that the proximity test closes, in world units, with their devices.
@@ -242,7 +246,10 @@ void zone_press(int32_t n, int32_t zone) {
     case 38: {
         MECHANISM_DEVICE& spinner = mechanisms.devices[39];
         spinner.position = 0x200000;
-        spinner.velocity = static_cast<int32_t>(static_cast<uint32_t>(b.vy) << 7) >> 7;  // low 25 bits, signed
+        // The spinner's speed is a 25-bit signed value. Cutting the ball's speed down to its low
+        // bits would wrap a ball faster than 1 px a tick round to a slow or backward spin (a harder
+        // shot spinning less); held at the range's ends instead, a hard shot spins the most.
+        spinner.velocity = std::clamp(b.vy, SPINNER_VELOCITY_MIN, SPINNER_VELOCITY_MAX);
         break;
     }
     case 39: case 40: device_press(zone - 21); break;

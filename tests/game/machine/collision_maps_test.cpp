@@ -310,7 +310,7 @@ TEST_F(PhysicsTest, ZonesPressTheirDevices) {
     tick(1);
     EXPECT_EQ(mechanisms.devices[36].position, 0x10000);
 
-    // The spinner takes the ball's forward speed (its low 25 bits, signed).
+    // The spinner takes the ball's forward speed, held within its 25 bits.
     place(0, 70.0, 410.0, 0, 0.0, -0.5);
     tick(1);
     EXPECT_EQ(mechanisms.devices[39].position, 0x200000);
@@ -330,6 +330,43 @@ TEST_F(PhysicsTest, ZonesPressTheirDevices) {
     place(9, 70.0, 450.0, 0, -0.1, 0.0);
     tick(2);
     EXPECT_EQ(balls[9].state, BALL_TROUGH_10);
+}
+
+// The spinner's speed holds 25 bits (1 px a tick is 2^24). A faster ball must not wrap round to a
+// slow or backward spin: the harder the shot through it, the more it turns, up to its most.
+TEST_F(PhysicsTest, AHarderShotThroughTheSpinnerTurnsItAtLeastAsOften) {
+    start("zones");
+    const struct {
+        double up;            // px a tick
+        int32_t held_at;      // the spinner's speed when the ball's is past its range, else 0
+    } passes[] = {
+        {0.5, 0}, {0.99, 0}, {1.5, (1 << 24) - 1}, {3.0, (1 << 24) - 1}, {-1.5, -(1 << 24)},
+    };
+    int32_t closures_before = 0;
+    for (const auto& pass : passes) {
+        BALL_STATE& b = place(0, 70.0, 410.0, 0, 0.0, pass.up);
+        tick(1);
+        MECHANISM_DEVICE& spinner = mechanisms.devices[39];
+        EXPECT_EQ(spinner.velocity, pass.held_at != 0 ? pass.held_at : b.vy) << pass.up << " px a tick";
+        // The ball goes; the spinner turns on until it rests.
+        balls[0].state = BALL_TROUGH_10;
+        active_balls_build();
+        int32_t closures = 0;
+        bool closed = false;
+        for (int32_t t = 0; t < 10 * 1050; ++t) {
+            tick(1);
+            const bool now = spinner.position >= 0x200001 && spinner.position <= 0x5FFFFF;
+            if (now && !closed) ++closures;
+            closed = now;
+        }
+        if (pass.up > 0) {
+            EXPECT_GE(closures, closures_before) << pass.up << " px a tick";
+            closures_before = closures;
+        } else {
+            EXPECT_GE(closures, 15) << "a hard shot down through the spinner";
+        }
+    }
+    EXPECT_GE(closures_before, 15) << "a hard shot up through the spinner";
 }
 
 TEST_F(PhysicsTest, ADrainedBallReachesTheTroughAfter751StateSteps) {
