@@ -29,6 +29,23 @@ std::size_t texel_bytes(std::uint32_t low, std::uint32_t high) {
     return bits % 8 == 0 ? bits / 8 : 0;
 }
 
+bool is_power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// A software renderer (llvmpipe) builds the composing shader again for every mix of
+// power-of-two and other sizes among the pictures it samples at once: a cut that is a power of
+// two wide or high takes one more black texel where the picture has room for it.
+void widen_off_power_of_two(int* first, int* last, int limit) {
+    while (is_power_of_two(*last - *first + 1)) {
+        if (*last < limit - 1) {
+            ++*last;
+        } else if (*first > 0) {
+            --*first;
+        } else {
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 void LIT_CROP::mapping(float scale[2], float offset[2]) const {
@@ -68,6 +85,9 @@ bool lit_crop_pvr(const unsigned char* data, std::size_t size, LIT_CROP* out) {
         x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
         x1 = std::min(int(width) - 1, x1 + 1), y1 = std::min(int(height) - 1, y1 + 1);
     }
+    // Every texel outside the lit ones is black, so the cut may take more of them.
+    widen_off_power_of_two(&x0, &x1, int(width));
+    widen_off_power_of_two(&y0, &y1, int(height));
     out->x = x0;
     out->y = y0;
     out->width = x1 - x0 + 1;

@@ -2,7 +2,8 @@
 // A light's playfield picture is black but for the patch its light reaches. Cut to that patch (and
 // a black texel beyond it where there is room), it costs the driver a fraction of the memory, and
 // sampled through `LIT_CROP`'s mapping with the edge texels clamped it gives what the whole
-// picture gives: the same texels under the filter, black outside.
+// picture gives: the same texels under the filter, black outside. Where the picture has room,
+// the cut is neither a power of two wide nor high.
 #include <cstddef>
 #include <vector>
 

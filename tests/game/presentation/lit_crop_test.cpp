@@ -25,6 +25,8 @@ std::uint32_t crop_u32_at(const std::vector<unsigned char>& file, std::size_t at
            std::uint32_t(file[at + 3]) << 24;
 }
 
+// A cut that would be a power of two wide or high takes more black texels, on the far side while
+// there is room, else on the near side; a picture with no room keeps it.
 TEST(LitCrop, KeepsTheLitTexelsAndABlackBorderWhereThereIsRoom) {
     struct CASE {
         const char* what;
@@ -34,10 +36,12 @@ TEST(LitCrop, KeepsTheLitTexelsAndABlackBorderWhereThereIsRoom) {
     const CASE cases[] = {
         {"one texel inside", {{5, 4}}, 4, 3, 3, 3},
         {"a patch", {{3, 2}, {6, 5}}, 2, 1, 6, 6},
-        {"at the left and top edges", {{0, 0}, {2, 1}}, 0, 0, 4, 3},
-        {"at the right and bottom edges", {{9, 7}}, 8, 6, 2, 2},
-        {"corner to corner", {{0, 0}, {9, 7}}, 0, 0, 10, 8},
-        {"nothing lit", {}, 0, 0, 1, 1},
+        {"at the left and top edges: 4 wide becomes 5", {{0, 0}, {2, 1}}, 0, 0, 5, 3},
+        {"one texel short of 4 wide stays", {{0, 0}, {1, 1}}, 0, 0, 3, 3},
+        {"at the right and bottom edges: 2 by 2 grows back", {{9, 7}}, 7, 5, 3, 3},
+        {"8 wide becomes 9", {{1, 1}, {6, 1}}, 0, 0, 9, 3},
+        {"corner to corner: 8 high with no room", {{0, 0}, {9, 7}}, 0, 0, 10, 8},
+        {"nothing lit: 1 by 1 becomes 3 by 3", {}, 0, 0, 3, 3},
     };
     for (const CASE& c : cases) {
         const BYTES file = lit_picture(10, 8, c.lit);
