@@ -278,6 +278,8 @@ public:
             sheets.push_back(std::move(s));
             return PLACED{int(sheets.size() - 1), 0, 0};
         } else {
+            // The opaque pictures that share sheets are lights, added over the table: 16 bits do.
+            s.rgb565 = !alpha;
             s.width = std::max(256, std::min(max_side, shared_side));
             s.height = s.width;
             while (s.width < width + pad) s.width *= 2;
@@ -329,7 +331,7 @@ public:
                             return mean_of_four(texel(2 * x, 2 * y), texel(2 * x + 1, 2 * y), texel(2 * x, 2 * y + 1),
                                                 texel(2 * x + 1, 2 * y + 1));
                         };
-                        encoded = encode_texels(s.width / 2, s.height / 2, alpha, hdr, half, nullptr, file, error, threads);
+                        encoded = encode_texels(s.width / 2, s.height / 2, alpha, hdr, half, nullptr, file, error, threads, rgb565);
                     } else {
                         encoded = encode_texels(s.width, s.height, alpha, hdr, p.colour, p.cover, file, error, threads, rgb565);
                     }
@@ -1094,7 +1096,8 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
                     const double gi = gi_of_level(g, gi_levels);
                     frames.push_back(whole([&r, a, gi](int x, int y) { return lit(r, x, y, a, gi, 0, 0); }));
                 }
-                // The whole table's pictures, the largest textures the game holds: 16 bits a texel.
+                // The whole table's pictures, the largest textures the game holds, and the lights
+                // below: 16 bits a texel.
                 db.add_sprite(screen + "ambient_gi_" + std::to_string(level) + "_0", frames, false, {}, nullptr, false, true);
             }
         } else {
@@ -1118,14 +1121,14 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
             if (x1 <= x0) x0 = y0 = 0, x1 = y1 = 1;
             db.add_sprite(screen + misc_light_name(g) + "_0",
                           {DATABASE::PICTURE{x0, y0, x1 - x0, y1 - y0, [&image, x0, y0](int x, int y) { return image.at(x0 + x, y0 + y); }, nullptr}},
-                          false);
+                          false, {}, nullptr, false, true);
         }
         // Lamps: full-size lights with their glow, small lights the lens alone.
         for (int lamp = 0; lamp < 85; ++lamp) {
             if (*lamp_light_name(lamp) == '\0') continue;
             const LIGHT_IMAGE& l = r.lamps[std::size_t(lamp)];
             db.add_sprite("vorlaskin_screen_lightgroup_" + std::string(lamp_light_name(lamp)) + "_0",
-                          {light_picture(l, l.image, 1.0)}, false, {}, nullptr, true);
+                          {light_picture(l, l.image, 1.0)}, false, {}, nullptr, true, true);
         }
         for (int lamp = 0; lamp < 85; ++lamp) {
             if (*lamp_light_name(lamp) == '\0') continue;
@@ -1138,7 +1141,7 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         for (int f = 0; f < 8; ++f) {
             const LIGHT_IMAGE& l = r.flashers[std::size_t(f)];
             const std::string full = "vorlaskin_screen_lightgroup_" + std::string(flasher_light_name(f)) + "_0";
-            db.add_sprite(full, {light_picture(l, l.image, 0.8)}, false, {}, nullptr, true);
+            db.add_sprite(full, {light_picture(l, l.image, 0.8)}, false, {}, nullptr, true, true);
             db.alias("vorlaskin_screen_low_spec_lightgroup_" + std::string(flasher_light_name(f)) + "_0", full);
         }
         // The flippers and the moving parts: the object in each light, every frame, premultiplied
