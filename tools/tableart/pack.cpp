@@ -477,7 +477,11 @@ public:
         }
         SHEET s;
         s.name = prefix + "_sheet_" + std::to_string(sheets.size());
-        s.alpha = true;
+        // In low dynamic range the sheet and its twin are drawn over the same texels and cancel
+        // where nothing changes: they need no coverage and take 16 bits a texel, dithered alike,
+        // so that what does not change still cancels.
+        s.alpha = hdr;
+        s.rgb565 = !hdr;
         s.own = true;
         // Only the rows and columns the frames use.
         s.width = std::min(side, used_width);
@@ -568,6 +572,7 @@ public:
         h.name = s.name;
         h.alpha = s.alpha;
         h.own = s.own;
+        h.rgb565 = s.rgb565;
         h.width = std::max(1, s.width / 2);
         h.height = std::max(1, s.height / 2);
         h.colour.assign(std::size_t(h.width) * h.height, COLOUR{});
