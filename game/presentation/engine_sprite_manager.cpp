@@ -252,6 +252,15 @@ void read_place(float place[36]) {
     ccGL().GetFloatv(GL_COLOR_CLEAR_VALUE, place + 32);
 }
 
+// The current viewport, draw framebuffer and place; false when the viewport is empty.
+bool read_window(int view[4], unsigned* screen, float place[36]) {
+    ccGL().GetIntegerv(GL_VIEWPORT, view);
+    if (view[2] <= 0 || view[3] <= 0) return false;
+    ccGLGetDrawFramebufferBinding(screen);
+    read_place(place);
+    return true;
+}
+
 // A texture and framebuffer of the window's size in its byte order; false (nothing made) when the
 // driver refuses them.
 bool make_window_texture(int width, int height, unsigned screen, unsigned* texture, unsigned* framebuffer) {
@@ -298,8 +307,14 @@ void pop_projection() {
 
 }  // namespace
 
-bool ENGINE_SPRITE_MANAGER::update_back_layer(const int view[4], int screen, const float place[36], bool* redrawn) {
-    *redrawn = false;
+void ENGINE_SPRITE_MANAGER::draw_back_layer() {
+    ccGL().Clear(GL_COLOR_BUFFER_BIT);
+    const std::size_t back = std::size_t(get_layer_count() - 1);
+    sprite_layers[back]->visit();
+    batch_layers[back]->visit();
+}
+
+bool ENGINE_SPRITE_MANAGER::update_back_layer(const int view[4], unsigned screen, const float place[36]) {
     // The texture spans the viewport from the framebuffer's corner, so the layer lands in it where
     // it lands on the screen.
     const int width = view[0] + view[2], height = view[1] + view[3];
@@ -307,7 +322,7 @@ bool ENGINE_SPRITE_MANAGER::update_back_layer(const int view[4], int screen, con
         width != back_layer_view[0] + back_layer_view[2] || height != back_layer_view[1] + back_layer_view[3];
     if (resized || back_layer_framebuffer == 0) {
         release_back_layer_texture();
-        if (!make_window_texture(width, height, unsigned(screen), &back_layer_texture, &back_layer_framebuffer)) {
+        if (!make_window_texture(width, height, screen, &back_layer_texture, &back_layer_framebuffer)) {
             CCLog("Sprite manager: no texture to keep the back layer in; it is drawn every frame");
             set_back_layer_cached(false);
             return false;
@@ -319,35 +334,22 @@ bool ENGINE_SPRITE_MANAGER::update_back_layer(const int view[4], int screen, con
     if (back_layer_dirty || moved) {
         // Drawn over the window's clear colour, as it would be on the screen.
         ccGLBindFramebuffer(back_layer_framebuffer);
-        ccGL().Clear(GL_COLOR_BUFFER_BIT);
         push_upside_down_projection();
-        const int back = get_layer_count() - 1;
-        sprite_layers[std::size_t(back)]->visit();
-        batch_layers[std::size_t(back)]->visit();
+        draw_back_layer();
         pop_projection();
-        ccGLBindFramebuffer(unsigned(screen));
+        ccGLBindFramebuffer(screen);
         std::copy(place, place + 36, std::begin(back_layer_place));
         std::copy(view, view + 4, std::begin(back_layer_view));
         back_layer_dirty = false;
-        *redrawn = true;
     }
     return true;
-}
-
-bool ENGINE_SPRITE_MANAGER::update_back_layer_for_window(int view[4], unsigned* screen, bool* redrawn) {
-    ccGL().GetIntegerv(GL_VIEWPORT, view);
-    if (view[2] <= 0 || view[3] <= 0) return false;
-    ccGLGetDrawFramebufferBinding(screen);
-    float place[36];
-    read_place(place);
-    return update_back_layer(view, int(*screen), place, redrawn);
 }
 
 bool ENGINE_SPRITE_MANAGER::visit_cached_back_layer() {
     int view[4] = {};
     unsigned screen = 0;
-    bool redrawn = false;
-    if (!update_back_layer_for_window(view, &screen, &redrawn)) return false;
+    float place[36];
+    if (!read_window(view, &screen, place) || !update_back_layer(view, screen, place)) return false;
     ccGLBindReadFramebuffer(back_layer_framebuffer);
     ccGL().BlitFramebuffer(view[0], view[1] + view[3], view[0] + view[2], view[1], view[0], view[1],
                            view[0] + view[2], view[1] + view[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -397,12 +399,9 @@ void ENGINE_SPRITE_MANAGER::gather_damage(const int view[4]) {
 
 bool ENGINE_SPRITE_MANAGER::visit_kept_picture() {
     int view[4] = {};
-    ccGL().GetIntegerv(GL_VIEWPORT, view);
-    if (view[2] <= 0 || view[3] <= 0) return false;
     unsigned screen = 0;
-    ccGLGetDrawFramebufferBinding(&screen);
     float place[36];
-    read_place(place);
+    if (!read_window(view, &screen, place)) return false;
     const int width = view[0] + view[2], height = view[1] + view[3];
     if (kept_framebuffer != 0 && (width != kept_view[0] + kept_view[2] || height != kept_view[1] + kept_view[3]))
         release_kept_picture();
@@ -443,7 +442,6 @@ bool ENGINE_SPRITE_MANAGER::visit_kept_picture() {
         // 2 * view[1] + view[3] - 1 - y of the texture.
         const int flip = 2 * view[1] + view[3];
         const int boxes = damage.covers_everything() ? 1 : (damage.merge(4), damage.count());
-        const int back = get_layer_count() - 1;
         push_upside_down_projection();
         for (int b = 0; b < boxes; ++b) {
             int left = view[0], bottom = view[1], right = width, top = height;
@@ -460,9 +458,7 @@ bool ENGINE_SPRITE_MANAGER::visit_kept_picture() {
             // The back layer in the box over the window's clear colour, as it would be on the
             // screen, then every layer in front of it over it.
             ccGLBindFramebuffer(kept_framebuffer);
-            ccGL().Clear(GL_COLOR_BUFFER_BIT);
-            sprite_layers[std::size_t(back)]->visit();
-            batch_layers[std::size_t(back)]->visit();
+            draw_back_layer();
             // The nodes that draw in the box, in their layers' order and places.
             const KEPT_PICTURE_DAMAGE::BOX window_box =
                 damage.covers_everything() ? KEPT_PICTURE_DAMAGE::BOX{left, bottom, right, top} : damage.box(b);

@@ -125,10 +125,11 @@ public:
 private:
     // Draws or copies the back layer; false when it must be drawn the usual way.
     bool visit_cached_back_layer();
-    // Brings the back layer's texture up to date; false without one. `redrawn` says it was drawn.
-    bool update_back_layer(const int view[4], int screen, const float place[36], bool* redrawn);
-    // The same for the current viewport and draw framebuffer, which it fills in.
-    bool update_back_layer_for_window(int view[4], unsigned* screen, bool* redrawn);
+    // Brings the back layer's texture up to date for the viewport, the draw framebuffer and the
+    // place given; false without one.
+    bool update_back_layer(const int view[4], unsigned screen, const float place[36]);
+    // The back layer over the clear colour, into the bound framebuffer.
+    void draw_back_layer();
     // Draws the changed parts of the kept picture and copies it to the screen; false when it
     // cannot be kept (the layers are then drawn the usual way).
     bool visit_kept_picture();
