@@ -12,6 +12,7 @@
 #include "game/machine/ball_physics.h"
 #include "game/machine/cabinet_input.h"
 #include "game/machine/coils_mechanisms.h"
+#include "game/machine/game_data.h"
 #include "game/machine/machine_frame.h"
 #include "game/machine/machine_ids.h"
 #include "game/machine/machine_services_headless.h"
@@ -20,6 +21,7 @@
 #include "game/machine/resource_cache.h"
 #include "game/machine/switch_matrix.h"
 #include "game/rules/player_state.h"
+#include "game/rules/fast_rules.h"
 #include "game/rules/rules_game_flow.h"
 #include "tests/game/machine/physics_test_support.h"
 #include "tests/game/machine/machine_test_support.h"
@@ -382,6 +384,57 @@ TEST_F(FullPlunges, EachLeavesTheLaneAtOnceAndComesDownTheTopRamp) {
         ASSERT_LE(top_ramp_at, 1827) << "fired " << delay << " ticks after the lane closed";
         // Back to rest before the next one.
         for (int32_t i = 0; i < 1050 && coils[COIL_PLUNGER].position != 0; ++i) step();
+    }
+}
+
+// The time-zone lock in a game: with the zone's fragment held, a ball into the centre scoop is
+// kicked up into the crystal, rolls into the pocket of the face the crystal shows, is shut in, and
+// the rules lock the fragment on its switch (not on the stage's time running out). Tried with the
+// crystal as the power-up left it and as a time travel to the zone leaves it (turned to the zone's
+// face, then home, its face selector on the last pocket face it passed).
+TEST(TablePlay, AHeldFragmentIsKickedFromTheCentreScoopIntoACrystalPocketAndLocked) {
+    constexpr int32_t ZONE = 4;
+    constexpr int32_t AUDIT_FRAGMENTS_LOCKED = 63;
+    for (const bool travelled : {false, true}) {
+        SCOPED_TRACE(travelled ? "after a time travel" : "after the power-up");
+        TABLE_GAME game(7);
+        game.tap(CABINET_START);
+        game.run(4 * 60, 0);
+        game.run(10, CABINET_FIRE);
+        game.run(150, 0);
+        if (travelled) {
+            crystal_angle = ZONE << 16;
+            game.run(600, 0);
+        }
+        PLAYER_STATE& p = player();
+        p.time_zone = ZONE;
+        p.fragment_collected[ZONE] = 1;
+        int32_t n = -1;
+        for (int32_t k = 0; k < BALL_COUNT; ++k)
+            if (balls[k].state == BALL_ON_PLAYFIELD) n = k;
+        ASSERT_GE(n, 0);
+        // Rolling slowly up into the scoop.
+        BALL_STATE& b = balls[n];
+        b.x = 153 * PX;
+        b.y = 430 * PX;
+        b.z = b.vx = b.vz = b.spin = 0;
+        b.vy = static_cast<int32_t>(0.6 * 16777216.0);
+        b.level = b.lifted = b.contact = b.hold_ticks = 0;
+        b.map_x = -1;
+        const int32_t fragments_locked = game_data_state.audit_game_increments[AUDIT_FRAGMENTS_LOCKED];
+        int32_t pocket = -1;
+        for (int32_t f = 0; f < 25 * 60 && pocket < 0; ++f) {
+            game.frame(0);
+            if (balls[n].state >= BALL_TIME_ZONE_ALPHA && balls[n].state <= BALL_TIME_ZONE_DELTA) pocket = balls[n].state;
+        }
+        ASSERT_GE(pocket, 0) << "ball " << n << " at (" << balls[n].x / PX << ", " << balls[n].y / PX << ") level "
+                             << balls[n].level << " state " << balls[n].state;
+        game.run(60, 0);
+        EXPECT_EQ(balls[n].state, pocket);
+        EXPECT_EQ(fast_rules.time_zone_flags[pocket - BALL_TIME_ZONE_ALPHA], 1);
+        EXPECT_EQ(p.fragment_locked[ZONE], 1);
+        EXPECT_EQ(p.fragment_collected[ZONE], 0);
+        EXPECT_EQ(game_data_state.audit_game_increments[AUDIT_FRAGMENTS_LOCKED], fragments_locked + 1);
     }
 }
 
