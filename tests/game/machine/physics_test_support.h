@@ -36,6 +36,29 @@ inline constexpr int32_t px(double pixels) { return static_cast<int32_t>(pixels 
 // px per tick as a velocity (1/2^24 px per tick).
 inline constexpr int32_t px_per_tick(double pixels) { return static_cast<int32_t>(pixels * 16777216.0); }
 
+// Puts a ball on the playfield (state 1) at a place and speed of the test's choosing, and into the
+// active list, whatever it was doing.
+inline BALL_STATE& place_ball(int32_t n, double x, double y, int32_t level = 0, double vx = 0, double vy = 0) {
+    BALL_STATE& b = balls[n];
+    b.state = BALL_ON_PLAYFIELD;
+    b.x = px(x);
+    b.y = px(y);
+    b.z = 0;
+    b.level = level;
+    b.vx = px_per_tick(vx);
+    b.vy = px_per_tick(vy);
+    b.vz = 0;
+    b.lifted = 0;
+    b.map_x = -1;
+    b.ticks_in_state = 0;
+    b.hold_ticks = 0;
+    b.contact = 0;
+    b.spin = 0;
+    active_balls_build();
+    ball_census();
+    return b;
+}
+
 // The simulation started on a layout; ticks run the 60-per-second step at its phase and the
 // physics step, as the frame does.
 class PhysicsTest : public ::testing::Test {
@@ -67,26 +90,9 @@ protected:
         }
     }
 
-    // Puts a ball on the playfield at rest (state 1) and into the active list.
+    // Puts a ball on the playfield (state 1) and into the active list.
     BALL_STATE& place(int32_t n, double x, double y, int32_t level = 0, double vx = 0, double vy = 0) {
-        BALL_STATE& b = balls[n];
-        b.state = BALL_ON_PLAYFIELD;
-        b.x = px(x);
-        b.y = px(y);
-        b.z = 0;
-        b.level = level;
-        b.vx = px_per_tick(vx);
-        b.vy = px_per_tick(vy);
-        b.vz = 0;
-        b.lifted = 0;
-        b.map_x = -1;
-        b.ticks_in_state = 0;
-        b.hold_ticks = 0;
-        b.contact = 0;
-        b.spin = 0;
-        active_balls_build();
-        ball_census();
-        return b;
+        return place_ball(n, x, y, level, vx, vy);
     }
 
     int32_t ball_sounds(int32_t event) const {

@@ -413,14 +413,7 @@ TEST(TablePlay, AHeldFragmentIsKickedFromTheCentreScoopIntoACrystalPocketAndLock
         for (int32_t k = 0; k < BALL_COUNT; ++k)
             if (balls[k].state == BALL_ON_PLAYFIELD) n = k;
         ASSERT_GE(n, 0);
-        // Rolling slowly up into the scoop.
-        BALL_STATE& b = balls[n];
-        b.x = 153 * PX;
-        b.y = 430 * PX;
-        b.z = b.vx = b.vz = b.spin = 0;
-        b.vy = static_cast<int32_t>(0.6 * 16777216.0);
-        b.level = b.lifted = b.contact = b.hold_ticks = 0;
-        b.map_x = -1;
+        physics_test::place_ball(n, 153, 430, 0, 0, 0.6);  // rolling slowly up into the scoop
         const int32_t fragments_locked = game_data_state.audit_game_increments[AUDIT_FRAGMENTS_LOCKED];
         int32_t pocket = -1;
         for (int32_t f = 0; f < 25 * 60 && pocket < 0; ++f) {
