@@ -186,6 +186,13 @@ size_t writeHeader(char* data, size_t size, size_t count, void* userdata) {
 int reportProgress(void* clientp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
     auto* transfer = static_cast<Transfer*>(clientp);
     if (transfer->isGet) {
+        // A download into a file counts only what goes to the file: an error page or a "come back
+        // later" answer is no part of it.
+        long status = 0;
+        if (!transfer->request->getDestinationFilename().empty()) {
+            ccCurl()->easy_getinfo(transfer->handle, CURLINFO_RESPONSE_CODE, &status);
+            if (status != 200 && status != 206) dlnow = dltotal = 0;
+        }
         transfer->request->setDownloadProgress(dlnow > 0 ? static_cast<uint64_t>(dlnow) : 0,
                                                dltotal > 0 ? static_cast<uint64_t>(dltotal) : 0);
         if (transfer->request->cancelRequested()) return 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -107,6 +108,11 @@ bool write_marker(const std::string& path) {
 
 double seconds_between(const q2d::cc_timeval& from, const q2d::cc_timeval& to) {
     return double(to.tv_sec - from.tv_sec) + double(to.tv_usec - from.tv_usec) / 1000000.0;
+}
+
+// For rates: a clock no change of the wall clock moves.
+double steady_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -556,10 +562,8 @@ void VIEW_MANAGER::download_resolution(const STRING& name, UI_POPUP::PARENT* par
     m_download_callback = callback;
     m_download_callback_pending = true;
     m_resolution_name = name;
-    m_reference_bytes = 0;
-    m_seconds_left = -1;
-    m_speed = 0;
-    q2d::CCTime::gettimeofdayQ2d(&m_sample_time, nullptr);
+    m_transfer_estimate.reset();
+    m_preparing_estimate.reset();
 
     const STRING folder = current_view_folder();
     if (int error = q2d::CCFileUtils::sharedFileUtils()->createDirectories(folder); error != 0) {
@@ -595,6 +599,11 @@ void VIEW_MANAGER::send_download_request(const STRING& url, bool resume) {
     request->setCanTryToResumeDownloads(resume);
     request->setResponseCallback(this, httpresponse_selector(VIEW_MANAGER::on_download_response));
     m_download_request.replace(request);
+    // The transfer starts now from what the partial file holds, so that bytes arriving all at
+    // once still have a time they took.
+    std::error_code error;
+    const std::uintmax_t part_size = resume ? std::filesystem::file_size(m_zip_path + ".part", error) : 0;
+    m_transfer_estimate.add_reading(steady_seconds(), error ? 0.0 : double(part_size), 0.0);
     CCHttpClient* client = CCHttpClient::getInstance();
     client->disableReadTimeout();
     client->send(request);
@@ -633,8 +642,7 @@ void VIEW_MANAGER::on_download_response(CCHttpClient* client, CCHttpResponse* re
         !m_download_cancelled) {
         CCLog("Unable to resume download, downloading whole file");
         m_whole_file_restart_done = true;
-        m_reference_bytes = 0;
-        q2d::CCTime::gettimeofdayQ2d(&m_sample_time, nullptr);
+        m_transfer_estimate.reset();
         send_download_request(STRING(request->getUrl()), false);
         return;
     }
@@ -646,8 +654,13 @@ void VIEW_MANAGER::on_download_response(CCHttpClient* client, CCHttpResponse* re
         const int wait = std::clamp(preparing.retry_after, 1, 10);
         CCLog("Graphics: the server is preparing %s (%d%%), asking again in %d s", m_resolution_name.c_str(),
               preparing.percent, wait);
+        // The time left comes from how fast the share grew of late; the server's own figure is
+        // only a first guess.
+        if (preparing.percent >= 0) m_preparing_estimate.add_reading(steady_seconds(), preparing.percent, 100);
+        if (preparing.seconds_left >= 0) m_preparing_estimate.guess_seconds_left(double(preparing.seconds_left));
         if (m_progress_label.get() != nullptr) {
-            m_progress_label.get()->setString(preparing_progress_text(preparing.percent, preparing.seconds_left).c_str());
+            m_progress_label.get()->setString(
+                preparing_progress_text(preparing.percent, m_preparing_estimate.seconds_left()).c_str());
         }
         m_retry_pending = true;
         m_retry_url = STRING(request->getUrl());
@@ -759,10 +772,7 @@ void VIEW_MANAGER::update(float) {
         if (seconds_between(m_retry_time, now) < 0.0) return;
         m_retry_pending = false;
         // The transfer's speed is measured from its own start.
-        m_reference_bytes = 0;
-        m_seconds_left = -1;
-        m_speed = 0;
-        m_sample_time = now;
+        m_transfer_estimate.reset();
         send_download_request(m_retry_url, true);
         return;
     }
@@ -771,22 +781,10 @@ void VIEW_MANAGER::update(float) {
         uint64_t received = 0, total = 0;
         m_download_request.get()->getDownloadProgress(&received, &total);
         if (received == 0 && total == 0) return;
-        if (received <= total) {
-            q2d::cc_timeval now {0, 0};
-            q2d::CCTime::gettimeofdayQ2d(&now, nullptr);
-            const double elapsed = seconds_between(m_sample_time, now);
-            if (elapsed >= 1.0) {
-                const double bytes = double(received) - double(m_reference_bytes);
-                const double speed = std::min(bytes / elapsed, 2147483647.0);
-                m_speed = int32_t(speed);
-                if (m_speed > 0) {
-                    m_seconds_left = int64_t((total - received) / uint64_t(m_speed)) + 1;
-                    m_reference_bytes = received;
-                    m_sample_time = now;
-                }
-            }
-        }
-        m_progress_label.get()->setString(download_progress_text(received, total, m_seconds_left, m_speed).c_str());
+        if (received <= total) m_transfer_estimate.add_reading(steady_seconds(), double(received), double(total));
+        const int32_t speed = int32_t(std::min(m_transfer_estimate.rate(), 2147483647.0));
+        m_progress_label.get()->setString(
+            download_progress_text(received, total, m_transfer_estimate.seconds_left(), speed).c_str());
         return;
     }
     if (m_unzip.get() == nullptr) return;

@@ -14,6 +14,7 @@
 #include "game/app/templates/game_string.h"
 #include "game/app/templates/map.h"
 #include "game/app/templates/pointers.h"
+#include "game/frontend/progress_estimate.h"
 #include "game/frontend/ui_popup.h"
 
 namespace q2d {
@@ -189,11 +190,9 @@ private:
     std::shared_ptr<UI_POPUP> m_popup;
     STRING m_base_url;
     STRING m_resolution_name;
-    // The bytes and time of the last speed sample.
-    uint64_t m_reference_bytes = 0;
-    q2d::cc_timeval m_sample_time {0, 0};
-    int64_t m_seconds_left = -1;
-    int32_t m_speed = 0;
+    // The transfer's speed and time left, and the time left of the server's drawing.
+    PROGRESS_ESTIMATE m_transfer_estimate {3.0, 1.0};
+    PROGRESS_ESTIMATE m_preparing_estimate {20.0, 1.0};
     ENGINE_AUTO_POINTER<q2d::extension::CCHttpRequest> m_download_request;
     // Retained while shown, so a label taken down with its scene is never written through.
     ENGINE_AUTO_POINTER<q2d::CCLabelTTF> m_progress_label;

@@ -87,6 +87,7 @@ TEST_F(HttpDownloadTest, AnswerThatDoesNotContinueThePartialFileLeavesItIntact) 
     }
 }
 
+// ... nor counted as the download's progress.
 TEST_F(HttpDownloadTest, ErrorBodyIsNeverWritten) {
     struct Case {
         const char* name;
@@ -104,8 +105,13 @@ TEST_F(HttpDownloadTest, ErrorBodyIsNeverWritten) {
         const std::string part = dir.file(std::string(c.name) + ".part");
         const std::string before = c.existing == SIZE_MAX ? "" : pattern(kFileSize).substr(0, c.existing);
         if (c.existing != SIZE_MAX) writeFile(part, before);
-        Answer answer = sendAndWait(download(c.path, part));
+        CCHttpRequest* request = download(c.path, part);
+        Answer answer = sendAndWait(request);
         EXPECT_FALSE(answer.succeeded) << c.name;
+        uint64_t downloaded = 1, total = 1;
+        request->getDownloadProgress(&downloaded, &total);
+        EXPECT_EQ(downloaded, 0u) << c.name;
+        EXPECT_EQ(total, 0u) << c.name;
         if (c.responseCode != -1) {
             EXPECT_EQ(answer.responseCode, c.responseCode) << c.name;
             EXPECT_EQ(answer.curlCode, CURLE_OK) << c.name;
