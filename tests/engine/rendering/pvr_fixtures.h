@@ -20,6 +20,7 @@ struct PvrV3Format {
 constexpr PvrV3Format kPvrRGBA8888{0x61626772, 0x08080808};
 constexpr PvrV3Format kPvrBGRA8888{0x61726762, 0x08080808};
 constexpr PvrV3Format kPvrRGB888{0x00626772, 0x00080808};
+constexpr PvrV3Format kPvrA8{0x00000061, 0x00000008};
 constexpr PvrV3Format kPvrRGB565{0x00626772, 0x00050605};
 constexpr PvrV3Format kPvrRGB16F{0x00626772, 0x00101010};
 constexpr PvrV3Format kPvrRGBA16F{0x61626772, 0x10101010};

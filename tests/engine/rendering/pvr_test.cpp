@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -110,6 +111,9 @@ TEST_P(PvrLevelTest, LevelSizesAndUploadFormats) {
     for (unsigned level = 0; level < calls.size(); ++level) {
         const GLCall& call = calls[level];
         EXPECT_EQ(call.i(1), int(level));
+        // Each level goes up at its own size: halved, at least 1.
+        EXPECT_EQ(call.i(3), int(std::max(c.width >> level, 1u))) << "level " << level;
+        EXPECT_EQ(call.i(4), int(std::max(c.height >> level, 1u))) << "level " << level;
         if (call.name == "CompressedTexImage2D") {
             EXPECT_EQ(call.u(2), c.uploadFormat);
             EXPECT_EQ(call.u(6), c.lengths[level]);
@@ -147,6 +151,18 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"SharedExponent", kPvrRGB9E5, 1, 1, {4}, q2d::kCCTexture2DPixelFormat_RGB9_E5, GL_RGB9_E5, GL_RGB,
                   GL_UNSIGNED_INT_5_9_9_9_REV},
         LevelCase{"Rgb888SmallLevelsHoldJustTheirPixels", kPvrRGB888, 3, 2, {18, 3}, q2d::kCCTexture2DPixelFormat_RGB888,
+                  GL_RGB, GL_RGB, GL_UNSIGNED_BYTE},
+        // Block counts at their limits: a DXT1 side one past a whole block takes another block;
+        // a PVRTC side rounds down to whole blocks.
+        LevelCase{"Dxt1OnePastABlockTakesAnother", kPvrDXT1, 5, 5, {32, 8}, q2d::kCCTexture2DPixelFormat_DXT1_RGB,
+                  GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 0, 0},
+        LevelCase{"Pvrtc4RoundsDown", kPvrPVRTC4RGB, 14, 12, {72}, q2d::kCCTexture2DPixelFormat_PVRTC4,
+                  GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG, 0, 0},
+        LevelCase{"Pvrtc2RoundsDown", kPvrPVRTC2RGBA, 23, 15, {48}, q2d::kCCTexture2DPixelFormat_PVRTC2,
+                  GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG, 0, 0},
+        LevelCase{"Rgb888TallLevelsKeepAWidthOfOne", kPvrRGB888, 1, 4, {12, 6, 3}, q2d::kCCTexture2DPixelFormat_RGB888,
+                  GL_RGB, GL_RGB, GL_UNSIGNED_BYTE},
+        LevelCase{"Rgb888WideLevelsKeepAHeightOfOne", kPvrRGB888, 4, 1, {12, 6, 3}, q2d::kCCTexture2DPixelFormat_RGB888,
                   GL_RGB, GL_RGB, GL_UNSIGNED_BYTE},
         LevelCase{"Bgra8888OnDesktop", kPvrBGRA8888, 2, 2, {16}, q2d::kCCTexture2DPixelFormat_RGBA8888, GL_RGBA, GL_BGRA,
                   GL_UNSIGNED_BYTE}),
@@ -225,6 +241,119 @@ TEST_F(PvrTest, BadFilesAreRefusedBeforeAnyLevelIsRead) {
         EXPECT_NE(log.find(c.message), std::string::npos) << c.name << ": " << log;
         EXPECT_TRUE(uploads().empty()) << c.name;
         EXPECT_EQ(gl.count("GenTextures"), 0u) << c.name;
+    }
+}
+
+// Every size bound of a file at exactly its limit loads, and one past it is refused.
+TEST_F(PvrTest, SizeBoundsAtTheLimitAndOnePast) {
+    struct BoundCase {
+        const char* name;
+        PvrBytes file;
+        bool loads;
+        unsigned levels;  // when it loads
+    };
+    const auto v3 = [](uint32_t width, uint32_t height, uint32_t levels, size_t bytes, PvrV3Format format = kPvrRGBA8888) {
+        PvrV3Spec spec;
+        spec.format = format;
+        spec.width = width;
+        spec.height = height;
+        spec.levels = levels;
+        spec.data = pvrPattern(bytes);
+        return makePvrV3(spec);
+    };
+    const auto v2 = [](uint32_t code, uint32_t width, uint32_t height, size_t bytes) {
+        PvrV2Spec spec;
+        spec.formatCode = code;
+        spec.width = width;
+        spec.height = height;
+        spec.data = pvrPattern(bytes);
+        return makePvrV2(spec);
+    };
+    PvrV3Spec metadataToTheEnd;
+    metadataToTheEnd.levels = 0;
+    metadataToTheEnd.metadataLength = 12;
+    PvrBytes metadataOnePast = makePvrV3(metadataToTheEnd);
+    metadataOnePast.pop_back();
+    PvrBytes headerOnly = v3(1, 1, 0, 0);
+    PvrBytes headerOneShort(headerOnly.begin(), headerOnly.end() - 1);
+    // 4x4 RGBA 8888 levels of 64, 16 and 4 bytes.
+    PvrBytes v2LastLevelShort = v2(0x12, 4, 4, 64 + 16 + 4);
+    v2LastLevelShort[20] = 64 + 16 + 3;  // declared data length
+    const BoundCase cases[] = {
+        {"16 levels", v3(1, 1, 16, 16 * 4), true, 16},
+        {"version 2, 16 levels", v2(0x12, 1, 1, 16 * 4), true, 16},
+        {"version 2, 17 levels", v2(0x12, 1, 1, 17 * 4), false, 0},
+        {"width 65536", v3(65536, 1, 1, 65536, kPvrA8), true, 1},
+        {"width 65537", v3(65537, 1, 1, 65537, kPvrA8), false, 0},
+        {"height 65536", v3(1, 65536, 1, 65536, kPvrA8), true, 1},
+        {"height 65537", v3(1, 65537, 1, 65537, kPvrA8), false, 0},
+        {"version 2, width 65536", v2(0x1B, 65536, 1, 65536), true, 1},
+        {"version 2, width 65537", v2(0x1B, 65537, 1, 65537), false, 0},
+        {"version 2, height 65537", v2(0x1B, 1, 65537, 65537), false, 0},
+        {"metadata to the end", makePvrV3(metadataToTheEnd), true, 0},
+        {"metadata one past the end", metadataOnePast, false, 0},
+        {"a whole header", headerOnly, true, 0},
+        {"a header one byte short", headerOneShort, false, 0},
+        {"version 2, last level one byte short", v2LastLevelShort, false, 0},
+    };
+    for (const BoundCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gl.clear();
+        q2d::CCTexturePVR* pvr = nullptr;
+        captured([&] { pvr = load(c.file); });
+        ASSERT_EQ(pvr != nullptr, c.loads);
+        if (!c.loads) {
+            EXPECT_TRUE(uploads().empty());
+            continue;
+        }
+        EXPECT_EQ(pvr->getNumberOfMipmaps(), c.levels);
+        EXPECT_EQ(uploads().size(), c.levels);
+    }
+}
+
+// Version 2 files: the codes every driver takes, and the PVRTC codes only where the driver takes
+// PVRTC, counted in their own blocks.
+TEST_F(PvrTest, VersionTwoCodesAndPvrtcBlocks) {
+    struct CodeCase {
+        const char* name;
+        uint32_t code;
+        uint32_t width;
+        uint32_t height;
+        bool pvrtcDriver;
+        std::vector<unsigned> lengths;  // empty: refused
+    };
+    const CodeCase cases[] = {
+        {"last code without PVRTC", 0x17, 2, 1, false, {4, 2}},
+        {"PVRTC 2 without PVRTC", 0x18, 16, 8, false, {}},
+        {"PVRTC 2 bits, whole blocks", 0x18, 16, 8, true, {32}},
+        {"PVRTC 2 bits, rounds down", 0x18, 23, 15, true, {48}},
+        {"PVRTC 2 bits, at least 2 by 2 blocks", 0x18, 1, 1, true, {32}},
+        {"PVRTC 4 bits, rounds down", 0x19, 14, 12, true, {72}},
+        {"PVRTC 4 bits, at least 2 by 2 blocks", 0x19, 1, 1, true, {32}},
+    };
+    for (const CodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        useDriver(kOldDesktop, c.pvrtcDriver ? "GL_IMG_texture_compression_pvrtc" : "", kMaxTextureSize);
+        gl.clear();
+        PvrV2Spec spec;
+        spec.formatCode = c.code;
+        spec.width = c.width;
+        spec.height = c.height;
+        unsigned total = 0;
+        for (unsigned length : c.lengths) total += length;
+        spec.data = pvrPattern(c.lengths.empty() ? 32 : total);
+        q2d::CCTexturePVR* pvr = nullptr;
+        const std::string log = captured([&] { pvr = load(makePvrV2(spec)); });
+        if (c.lengths.empty()) {
+            EXPECT_EQ(pvr, nullptr);
+            EXPECT_NE(log.find("Unsupported PVR Pixel Format: 0x18"), std::string::npos) << log;
+            continue;
+        }
+        ASSERT_NE(pvr, nullptr) << log;
+        ASSERT_EQ(pvr->getNumberOfMipmaps(), c.lengths.size());
+        for (unsigned level = 0; level < c.lengths.size(); ++level) {
+            EXPECT_EQ(pvr->getMipmapLength(level), c.lengths[level]) << "level " << level;
+        }
     }
 }
 
@@ -582,8 +711,15 @@ TEST_F(PvrTest, HeaderInfoReadsVersionThreeOnly) {
     std::string log = captured([&] { EXPECT_FALSE(q2d::CCTexturePVR::readHeaderInfo(v2.c_str(), &info)); });
     EXPECT_NE(log.find("q2d: WARNING: pvr file version mismatch"), std::string::npos);
 
+    // A whole header is enough; one byte short is not.
+    spec.levels = 0;
+    PvrBytes header = makePvrV3(spec);
+    const std::string headerFile = files_.file("header.pvr");
+    ASSERT_TRUE(writeBytes(headerFile, header));
+    EXPECT_TRUE(q2d::CCTexturePVR::readHeaderInfo(headerFile.c_str(), &info));
+    header.pop_back();
     const std::string shortFile = files_.file("short.pvr");
-    ASSERT_TRUE(writeBytes(shortFile, PvrBytes(20, 0)));
+    ASSERT_TRUE(writeBytes(shortFile, header));
     log = captured([&] { EXPECT_FALSE(q2d::CCTexturePVR::readHeaderInfo(shortFile.c_str(), &info)); });
     EXPECT_NE(log.find("q2d: WARNING: pvr file header read failed"), std::string::npos);
 
