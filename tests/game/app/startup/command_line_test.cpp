@@ -91,6 +91,7 @@ TEST_F(CommandLineTest, EveryOptionItsMalformedFormsAndUnknownArguments) {
         {"f/opt/feedback tool", [](STORE_VIEW& v) { v.feedback = "/opt/feedback tool"; }, ""},
         {"m2", [](STORE_VIEW& v) { v.monitors = 2; }, ""},
         {"m3", [](STORE_VIEW& v) { v.monitors = 3; }, ""},
+        {"m1", [](STORE_VIEW&) {}, monitors},
         {"m4", [](STORE_VIEW&) {}, monitors},
         {"mx", [](STORE_VIEW&) {}, monitors},
         {"m", [](STORE_VIEW&) {}, monitors},
@@ -108,7 +109,10 @@ TEST_F(CommandLineTest, EveryOptionItsMalformedFormsAndUnknownArguments) {
              v.playfield_device = 1;
              v.playfield_pair = 2;
          }, ""},
+        // Speaker pairs 0 to 5: each end, and one past each.
         {"sb0:5", [](STORE_VIEW& v) { v.backbox_pair = 5; }, ""},
+        {"sp1:0", [](STORE_VIEW& v) { v.playfield_device = 1; }, ""},
+        {"sb1:6", [](STORE_VIEW& v) { v.backbox_device = 1; }, sound_lines("sb1:6")},
         {"sb1:9", [](STORE_VIEW& v) { v.backbox_device = 1; }, sound_lines("sb1:9")},
         {"sp2:-1", [](STORE_VIEW& v) { v.playfield_device = 2; }, sound_lines("sp2:-1")},
         {"sq1", [](STORE_VIEW&) {}, sound_lines("sq1")},
@@ -126,6 +130,7 @@ TEST_F(CommandLineTest, EveryOptionItsMalformedFormsAndUnknownArguments) {
         {"wnan_20_800_600_f", [](STORE_VIEW&) {}, rectangle},
         {"w10_20_inf_600_f", [](STORE_VIEW&) {}, rectangle},
         {"w10_20_0_600_f", [](STORE_VIEW&) {}, rectangle},
+        {"w10_20_800_0_f", [](STORE_VIEW&) {}, rectangle},
         // What a slave whose window was never stored is given: no place, but the letter counts.
         {"w0_0_0_0_w", [](STORE_VIEW&) {}, ""},
         {"w10_20_0_0_f", [](STORE_VIEW& v) { v.full_screen = true; }, ""},
@@ -193,10 +198,13 @@ TEST_F(CommandLineTest, ASlaveTakesItsStartArgumentsWithoutComplaint) {
     EXPECT_EQ(command_line_monitor_count(), 1);
     EXPECT_TRUE(command_line_window_rectangle().equals(q2d::CCRectZero));
     EXPECT_TRUE(command_line_full_screen());
-    // Another size is still an error.
-    testing::internal::CaptureStdout();
-    command_line_parse_argument("m500");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error parsing num monitors 'm500'. Expecting m2 or m3\n");
+    // Another size is still an error, one either side of it too.
+    for (const std::string size : {"m391", "m393", "m500"}) {
+        testing::internal::CaptureStdout();
+        command_line_parse_argument(size.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error parsing num monitors '" + size + "'. Expecting m2 or m3\n");
+    }
+    EXPECT_EQ(command_line_monitor_count(), 1);
 }
 
 TEST_F(CommandLineTest, TheTitleOfTheMainProcess) {
