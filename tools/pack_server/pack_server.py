@@ -7,8 +7,9 @@ writes (PACKS/VIEW/RESOLUTION.zip and PACKS/resolution_data3.json) to the game, 
 
 With --draw it also offers every view the packs folder lacks, at the height given: the first
 request for such a pack starts drawing it with the table-art generator (one pack at a time) and is
-answered "503 Service Unavailable" with "Retry-After: 1", "X-Pack-Progress" (percent done) and,
-once it can be told, "X-Pack-Seconds-Left", until the pack is ready; it is kept in DIR
+answered "503 Service Unavailable" with "Retry-After: 1", "X-Pack-Progress" (percent done, as the
+generator counts the steps of its drawing) and, once it can be told, "X-Pack-Seconds-Left" (from
+the pace of the last twenty seconds), until the pack is ready; it is kept in DIR
 (DIR/VIEW/RESOLUTION.zip) and served from there from then on, this run and the next.
 
 The game asks for the view list at /sorvane/gfx/vorlaskin/resolution_data3.json; the server fills
@@ -47,13 +48,41 @@ PROGRESS = re.compile(r"^tableart: progress ([0-9]{1,3})$")
 
 
 class Drawing:
-    """One pack being drawn: its share done, its start, and how it ended."""
+    """One pack being drawn: its share done (as the generator counts its steps), when it grew, its
+    start, and how it ended."""
+
+    # The seconds of progress the time left is worked out from.
+    RECENT = 20.0
 
     def __init__(self):
         self.percent = 0
         self.started = time.monotonic()
+        self.changes = [(self.started, 0)]
         self.failed = None
         self.done = False
+
+    def advance(self, percent):
+        if percent <= self.percent:
+            return
+        now = time.monotonic()
+        self.percent = percent
+        self.changes.append((now, percent))
+        # The newest change older than the window stays as its start.
+        while len(self.changes) > 2 and self.changes[1][0] <= now - self.RECENT:
+            self.changes.pop(0)
+
+    def seconds_left(self):
+        """From the pace of the last seconds; None until the share has grown."""
+        changes = list(self.changes)
+        first, last = changes[0], changes[-1]
+        if last[1] <= first[1] or last[1] < 1:
+            return None
+        # Standing still for longer than a step usually takes counts against the pace.
+        span = last[0] - first[0]
+        usual_gap = span / (len(changes) - 1)
+        silence = time.monotonic() - last[0]
+        rate = (last[1] - first[1]) / max(1e-3, span + max(0.0, silence - usual_gap))
+        return int((100 - self.percent) / rate) + 1
 
 
 class Drawer:
@@ -99,6 +128,7 @@ class Drawer:
     def draw(self, view, resolution, drawing):
         with self.one_at_a_time:
             drawing.started = time.monotonic()
+            drawing.changes = [(drawing.started, 0)]
             work = os.path.join(self.drawn, ".drawing-" + view)
             shutil.rmtree(work, ignore_errors=True)
             command = [self.options.draw, "--layout", self.options.layout, "--art", self.options.art, "--out", work,
@@ -110,8 +140,8 @@ class Drawer:
                 for line in process.stdout:
                     match = PROGRESS.match(line.strip())
                     if match:
-                        # The packing takes the last few percent.
-                        drawing.percent = min(95, int(match.group(1)) * 95 // 100)
+                        # The share of the generator's steps done; the packing takes the last few percent.
+                        drawing.advance(min(95, int(match.group(1)) * 95 // 100))
                 errors = process.stderr.read()
                 if process.wait() != 0:
                     raise RuntimeError("the generator failed: %s" % errors.strip()[-300:])
@@ -120,7 +150,7 @@ class Drawer:
                 os.makedirs(os.path.dirname(target), exist_ok=True)
                 pack_folder(folder, target + ".tmp")
                 os.replace(target + ".tmp", target)
-                drawing.percent = 100
+                drawing.advance(100)
                 drawing.done = True
                 sys.stderr.write("pack server: %s/%s drawn in %.0f s\n"
                                  % (view, resolution, time.monotonic() - drawing.started))
@@ -171,9 +201,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_plain(500, "the pack could not be drawn: %s\n" % drawing.failed, body)
             return
         headers = [("Retry-After", "1"), ("X-Pack-Progress", str(drawing.percent))]
-        elapsed = time.monotonic() - drawing.started
-        if drawing.percent >= 5:
-            headers.append(("X-Pack-Seconds-Left", str(int(elapsed * (100 - drawing.percent) / drawing.percent) + 1)))
+        seconds_left = drawing.seconds_left()
+        if seconds_left is not None:
+            headers.append(("X-Pack-Seconds-Left", str(seconds_left)))
         self.send_plain(503, "the pack is being drawn: %d%%\n" % drawing.percent, body, headers)
 
     def send_plain(self, status, text, body, headers=()):

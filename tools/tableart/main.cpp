@@ -10,7 +10,8 @@
 // pictures every view shares (cube maps, speaker panel, backglass, interface images) to
 // ROOT/gfx/vorlaskin/. Review pictures (PNG) go to --pictures. The output depends only on the inputs.
 // With TABLEART_TIMES set in the environment, each view's stages are timed. --progress writes
-// "tableart: progress N" lines (N percent of the whole run) as it goes; --list only writes each
+// "tableart: progress N" lines (N percent of the whole run, counted in the drawing's own steps:
+// see tools/tableart/progress.h) each time N grows; --list only writes each
 // chosen view's resolution folder name at that height ("VIEW RESOLUTION" lines) and draws nothing.
 #include <chrono>
 #include <cstdlib>
@@ -103,15 +104,40 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (layout_path.empty() || art_path.empty() || root.empty()) return usage();
-    // The scene takes about a twelfth of a view's time; the views share the rest evenly.
-    const double scene_share = 1.0 / (1.0 + 12.0 * double(chosen.size()));
-    auto report = [&](double done) {
-        if (!progress) return;
-        std::printf("tableart: progress %d\n", int(done * 100.0));
+    // The share of the whole run done, from the work each step has counted, a line each time the
+    // whole percent grows.
+    int reported = -1;
+    tableart::WORK_METER meter([&](double share) {
+        const int percent = int(share * 100.0);
+        if (!progress || percent <= reported) return;
+        reported = percent;
+        std::printf("tableart: progress %d\n", percent);
         std::fflush(stdout);
-    };
+    });
 
+    const auto views_options = [&](const tableart::VIEW& view) {
+        tableart::PACK_OPTIONS options;
+        options.folder = root + "/extra_data/vorlaskin/" + view.name + "/" + tableart::resolution_name(view, height);
+        options.render.height = height;
+        options.render.supersample = supersample;
+        options.render.threads = threads;
+        options.render.meter = &meter;
+        options.gi_levels = gi_levels;
+        options.pictures = pictures;
+        options.pictures_only = pictures_only;
+        return options;
+    };
+    // Every step is planned before the first: the scene's, then each view's (the moving parts'
+    // once the scene says what moves).
+    const double light_maps = double(tableart::SCENE::WIDTH_PX) * tableart::SCENE::HEIGHT_PX * tableart::WORK_LIGHT_MAP_TEXEL;
+    meter.plan(tableart::WORK_ARTWORK_READ + tableart::WORK_ARTWORK_PAINTED + tableart::WORK_SCENE_BUILT + light_maps);
+    for (const tableart::VIEW* view : chosen) meter.plan(tableart::view_work(nullptr, *view, views_options(*view)).total());
     const auto start = std::chrono::steady_clock::now();
+    auto scene_step = [&](const char* what, double next) {
+        if (std::getenv("TABLEART_TIMES") != nullptr) std::printf("  %s at %.2f s\n", what, seconds_since(start));
+        meter.step(next);
+    };
+    meter.step(tableart::WORK_ARTWORK_READ);
     std::string text, error;
     if (!read_text(layout_path, text)) {
         std::fprintf(stderr, "tableart: cannot read %s\n", layout_path.c_str());
@@ -127,18 +153,29 @@ int main(int argc, char** argv) {
         return 1;
     }
     tableart::ARTWORK art;
-    if (!tableart::parse_artwork(text, art_path, art, error) || !tableart::paint_artwork(art, threads, error)) {
+    if (!tableart::parse_artwork(text, art_path, art, error)) {
         std::fprintf(stderr, "tableart: %s\n", error.c_str());
         return 1;
     }
+    scene_step("artwork read", tableart::WORK_ARTWORK_PAINTED);
+    if (!tableart::paint_artwork(art, threads, error)) {
+        std::fprintf(stderr, "tableart: %s\n", error.c_str());
+        return 1;
+    }
+    scene_step("artwork painted", tableart::WORK_SCENE_BUILT);
     tableart::SCENE scene;
     if (!tableart::build_scene(layout, art, scene, error)) {
         std::fprintf(stderr, "tableart: %s\n", error.c_str());
         return 1;
     }
-    tableart::prepare_lighting(scene, threads);
+    for (const tableart::VIEW* view : chosen) {
+        const tableart::VIEW_WORK work = tableart::view_work(&scene, *view, views_options(*view));
+        for (std::size_t i = 0; i < work.parts.size(); ++i) meter.plan(work.parts[i] + work.parts_in_table[i]);
+    }
+    scene_step("scene built", light_maps);
+    tableart::prepare_lighting(scene, threads, &meter);
+    meter.finish();
     std::printf("tableart: scene ready in %.1f s\n", seconds_since(start));
-    report(scene_share);
     // The pictures every view shares do not depend on the views: they are drawn beside them, on the
     // time the views' single-threaded stages leave over.
     std::string shared_error;
@@ -166,17 +203,7 @@ int main(int argc, char** argv) {
         const tableart::VIEW* view = chosen[index];
         const auto view_start = std::chrono::steady_clock::now();
         const std::string resolution = tableart::resolution_name(*view, height);
-        tableart::PACK_OPTIONS options;
-        options.folder = root + "/extra_data/vorlaskin/" + view->name + "/" + resolution;
-        options.render.height = height;
-        options.render.supersample = supersample;
-        options.render.threads = threads;
-        options.gi_levels = gi_levels;
-        options.pictures = pictures;
-        options.pictures_only = pictures_only;
-        options.progress = [&, index](double share) {
-            report(scene_share + (1.0 - scene_share) * (double(index) + share) / double(chosen.size()));
-        };
+        const tableart::PACK_OPTIONS options = views_options(*view);
         if (!tableart::write_view_pack(scene, *view, options, error) ||
             (!pictures_only && !table_art::write_file(options.folder + "/installed", {}, &error))) {
             std::fprintf(stderr, "tableart: %s\n", error.c_str());

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <atomic>
 #include <thread>
 
@@ -950,23 +951,103 @@ static LIGHT_REF light_ref(const OBJECT_LIGHT_DESC& l) {
                          : LIGHT_REF{l.index, 0};
 }
 
+namespace {
+
+// The moving object a part draws as, or null.
+const MOVING_OBJECT* object_of(const MOVING_PART& part) {
+    const MOVING_OBJECT* object = nullptr;
+    for (const MOVING_OBJECT& o : moving_objects)
+        if (o.type == part.type) object = &o;
+    return object;
+}
+
+// The playfield lights images: the middle of the picture at the lights texture's aspect, read
+// whole for each image.
+int playfield_crop_width(const VIEW& view, int w, int h) { return std::min(w, int(std::lround(h * view.lights_aspect))); }
+int playfield_image_count(int gi_levels) { return AMBIENT_LEVELS * gi_levels + 2 * (4 + 84 + 8); }
+
+}  // namespace
+
+VIEW_WORK view_work(const SCENE* scene, const VIEW& view, const PACK_OPTIONS& options) {
+    VIEW_WORK work;
+    int w = 0, hs = 0;
+    const int h = options.render.height;
+    picture_size(view, h, &w, &hs);
+    const double ss = std::max(1, options.render.supersample);
+    const double object_ss = std::max(2, options.render.supersample);
+    const int gi_levels = std::max(1, options.gi_levels);
+    const double picture = double(w) * h;
+    work.picture = picture * ss * ss * WORK_PICTURE_SAMPLE;
+    for (int f = 0; f < 3; ++f) {
+        const PICTURE_RECT bat = flipper_rectangle(view, h, f);
+        work.flippers[std::size_t(f)] = double(bat.width) * bat.height * object_ss * object_ss * 16 * WORK_FLIPPER_SAMPLE_FRAME;
+        const int grow = std::max(bat.width, bat.height) / 3;
+        const int left = std::max(0, bat.left - grow), top = std::max(0, bat.top - grow);
+        const int width = std::max(0, std::min(w, bat.left + bat.width + grow) - left);
+        const int height = std::max(0, std::min(h, bat.top + bat.height + grow) - top);
+        work.shadows[std::size_t(f)] = double(width) * height * 16 * WORK_SHADOW_SAMPLE_FRAME;
+    }
+    for (const MOVING_PART& part : scene != nullptr ? scene->moving_parts : std::vector<MOVING_PART>()) {
+        if (object_of(part) == nullptr) continue;
+        const PICTURE_RECT r = part_rectangle(view, h, part);
+        const double frames = double(part.frames.size());
+        work.parts.push_back(double(r.width) * r.height * object_ss * object_ss * frames * WORK_PART_SAMPLE_FRAME);
+        const bool in_table = part.stands_in_table && object_stands_in_table(part.type, view.index);
+        work.parts_in_table.push_back(in_table ? double(r.width) * r.height * ss * ss * frames * WORK_IN_TABLE_SAMPLE_FRAME : 0.0);
+    }
+    if (!options.pictures_only) {
+        work.sheets[0] = picture * (AMBIENT_LEVELS * gi_levels * WORK_SHEET_TEXEL + WORK_SHEET_REST_TEXEL);
+        work.sheets[1] = picture * (2 * WORK_SHEET_TEXEL + WORK_SHEET_REST_TEXEL);
+        work.images = double(playfield_crop_width(view, w, h)) * h * playfield_image_count(gi_levels) * WORK_IMAGE_TEXEL;
+    }
+    return work;
+}
+
+double VIEW_WORK::total() const {
+    double sum = picture + sheets[0] + sheets[1] + images;
+    for (int f = 0; f < 3; ++f) sum += flippers[std::size_t(f)] + shadows[std::size_t(f)];
+    for (double part : parts) sum += part;
+    for (double part : parts_in_table) sum += part;
+    return sum;
+}
+
 bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& options, std::string& error) {
     VIEW_RENDER r;
     const auto t0 = std::chrono::steady_clock::now();
-    // The share of the view's time each stage ends at (1080 lines, two threads): the sheets of
-    // both ranges take most of it.
-    auto stage = [&](const char* what) {
-        static const std::pair<const char*, double> shares[] = {
-            {"picture", 0.01}, {"objects", 0.04}, {"flipper shadows", 0.05}, {"ldr sheets", 0.45},
-            {"sprites", 0.84}, {"playfield images", 1.0}};
-        if (options.progress) {
-            for (const auto& [name, share] : shares) {
-                if (std::string(name) == what) options.progress(share);
-            }
+    WORK_METER* meter = options.render.meter;
+    const VIEW_WORK work = view_work(&scene, view, options);
+    // With TABLEART_TIMES, each kind of step's time per unit of planned work, to weigh them by.
+    const bool timed = std::getenv("TABLEART_TIMES") != nullptr;
+    std::map<std::string, std::pair<double, double>> step_times;  // kind: work, seconds
+    std::string step_kind;
+    double step_work = 0;
+    auto step_start = std::chrono::steady_clock::now();
+    auto end_step = [&]() {
+        if (!step_kind.empty()) {
+            std::pair<double, double>& sum = step_times[step_kind];
+            sum.first += step_work;
+            sum.second += std::chrono::duration<double>(std::chrono::steady_clock::now() - step_start).count();
         }
+        step_kind.clear();
+    };
+    auto step = [&](const char* kind, double planned) {
+        if (meter != nullptr) meter->step(planned);
+        if (!timed) return;
+        end_step();
+        step_kind = kind;
+        step_work = planned;
+        step_start = std::chrono::steady_clock::now();
+    };
+    auto print_step_times = [&]() {
+        end_step();
+        for (const auto& [kind, sum] : step_times)
+            if (sum.first > 0) std::printf("  %s: %.3g work in %.2f s, %.3g us a unit\n", kind.c_str(), sum.first, sum.second, sum.second / sum.first * 1e6);
+    };
+    auto stage = [&](const char* what) {
         if (std::getenv("TABLEART_TIMES") != nullptr)
             std::printf("  %s at %.2f s\n", what, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     };
+    step("picture", work.picture);
     // The parts standing at rest in the table stand in it where this view shows them.
     struct VIEW_SCOPE {
         const SCENE& scene;
@@ -1001,6 +1082,7 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
             refs.push_back(light_ref(l));
             flipper_lights[std::size_t(f)].push_back(l);
         }
+        step("flippers", work.flippers[std::size_t(f)]);
         render_flipper(scene, view, options.render, f, refs, strokes, flippers[std::size_t(f)]);
     }
     // The moving parts with frames of their own, lit by their objects' lights.
@@ -1013,9 +1095,7 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
     };
     std::vector<PART_PICTURES> parts;
     for (const MOVING_PART& part : scene.moving_parts) {
-        const MOVING_OBJECT* object = nullptr;
-        for (const MOVING_OBJECT& o : moving_objects)
-            if (o.type == part.type) object = &o;
+        const MOVING_OBJECT* object = object_of(part);
         if (object == nullptr) continue;
         PART_PICTURES pp;
         pp.object = object;
@@ -1027,7 +1107,9 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
             refs.push_back(light_ref(l));
             pp.lights.push_back(l);
         }
+        step("parts", work.parts[parts.size()]);
         render_moving_part(scene, view, options.render, part, refs, pp.frames);
+        step("parts in table", work.parts_in_table[parts.size()]);
         if (part.stands_in_table && object_stands_in_table(part.type, view.index)) render_part_in_table(scene, view, options.render, part, pp.frames, pp.in_table);
         parts.push_back(std::move(pp));
     }
@@ -1035,7 +1117,10 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
     stage("objects");
     // The flippers' shadows on the playfield round them, before their depth goes into the picture's.
     std::vector<SHADOW_FRAMES> shadows(3);
-    for (int f = 0; f < 3; ++f) render_flipper_shadows(scene, view, options.render, f, strokes, r, flippers[std::size_t(f)], shadows[std::size_t(f)]);
+    for (int f = 0; f < 3; ++f) {
+        step("shadows", work.shadows[std::size_t(f)]);
+        render_flipper_shadows(scene, view, options.render, f, strokes, r, flippers[std::size_t(f)], shadows[std::size_t(f)]);
+    }
     stage("flipper shadows");
     // A ball behind a flipper or a moving part is hidden by it as by the table's own walls.
     for (const FLIPPER_FRAMES& ff : flippers) add_object_depth(ff, r);
@@ -1075,9 +1160,13 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         }
         return options.pictures.empty() || write_review_pictures(view, r, overlays, options.pictures, error);
     };
-    if (options.pictures_only) return review();
+    if (options.pictures_only) {
+        if (meter != nullptr) meter->finish();
+        return review();
+    }
     for (int range = 0; range < 2; ++range) {
         const bool hdr = range == 1;
+        step(hdr ? "hdr sheets" : "ldr sheets", work.sheets[std::size_t(range)]);
         // The full-size lamps go first, on shared sheets large enough to hold them all: on one
         // sheet they draw as one batch.
         int lamp_area = 0;
@@ -1104,10 +1193,13 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
                 // The whole table's pictures, the largest textures the game holds, and the lights
                 // below: 16 bits a texel.
                 db.add_sprite(screen + "ambient_gi_" + std::to_string(level) + "_0", frames, false, {}, nullptr, false, true);
+                count_work(meter, double(w) * h * gi_levels * WORK_SHEET_TEXEL);
             }
         } else {
             db.add_sprite(screen + "ambient_0", {whole([&](int x, int y) { return r.groups[0].at(x, y); })}, false);
+            count_work(meter, double(w) * h * WORK_SHEET_TEXEL);
             db.add_sprite(screen + "gi_0", {whole([&](int x, int y) { return r.groups[1].at(x, y); })}, false);
+            count_work(meter, double(w) * h * WORK_SHEET_TEXEL);
         }
         // The display's and the backbox's light: only where they add something.
         for (int g = 2; g < 4; ++g) {
@@ -1188,6 +1280,10 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
                 db.add_object_sprite(object_light_sprite(prefix, lights[li]), frames, values, whole_rect, lights[li].kind != 3);
             }
         };
+        // The rest of the range's work, a quarter at a time: the lights, the flippers, the
+        // companions and the parts, then the sheets written.
+        const double rest_quarter = double(w) * h * WORK_SHEET_REST_TEXEL / 4;
+        count_work(meter, rest_quarter);
         for (int fl = 0; fl < 3; ++fl) add_object(flipper_prefix(fl), flipper_lights[std::size_t(fl)], flippers[std::size_t(fl)]);
         // The companions of signed light, in the ambient light and the GI: the flippers' shadows,
         // and the frames of a part that stands in the table; each frame kept to where it changes
@@ -1289,12 +1385,16 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
             add_deltas(parts[i].object->lights.prefix, w, &pedestals);
         }
         db.add_signed_sprites(deltas);
+        count_work(meter, rest_quarter);
         for (const PART_PICTURES& pp : parts) add_object(pp.object->lights.prefix, pp.lights, pp.frames);
+        count_work(meter, rest_quarter);
         if (!db.write(error)) return false;
+        count_work(meter, rest_quarter);
         if (range == 0) stage("ldr sheets");
     }
 
     stage("sprites");
+    step("images", work.images);
     // The depth image.
     const std::string textures = options.folder + "/textures";
     if (!make_folders(textures + "/playfield")) {
@@ -1313,14 +1413,16 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
     if (view.backbox && !write_masks(view, r, textures, error)) return false;
 
     // The playfield lights images: the middle of the picture at the lights texture's aspect.
-    const int crop_w = std::min(w, int(std::lround(h * view.lights_aspect)));
+    const int crop_w = playfield_crop_width(view, w, h);
     const int x0 = (w - crop_w) / 2;
     // The ball reflects a blurred playfield: about 135 rows are plenty.
     const int divisor = options.playfield_divisor > 0 ? options.playfield_divisor : std::max(1, h / 135);
     for (int range = 0; range < 2; ++range) {
         const bool hdr = range == 1;
         auto write_image = [&](const std::string& name, const std::function<COLOUR(int, int)>& source) {
-            return write_pvr(textures + "/" + name, crop_and_shrink(source, w, h, x0, crop_w, divisor), hdr, error);
+            const bool written = write_pvr(textures + "/" + name, crop_and_shrink(source, w, h, x0, crop_w, divisor), hdr, error);
+            count_work(meter, double(crop_w) * h * WORK_IMAGE_TEXEL);
+            return written;
         };
         for (int a = 0; a < AMBIENT_LEVELS && !hdr; ++a) {
             for (int g = 0; g < gi_levels; ++g) {
@@ -1346,6 +1448,8 @@ bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& o
         }
     }
     stage("playfield images");
+    if (meter != nullptr) meter->finish();
+    if (timed) print_step_times();
     if (!review()) return false;
     return true;
 }

@@ -3,6 +3,7 @@
 // with their sheets, "z_buffer.bin", the display masks, the playfield lights images; and the
 // shared textures (environment and ball cube maps), the speaker panel, the backglass and the
 // interface images. Review pictures (PNG) for a person to look at.
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,9 +19,28 @@ struct PACK_OPTIONS {
     int playfield_divisor = 0;  // the playfield lights images are this much smaller (0: about 135 rows)
     std::string pictures;       // review pictures go here when not empty
     bool pictures_only = false; // draw the review pictures and write no pack
-    std::function<void(double)> progress;  // told the share of the view done (0 to 1), when set
     static constexpr int GI_LEVELS_DEFAULT = 2;
 };
+
+// The time of a texel against one sample of the table's picture, for the steps that write the
+// pack's files: each frame of the whole table's pictures on the sheets, the rest of a range's
+// sheets (lights, objects, their companions) per texel of the picture, and a texel of the picture
+// read for each playfield lights image.
+constexpr double WORK_SHEET_TEXEL = 0.04;
+constexpr double WORK_SHEET_REST_TEXEL = 0.55;
+constexpr double WORK_IMAGE_TEXEL = 0.0045;
+
+// The work of each step of drawing a view's pack (see WORK_METER), planned before it is drawn.
+struct VIEW_WORK {
+    double picture = 0;
+    std::array<double, 3> flippers{}, shadows{};
+    std::vector<double> parts, parts_in_table;  // per moving part drawn, in the scene's order
+    std::array<double, 2> sheets{};             // low and high dynamic range
+    double images = 0;                          // the depth image, masks and playfield lights images
+    double total() const;
+};
+// Without a scene, the moving parts' work is left out.
+VIEW_WORK view_work(const SCENE* scene, const VIEW& view, const PACK_OPTIONS& options);
 
 // Everything of one view at one resolution; the resolution folder's name is the caller's.
 bool write_view_pack(const SCENE& scene, const VIEW& view, const PACK_OPTIONS& options, std::string& error);

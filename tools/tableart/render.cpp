@@ -1190,7 +1190,8 @@ void parallel_rows(int rows, int threads, F&& work) {
 // threads: `ray(pixel, o, d)` with the pixel counted within the rectangle. A ray that does not point
 // down reaches nothing of the table and is left out.
 template <typename RAY>
-void rectangle_rays(int picture_height, int left, int top, int width, int height, int ss, int threads, RAY&& ray) {
+void rectangle_rays(int picture_height, int left, int top, int width, int height, int ss, int threads, WORK_METER* meter,
+                    double row_work, RAY&& ray) {
     parallel_rows(height, threads, [&](int row) {
         const int y = top + row;
         for (int x = left; x < left + width; ++x) {
@@ -1204,6 +1205,7 @@ void rectangle_rays(int picture_height, int left, int top, int width, int height
                 }
             }
         }
+        count_work(meter, row_work);
     });
 }
 
@@ -1219,7 +1221,7 @@ float SCENE::map_at(const std::vector<float>& map, double x, double y) const {
     return float((r0[0] * (1 - ax) + r0[1] * ax) * (1 - ay) + (r1[0] * (1 - ax) + r1[1] * ax) * ay);
 }
 
-void prepare_lighting(SCENE& scene, int threads) {
+void prepare_lighting(SCENE& scene, int threads, WORK_METER* meter) {
     const std::size_t n = std::size_t(SCENE::WIDTH_PX) * SCENE::HEIGHT_PX;
     scene.openness_map.assign(n, 1.0f);
     scene.gi_shadow_map.assign(n, 1.0f);
@@ -1261,6 +1263,7 @@ void prepare_lighting(SCENE& scene, int threads) {
                 scene.flasher_shadow_maps[std::size_t(f)][i] = float(shadow(scene, h, l.position));
             }
         }
+        count_work(meter, SCENE::WIDTH_PX * WORK_LIGHT_MAP_TEXEL);
     });
 }
 
@@ -1402,6 +1405,7 @@ void render_view(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& opt
             for (int g = 0; g < 4; ++g) out.groups[std::size_t(g)].at(x, y) = groups[g];
             out.depth[std::size_t(y) * w + x] = nearest;
         }
+        count_work(options.meter, double(w) * ss * ss * WORK_PICTURE_SAMPLE);
     });
     float far = 0, near = 1e30f;
     for (float& dpt : out.depth) {
@@ -1451,7 +1455,8 @@ std::vector<bool> lights_reaching(const SCENE& scene, const std::vector<LIGHT_RE
 template <typename HIT_AT, typename SURFACE_AT>
 void render_object_frames(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, int frames,
                           const std::vector<LIGHT_REF>& lights, const std::vector<bool>& active, HIT_AT&& hit_at,
-                          SURFACE_AT&& surface, FLIPPER_FRAMES& out, int rest_frame = -1, const MOVING_PART* part = nullptr) {
+                          SURFACE_AT&& surface, FLIPPER_FRAMES& out, double sample_frame_work, int rest_frame = -1,
+                          const MOVING_PART* part = nullptr) {
     const int h = options.height;
     out.lights.assign(lights.size(), {});
     for (std::size_t li = 0; li < lights.size(); ++li)
@@ -1462,7 +1467,9 @@ void render_object_frames(const SCENE& scene, const VIEW& view, const RENDER_OPT
     const SHADER shader{scene, view.backbox};
     const int ss = std::max(2, options.supersample);
     const double weight = 1.0 / (ss * ss);
-    rectangle_rays(h, out.left, out.top, out.width, out.height, ss, options.threads, [&](std::size_t pixel, VEC3 o, VEC3 d) {
+    const double row_work = double(out.width) * ss * ss * frames * sample_frame_work;
+    rectangle_rays(h, out.left, out.top, out.width, out.height, ss, options.threads, options.meter, row_work,
+                   [&](std::size_t pixel, VEC3 o, VEC3 d) {
         bool front_known = false;
         HIT front;
         // At rest: whether the object shows along this ray (-1 not known yet).
@@ -1545,14 +1552,13 @@ void render_object_frames(const SCENE& scene, const VIEW& view, const RENDER_OPT
 
 }  // namespace
 
-void render_flipper(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, int flipper,
-                    const std::vector<LIGHT_REF>& lights, const std::vector<double>& strokes, FLIPPER_FRAMES& out) {
+PICTURE_RECT flipper_rectangle(const VIEW& view, int height, int flipper) {
     int w = 0, hs = 0;
-    picture_size(view, options.height, &w, &hs);
-    const int h = options.height;
+    picture_size(view, height, &w, &hs);
+    const int h = height;
     set_view_camera(view, w, hs);
+    PICTURE_RECT rect;
     const FLIPPER_SHAPE& f = flipper_shapes[flipper];
-    // The rectangle the bat sweeps.
     double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
     for (int k = 0; k <= 8; ++k) {
         double dx = 0, dy = 0;
@@ -1572,10 +1578,22 @@ void render_flipper(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& 
             }
         }
     }
-    out.left = std::clamp(int(x0) - 2, 0, w);
-    out.top = std::clamp(int(y0) - 2, 0, h);
-    out.width = std::max(0, std::min(w, int(x1) + 3) - out.left);
-    out.height = std::max(0, std::min(h, int(y1) + 3) - out.top);
+    rect.left = std::clamp(int(x0) - 2, 0, w);
+    rect.top = std::clamp(int(y0) - 2, 0, h);
+    rect.width = std::max(0, std::min(w, int(x1) + 3) - rect.left);
+    rect.height = std::max(0, std::min(h, int(y1) + 3) - rect.top);
+    return rect;
+}
+
+void render_flipper(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, int flipper,
+                    const std::vector<LIGHT_REF>& lights, const std::vector<double>& strokes, FLIPPER_FRAMES& out) {
+    int w = 0, hs = 0;
+    picture_size(view, options.height, &w, &hs);
+    const int h = options.height;
+    set_view_camera(view, w, hs);
+    const FLIPPER_SHAPE& f = flipper_shapes[flipper];
+    const PICTURE_RECT swept = flipper_rectangle(view, h, flipper);
+    out.left = swept.left, out.top = swept.top, out.width = swept.width, out.height = swept.height;
     const int frames = int(strokes.size());
     // The bat's direction in each frame, worked out once.
     std::vector<std::array<double, 2>> directions(static_cast<std::size_t>(frames));
@@ -1619,7 +1637,7 @@ void render_flipper(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& 
         s.metal = m.metal;
         return s;
     };
-    render_object_frames(scene, view, options, frames, lights, active, hit_at, surface, out);
+    render_object_frames(scene, view, options, frames, lights, active, hit_at, surface, out, WORK_FLIPPER_SAMPLE_FRAME);
 }
 
 namespace {
@@ -1749,6 +1767,7 @@ void render_flipper_shadows(const SCENE& scene, const VIEW& view, const RENDER_O
                 }
             }
         }
+        count_work(options.meter, double(out.width) * frames * WORK_SHADOW_SAMPLE_FRAME);
     });
 }
 
@@ -1869,6 +1888,32 @@ bool part_frame_holds(const MOVING_PART& part, int frame, VEC3 p) {
 
 }  // namespace
 
+PICTURE_RECT part_rectangle(const VIEW& view, int height, const MOVING_PART& part) {
+    int w = 0, hs = 0;
+    picture_size(view, height, &w, &hs);
+    const int h = height;
+    set_view_camera(view, w, hs);
+    const double k = SCENE::CELLS_PER_PIXEL;
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const MOVING_PART_FRAME& f : part.frames) {
+        if (f.nx == 0) continue;
+        for (int c = 0; c < 8; ++c) {
+            const VEC3 p{SCENE::X0 + ((c & 1) ? f.cx0 + f.nx : f.cx0) / k, SCENE::Y0 + ((c & 2) ? f.cy0 + f.ny : f.cy0) / k,
+                         (c & 4) ? part.z_high : part.z_low};
+            double px = 0, py = 0;
+            if (!project_to_picture(view, w, h, hs, to_world(p), &px, &py)) continue;
+            x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+        }
+    }
+    if (x1 < x0) x0 = y0 = x1 = y1 = 0;
+    PICTURE_RECT r;
+    r.left = std::clamp(int(x0) - 2, 0, w);
+    r.top = std::clamp(int(y0) - 2, 0, h);
+    r.width = std::max(0, std::min(w, int(x1) + 3) - r.left);
+    r.height = std::max(0, std::min(h, int(y1) + 3) - r.top);
+    return r;
+}
+
 void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, const MOVING_PART& part,
                         const std::vector<LIGHT_REF>& lights, FLIPPER_FRAMES& out) {
     int w = 0, hs = 0;
@@ -1877,7 +1922,8 @@ void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIO
     set_view_camera(view, w, hs);
     const double k = SCENE::CELLS_PER_PIXEL;
     // The rectangle every frame stays in, on the picture and on the table.
-    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    const PICTURE_RECT rectangle = part_rectangle(view, h, part);
+    out.left = rectangle.left, out.top = rectangle.top, out.width = rectangle.width, out.height = rectangle.height;
     VEC3 lo{1e9, 1e9, part.z_low - 1.0}, hi{-1e9, -1e9, part.z_high + 1.0};
     std::vector<int> glows;
     for (const MOVING_PART_FRAME& f : part.frames) {
@@ -1888,25 +1934,14 @@ void render_moving_part(const SCENE& scene, const VIEW& view, const RENDER_OPTIO
             for (const SLAB& s : cell)
                 if (s.material != MAT_NONE && s.light != 0xFF && std::find(glows.begin(), glows.end(), s.light) == glows.end())
                     glows.push_back(s.light);
-        for (int c = 0; c < 8; ++c) {
-            const VEC3 p{SCENE::X0 + ((c & 1) ? f.cx0 + f.nx : f.cx0) / k, SCENE::Y0 + ((c & 2) ? f.cy0 + f.ny : f.cy0) / k,
-                         (c & 4) ? part.z_high : part.z_low};
-            double px = 0, py = 0;
-            if (!project_to_picture(view, w, h, hs, to_world(p), &px, &py)) continue;
-            x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
-        }
     }
-    if (x1 < x0) x0 = y0 = x1 = y1 = 0;
-    out.left = std::clamp(int(x0) - 2, 0, w);
-    out.top = std::clamp(int(y0) - 2, 0, h);
-    out.width = std::max(0, std::min(w, int(x1) + 3) - out.left);
-    out.height = std::max(0, std::min(h, int(y1) + 3) - out.top);
     const std::vector<bool> active = lights_reaching(scene, lights, lo, hi, glows);
     auto hit_at = [&](int frame, VEC3 o, VEC3 d, HIT& hit) { return part_frame_hit(part, frame, o, d, hit); };
     auto surface = [&](const HIT& hit) { return surface_of(scene, hit); };
     const int rest_frame = scene.at_rest_in_table(part) ? part.rest_frame : -1;
     const WITHOUT_PART without(scene, part);
-    render_object_frames(scene, view, options, int(part.frames.size()), lights, active, hit_at, surface, out, rest_frame, &part);
+    render_object_frames(scene, view, options, int(part.frames.size()), lights, active, hit_at, surface, out,
+                         WORK_PART_SAMPLE_FRAME, rest_frame, &part);
 }
 
 void render_part_in_table(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, const MOVING_PART& part,
@@ -1924,7 +1959,9 @@ void render_part_in_table(const SCENE& scene, const VIEW& view, const RENDER_OPT
     const SHADER shader{scene, view.backbox};
     const int ss = std::max(1, options.supersample);
     const double weight = 1.0 / (ss * ss);
-    rectangle_rays(h, out.left, out.top, out.width, out.height, ss, options.threads, [&](std::size_t pixel, VEC3 o, VEC3 d) {
+    const double row_work = double(out.width) * ss * ss * count * WORK_IN_TABLE_SAMPLE_FRAME;
+    rectangle_rays(h, out.left, out.top, out.width, out.height, ss, options.threads, options.meter, row_work,
+                   [&](std::size_t pixel, VEC3 o, VEC3 d) {
         const HIT table = trace(scene, o, d, view.backbox);
         for (int frame = 0; frame < count; ++frame) {
             HIT hit = table;

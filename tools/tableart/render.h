@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/tableart/progress.h"
 #include "tools/tableart/scene.h"
 
 namespace tableart {
@@ -54,14 +55,33 @@ struct VIEW_RENDER {
     float depth_min = 0, depth_max = 1;
 };
 
+// A rectangle of a view's picture, in pixels from its top left.
+struct PICTURE_RECT {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
 struct RENDER_OPTIONS {
     int height = 1080;
     int supersample = 2;  // samples a pixel along each axis
     int threads = 2;
+    WORK_METER* meter = nullptr;  // told each row's work, when set
 };
 
-// Works out the scene's light maps (shadows of the GI bulbs and the flashers, openness).
-void prepare_lighting(SCENE& scene, int threads);
+// The time of a unit of each kind of work against one sample of the table's picture (measured
+// with two threads at 1080 lines): how the drawing weighs its steps on the work meter.
+constexpr double WORK_PICTURE_SAMPLE = 1.0;
+constexpr double WORK_FLIPPER_SAMPLE_FRAME = 0.35;  // a flipper's sample, for one frame
+constexpr double WORK_PART_SAMPLE_FRAME = 0.15;     // a moving part's sample, for one frame
+constexpr double WORK_IN_TABLE_SAMPLE_FRAME = 1.5;  // a sample of the table with a part's frame in it
+constexpr double WORK_SHADOW_SAMPLE_FRAME = 0.3;    // a flipper's shadow sample, for one frame
+constexpr double WORK_LIGHT_MAP_TEXEL = 2.5;        // a texel of the scene's light maps
+constexpr double WORK_ARTWORK_READ = 1e4;           // the layout and the artwork read, whole
+constexpr double WORK_ARTWORK_PAINTED = 8e5;        // the artwork painted, whole
+constexpr double WORK_SCENE_BUILT = 1.35e6;         // the scene built, whole
+
+// Works out the scene's light maps (shadows of the GI bulbs and the flashers, openness); its work
+// is WIDTH_PX x HEIGHT_PX light-map texels.
+void prepare_lighting(SCENE& scene, int threads, WORK_METER* meter = nullptr);
 
 // Sets the table camera for a view and a picture size (as the renderer will).
 void set_view_camera(const VIEW& view, int width, int screen_height);
@@ -86,6 +106,11 @@ struct LIGHT_REF {
     int kind;  // LIGHT_KIND
     int index;
 };
+// The rectangle a flipper's bat sweeps in a view's picture of that height (every frame's picture
+// is cut to it), and the one every frame of a moving part stays in.
+PICTURE_RECT flipper_rectangle(const VIEW& view, int height, int flipper);
+PICTURE_RECT part_rectangle(const VIEW& view, int height, const MOVING_PART& part);
+
 void render_flipper(const SCENE& scene, const VIEW& view, const RENDER_OPTIONS& options, int flipper,
                     const std::vector<LIGHT_REF>& lights, const std::vector<double>& strokes, FLIPPER_FRAMES& out);
 

@@ -190,6 +190,41 @@ TEST_F(PackServerTest, AViewThePacksLackIsListedDrawnOnceWithItsProgressAndKept)
     EXPECT_EQ(read_file(data.file("server.err")).find("drawing high"), std::string::npos);
 }
 
+// With the real generator at a small height: the share the server tells is the one tableart
+// counts in the steps of its drawing, so it grows through many values while the time left it
+// tells comes from that pace, and the pack is served once drawn.
+TEST_F(PackServerTest, TheDrawingsProgressComesFromTheGeneratorsOwnSteps) {
+    const std::string server = start({"--draw", QUORVEX_TABLEART, "--layout", QUORVEX_TABLE_LAYOUT, "--art",
+                                      QUORVEX_TABLE_ART, "--drawn", data.file("drawn"), "--height", "192",
+                                      "--supersample", "1"});
+    ASSERT_FALSE(server.empty()) << read_file(data.file("server.err"));
+    const REPLY list = get(server + "/sorvane/gfx/vorlaskin/resolution_data3.json");
+    const std::string name = "192_192_256";
+    ASSERT_NE(list.body.find(name), std::string::npos) << list.body;
+
+    const std::string pack_url = server + "/sorvane/gfx/vorlaskin/medium/" + name + ".zip";
+    std::vector<int> progress;
+    std::vector<long long> seconds_left;
+    REPLY reply = get(pack_url);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (reply.status == 503 && std::chrono::steady_clock::now() < deadline) {
+        const int percent = std::stoi(header(reply.headers, "X-Pack-Progress"));
+        if (progress.empty() || progress.back() != percent) progress.push_back(percent);
+        const std::string left = header(reply.headers, "X-Pack-Seconds-Left");
+        if (!left.empty()) seconds_left.push_back(std::stoll(left));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        reply = get(pack_url);
+    }
+    ASSERT_EQ(reply.status, 200) << reply.body << read_file(data.file("server.err"));
+    EXPECT_EQ(reply.body.substr(0, 2), "PK");
+    std::string seen;
+    for (int p : progress) seen += " " + std::to_string(p);
+    for (size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i], progress[i - 1]) << "the share never goes back";
+    EXPECT_GE(progress.size(), 12u) << "the share grows as the steps are done, not in a few leaps:" << seen;
+    EXPECT_FALSE(seconds_left.empty()) << "the time left is told once the share has grown";
+    for (long long left : seconds_left) EXPECT_GT(left, 0);
+}
+
 TEST_F(PackServerTest, APackThatCannotBeDrawnIsAServerErrorThatSaysWhy) {
     ::setenv("STAND_IN_TABLEART_FAIL", "1", 1);
     const std::string server = start(drawing_options(data));

@@ -179,6 +179,68 @@ TEST(TableArtPacks, TheSameInputsWriteTheSameBytes) {
     }
 }
 
+// The share of a view's drawing done comes from its own steps: each row of a picture traced and
+// each file written counts the work it did, and the plan made before the drawing is exactly what
+// the steps count, so the share rises in small steps to the whole and never by a guess.
+TEST(TableArtProgress, TheShareDoneIsTheWorkTheStepsCounted) {
+    const tableart::SCENE& scene = table_scene();
+    for (const char* name : {"low", "high"}) {
+        SCOPED_TRACE(name);
+        quorvex_test::TempDir dir;
+        std::vector<double> shares;
+        tableart::WORK_METER meter([&](double share) { shares.push_back(share); });
+        tableart::PACK_OPTIONS options;
+        options.folder = dir.path();
+        options.render.height = 48;
+        options.render.supersample = 1;
+        options.render.threads = 2;
+        options.render.meter = &meter;
+        const tableart::VIEW& view = *tableart::find_view(name);
+        const tableart::VIEW_WORK work = tableart::view_work(&scene, view, options);
+        meter.plan(work.total());
+        std::string error;
+        ASSERT_TRUE(tableart::write_view_pack(scene, view, options, error)) << error;
+        EXPECT_NEAR(meter.uncounted(), 0.0, 1e-9 * work.total()) << "a step did other work than was planned for it";
+        ASSERT_FALSE(shares.empty());
+        EXPECT_DOUBLE_EQ(shares.back(), 1.0);
+        EXPECT_GE(shares.size(), 100u) << "the share grows a row at a time";
+        double largest = shares.front();
+        for (std::size_t i = 1; i < shares.size(); ++i) {
+            EXPECT_GT(shares[i], shares[i - 1]);
+            largest = std::max(largest, shares[i] - shares[i - 1]);
+        }
+        EXPECT_LT(largest, 0.1) << "no step is a tenth of the drawing";
+    }
+}
+
+// The meter itself: a step counts at most what was planned for it, the rest of an ended step
+// counts as it ends (and is told as uncounted), and the share is told a thousandth at a time.
+TEST(TableArtProgress, TheMeterCountsStepsWithinTheirPlan) {
+    std::vector<double> told;
+    tableart::WORK_METER meter([&](double share) { told.push_back(share); });
+    meter.plan(1000);
+    meter.step(600);
+    EXPECT_EQ(told, std::vector<double>{0.0}) << "the start is told";
+    meter.done(0.5);  // half a thousandth: not told yet
+    EXPECT_EQ(told.size(), 1u);
+    meter.done(0.5);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_DOUBLE_EQ(told.back(), 0.001);
+    meter.done(900);  // more than the step's plan counts as the plan
+    EXPECT_DOUBLE_EQ(meter.share(), 0.6);
+    meter.step(400);
+    EXPECT_EQ(meter.uncounted(), 0.0);
+    meter.done(100);
+    meter.finish();
+    EXPECT_DOUBLE_EQ(meter.uncounted(), 300.0);
+    EXPECT_DOUBLE_EQ(meter.share(), 1.0);
+    EXPECT_DOUBLE_EQ(told.back(), 1.0);
+    // Nothing planned is nothing done.
+    tableart::WORK_METER empty;
+    empty.done(5);
+    EXPECT_EQ(empty.share(), 0.0);
+}
+
 // The whole table's low-dynamic-range pictures are 16 bits a texel. Against the 8-bit playfield
 // image cut from the same picture (at the same scale): no texel off by more than a 16-bit step,
 // no shift of the picture's level, and dithered so that 4 by 4 texels keep the 8-bit mean (plain
