@@ -100,6 +100,32 @@ TEST_F(GameDataTest, GameAuditTotalsAddInSaturating) {
     EXPECT_EQ(game_data.audits[4], 12);
 }
 
+// Audits 0 to 154 are counted; an index one past either end touches nothing of the record or of
+// the game's increments (the fields beside the counters included).
+TEST_F(GameDataTest, AuditIndicesOutsideTheCountersChangeNothing) {
+    audit_clear_game_totals();
+    const GAME_DATA_STATE before = game_data_state;
+    audit_add(-1, 7);
+    audit_add(AUDIT_COUNT, 7);
+    audit_count_game(-1, 7);
+    audit_count_game(AUDIT_COUNT, 7);
+    EXPECT_EQ(std::memcmp(&before, &game_data_state, sizeof before), 0);
+
+    audit_add(0, 7);
+    audit_add(AUDIT_COUNT - 1, 7);
+    audit_count_game(0, 3);
+    audit_count_game(AUDIT_COUNT - 1, 3);
+    audit_add_game_totals();
+    GAME_DATA_STATE expected = before;
+    expected.record.audits[0] += 10;
+    expected.record.audits[AUDIT_COUNT - 1] += 10;
+    expected.audit_game_increments[0] = 3;
+    expected.audit_game_increments[AUDIT_COUNT - 1] = 3;
+    EXPECT_EQ(game_data.audits[0], before.record.audits[0] + 10);
+    EXPECT_EQ(game_data.audits[AUDIT_COUNT - 1], before.record.audits[AUDIT_COUNT - 1] + 10);
+    EXPECT_EQ(std::memcmp(&expected, &game_data_state, sizeof expected), 0);
+}
+
 struct BUY_IN_CASE {
     const char* name;
     int32_t ball_number;
@@ -215,6 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                           [](const MACHINE_GAME_DATA& d) { return d.main_tables[1][3].score == 40000000; }, true},
         STORED_FIELD_CASE{"NegativeAudit", [](MACHINE_GAME_DATA& d) { d.audits[30] = -5; },
                           [](const MACHINE_GAME_DATA& d) { return d.audits[30] == -5; }, false},
+        STORED_FIELD_CASE{"LastAuditOneBelowZero", [](MACHINE_GAME_DATA& d) { d.audits[AUDIT_COUNT - 1] = -1; },
+                          [](const MACHINE_GAME_DATA& d) { return d.audits[AUDIT_COUNT - 1] == -1; }, false},
         STORED_FIELD_CASE{"AuditAtItsLimit", [](MACHINE_GAME_DATA& d) { d.audits[30] = INT32_MAX; },
                           [](const MACHINE_GAME_DATA& d) { return d.audits[30] == INT32_MAX; }, true}),
     [](const ::testing::TestParamInfo<STORED_FIELD_CASE>& info) { return std::string(info.param.name); });

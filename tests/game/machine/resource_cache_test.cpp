@@ -100,6 +100,11 @@ TEST(DataFileTable, FillsThePercentFieldsFromTheVariantBytes) {
     EXPECT_FALSE(data_file_path(DATA_FILE_ROW_COUNT, path, sizeof path));
     char tiny[8];
     EXPECT_FALSE(data_file_path(0, tiny, sizeof tiny));  // cut, not overrun
+    // Room for the path and its terminator, and one byte less.
+    const std::string first = "dat/gen/matrix/fonts/newfont1.bit";
+    EXPECT_TRUE(data_file_path(0, path, first.size() + 1));
+    EXPECT_EQ(path, first);
+    EXPECT_FALSE(data_file_path(0, path, first.size()));
 }
 
 TEST_F(ResourceCacheTest, ReadsARowOnceAndHandsBackTheSameSlot) {
@@ -202,7 +207,9 @@ TEST_F(ResourceCacheDeathTest, ACompressedFileIsFatal) {
     EXPECT_EXIT(resource_read(10), ::testing::ExitedWithCode(255),
                 "File dat/gen/matrix/fonts/6x8.bit is compressed - add support for this");
     EXPECT_EQ(read_error_txt(), "File dat/gen/matrix/fonts/6x8.bit is compressed - add support for this");
-    // Two bytes of it are not the mark.
+    // The mark alone is enough; two bytes of it are not.
+    write_data_file(path_of(12), "CMP");
+    EXPECT_EXIT(resource_read(12), ::testing::ExitedWithCode(255), "is compressed");
     write_data_file(path_of(11), "CM");
     ASSERT_NE(resource_read(11), nullptr);
 }
@@ -211,6 +218,10 @@ TEST_F(ResourceCacheDeathTest, AFileLargerThanItsBlockIsRefused) {
     headless.host.quiet = false;
     write_data_file(path_of(233), "0123456789");
     RESOURCE_SLOT* block = resource_alloc(12);
+    // Ten bytes at offset 2 fill the block; at 3 they are one byte too many.
+    EXPECT_EQ(data_file_load_into(233, block, 2), 12);
+    EXPECT_EQ(std::memcmp(static_cast<char*>(block->data) + 2, "0123456789", 10), 0);
+    EXPECT_EXIT(data_file_load_into(233, block, 3), ::testing::ExitedWithCode(255), "does not fit its block");
     EXPECT_EXIT(data_file_load_into(233, block, 4), ::testing::ExitedWithCode(255), "does not fit its block");
     EXPECT_EXIT(data_file_load_into(233, block, -1), ::testing::ExitedWithCode(255), "does not fit its block");
     EXPECT_EXIT(data_file_load_into(232, block, 0), ::testing::ExitedWithCode(255), "Unable to read file");
