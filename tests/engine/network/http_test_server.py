@@ -30,6 +30,7 @@ Routes (every one answers any method):
       norange, wrongrange, lower, status=N   as for /bytes/N
       drop=N             announces the whole file, sends N bytes of it, closes the connection
       stall=N            announces the whole file, sends N bytes, then nothing for 30 s
+      rate=N             sends the file (or the rest of it) at about N bytes a second
 """
 
 import argparse
@@ -163,7 +164,31 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(0.1)
             self.close_connection = True
             return
+        if "rate" in query:
+            self._slowly(data, int(query["rate"]), range_header)
+            return
         self._bytes(len(data), query, range_header, data)
+
+    def _slowly(self, data, rate, range_header):
+        start = self._range_start(range_header)
+        if start is not None and start < len(data):
+            self.send_response(206)
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data)))
+            data = data[start:]
+        else:
+            self.send_response(200)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        # A tenth of a second's bytes at a time.
+        chunk = max(1, rate // 10)
+        began = time.monotonic()
+        for sent in range(0, len(data), chunk):
+            self.wfile.write(data[sent:sent + chunk])
+            self.wfile.flush()
+            wait = began + (sent + chunk) / float(rate) - time.monotonic()
+            if wait > 0:
+                time.sleep(wait)
+        self.close_connection = True
 
     @staticmethod
     def _range_start(range_header):

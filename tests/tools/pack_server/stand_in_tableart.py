@@ -2,7 +2,9 @@
 """Stands in for the table-art generator where a test needs the pack server to draw quickly: names
 each view's pack "64_64_256" (--list), and "draws" one view as a small folder, reporting progress on
 the way as tableart --progress does. STAND_IN_TABLEART_STEP is the pause between reports (seconds);
-STAND_IN_TABLEART_FAIL makes the drawing fail."""
+STAND_IN_TABLEART_PERCENTS the shares reported (comma-separated; 8,30,60,90,100 by default) and
+STAND_IN_TABLEART_PAUSES a pause for each (else STEP); STAND_IN_TABLEART_FAIL makes the drawing
+fail."""
 
 import os
 import sys
@@ -25,9 +27,11 @@ def main():
             print(view, name)
         return 0
     step = float(os.environ.get("STAND_IN_TABLEART_STEP", "0.2"))
-    for percent in (8, 30, 60, 90, 100):
+    percents = [int(p) for p in os.environ.get("STAND_IN_TABLEART_PERCENTS", "8,30,60,90,100").split(",")]
+    pauses = [float(p) for p in os.environ.get("STAND_IN_TABLEART_PAUSES", "").split(",") if p]
+    for index, percent in enumerate(percents):
         print("tableart: progress %d" % percent, flush=True)
-        time.sleep(step)
+        time.sleep(pauses[index] if index < len(pauses) else step)
     if os.environ.get("STAND_IN_TABLEART_FAIL"):
         sys.stderr.write("tableart: the artwork cannot be read\n")
         return 1
