@@ -260,6 +260,128 @@ TEST_F(NudgeTest, HalfStrengthHalvesTheFirstVelocityAndThePush) {
     EXPECT_EQ(nudge_state.side_velocity, 2049);
 }
 
+// A push that lands exactly on a limit stops there and the table returns; one that ends one short
+// goes on pushing. The side has a limit each way, the forward nudge one.
+TEST_F(NudgeTest, EachOffsetLimitHoldsAtExactlyTheLimitAndNotOneShort) {
+    struct LIMIT_CASE {
+        const char* name;
+        int32_t held;
+        int32_t limit;  // signed
+        int32_t short_by;
+    };
+    const LIMIT_CASE cases[] = {
+        {"right at the limit", CABINET_NUDGE_RIGHT, 0x40000, 0},
+        {"right one short", CABINET_NUDGE_RIGHT, 0x40000, 1},
+        {"left at the limit", CABINET_NUDGE_LEFT, -0x40000, 0},
+        {"left one short", CABINET_NUDGE_LEFT, -0x40000, 1},
+        {"forward at the limit", CABINET_NUDGE, 0x80000, 0},
+        {"forward one short", CABINET_NUDGE, 0x80000, 1},
+    };
+    for (const LIMIT_CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        nudge_init();
+        // Held from before: a push under way. Its next step adds one to the velocity's size
+        // (358 / 256), so the offset moves by 1000 this tick.
+        const int32_t sign = c.limit < 0 ? -1 : 1;
+        const int32_t start = c.limit - sign * (1000 + c.short_by);
+        const bool forward = c.held == CABINET_NUDGE;
+        int32_t& offset = forward ? nudge_state.forward_offset : nudge_state.side_offset;
+        int32_t& velocity = forward ? nudge_state.forward_velocity : nudge_state.side_velocity;
+        int32_t& phase = forward ? nudge_state.forward_phase : nudge_state.side_phase;
+        const int32_t pushing = sign < 0 ? 2 : 1;
+        offset = start;
+        velocity = sign * 999;
+        phase = pushing;
+        previous_ = c.held;
+        nudge_ticks(c.held, 1);
+        if (c.short_by == 0) {
+            EXPECT_EQ(offset, c.limit);
+            EXPECT_EQ(velocity, 0);
+            EXPECT_EQ(phase, forward ? 3 : 4);
+        } else {
+            EXPECT_EQ(offset, c.limit - sign * c.short_by);
+            EXPECT_EQ(velocity, sign * 1000);
+            EXPECT_EQ(phase, pushing);
+        }
+    }
+}
+
+// Each nudge moves the table, the tilt bob and a ball rolling on the table its own way: the ball
+// gains the table's side velocity and loses its forward velocity, tick by tick. Both sides pressed
+// at once push right.
+TEST_F(NudgeTest, EachDirectionMovesTheTableTheBobAndTheBallItsOwnWay) {
+    constexpr int32_t kTicks = 6;
+    const auto roll = [&](int32_t held, int64_t& side_sum, int64_t& forward_sum) {
+        nudge_init();
+        previous_ = 0;
+        place(0, 160, 400);
+        side_sum = forward_sum = 0;
+        for (int32_t i = 0; i < kTicks; ++i) {
+            nudge_ticks(held, 1);
+            side_sum += nudge_state.side_velocity;
+            forward_sum += nudge_state.forward_velocity;
+        }
+        return std::make_pair(balls[0].x, balls[0].y);
+    };
+    int64_t side_sum = 0, forward_sum = 0;
+    const auto still = roll(0, side_sum, forward_sum);
+    ASSERT_EQ(side_sum, 0);
+
+    struct DIRECTION_CASE {
+        const char* name;
+        int32_t held;
+        int32_t side;     // sign of the table's side offset
+        int32_t forward;  // sign of its forward offset
+    };
+    const DIRECTION_CASE cases[] = {
+        {"right", CABINET_NUDGE_RIGHT, 1, 0},
+        {"left", CABINET_NUDGE_LEFT, -1, 0},
+        {"forward", CABINET_NUDGE, 0, 1},
+        {"left and right together", CABINET_NUDGE_LEFT | CABINET_NUDGE_RIGHT, 1, 0},
+    };
+    const auto sign = [](int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+    for (const DIRECTION_CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto moved = roll(c.held, side_sum, forward_sum);
+        EXPECT_EQ(sign(nudge_state.side_offset), c.side);
+        EXPECT_EQ(sign(nudge_state.forward_offset), c.forward);
+        EXPECT_EQ(sign(side_sum), c.side);
+        EXPECT_EQ(sign(forward_sum), c.forward);
+        EXPECT_EQ(sign(nudge_state.bob_x), c.side);
+        EXPECT_EQ(sign(nudge_state.bob_y), c.forward);
+        EXPECT_EQ(int64_t{moved.first} - still.first, side_sum);
+        EXPECT_EQ(int64_t{moved.second} - still.second, -forward_sum);
+    }
+}
+
+// A wall moves with the table: one the table moves into a still ball throws the ball back; one
+// moving away from it does nothing.
+class NudgeWallTest : public NudgeTest {
+protected:
+    void SetUp() override { start("walls"); }
+    // The ball's velocity after one tick beside a wall with the nudge held.
+    std::pair<int32_t, int32_t> after_one_tick(double x, double y, int32_t held) {
+        nudge_init();
+        previous_ = 0;
+        place(0, x, y);
+        nudge_ticks(held, 1);
+        return {balls[0].vx, balls[0].vy};
+    }
+};
+
+TEST_F(NudgeWallTest, AWallMovingIntoTheBallThrowsItBackOneMovingAwayDoesNot) {
+    // The rubber post at (280, 400), radius 5: a ball 11 px to its left touches it.
+    const auto post_still = after_one_tick(269, 400, 0);
+    const auto post_right = after_one_tick(269, 400, CABINET_NUDGE_RIGHT);
+    const auto post_left = after_one_tick(269, 400, CABINET_NUDGE_LEFT);
+    EXPECT_LT(post_right.first, -physics_test::px_per_tick(0.005)) << "thrown back to the left";
+    EXPECT_EQ(post_left, post_still);
+    // The hard wall along y = 200 from x 100 to 130, with the ball above it.
+    const auto wall_still = after_one_tick(115, 205, 0);
+    const auto wall_forward = after_one_tick(115, 205, CABINET_NUDGE);
+    EXPECT_GT(wall_forward.second, wall_still.second + physics_test::px_per_tick(0.005)) << "thrown back up";
+}
+
 TEST_F(NudgeTest, StrengthsOutsideZeroToOneAreRefused) {
     const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -0.01f,
                          1.01f};

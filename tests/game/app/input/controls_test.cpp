@@ -118,6 +118,33 @@ TEST_F(ControlsTest, AnalogueNudgeBitIsSetAboveATenthAndTheStrengthIsRaised) {
     EXPECT_FLOAT_EQ(hooks.nudge.second, std::pow(0.5f, 1.5f));
 }
 
+// The side strength is the stronger of the two sides, whichever it is; each side sets its own bit.
+TEST_F(ControlsTest, AnalogueSideStrengthIsTheStrongerSideEitherWay) {
+    hooks.analogue_nudge = true;
+    hooks.exponent = 2.0f;
+    hooks.bind(GAME_CONFIG::CONTROL_NUDGE_LEFTSIDE, 1, INPUT_PAD_LEFT_STICK_RIGHT);
+    hooks.bind(GAME_CONFIG::CONTROL_NUDGE_RIGHTSIDE, 1, INPUT_PAD_LEFT_STICK_LEFT);
+    const struct {
+        float left, right;
+        int32_t word;
+        float strength;
+    } cases[] = {
+        {0.0f, 0.5f, 1 << 8, 0.25f},
+        {0.5f, 0.0f, 1 << 7, 0.25f},
+        {0.3f, 0.6f, 1 << 7 | 1 << 8, 0.36f},
+        {0.6f, 0.3f, 1 << 7 | 1 << 8, 0.36f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "left " << c.left << ", right " << c.right);
+        hooks.values[INPUT_PAD_LEFT_STICK_RIGHT] = c.left;
+        hooks.values[INPUT_PAD_LEFT_STICK_LEFT] = c.right;
+        controls_update();
+        EXPECT_EQ(controls_read_button_word(), c.word);
+        EXPECT_FLOAT_EQ(hooks.nudge.first, c.strength);
+        EXPECT_FLOAT_EQ(hooks.nudge.second, 0.0f);
+    }
+}
+
 TEST_F(ControlsTest, AnalogueNudgeIgnoresTouchHoldsAndOffGivesFullStrength) {
     hooks.bind(GAME_CONFIG::CONTROL_NUDGE, 0, 78);
     q2d::CCTouch touch;
