@@ -357,7 +357,11 @@ UI_POPUP_LAYER* UI_POPUP_LAYER::create() { return ui_create_layer<UI_POPUP_LAYER
 
 UI_POPUP_LAYER::~UI_POPUP_LAYER() {
     std::shared_ptr<UI_POPUP> popup = std::move(m_popup);
-    if (popup) popup->m_layer.reset();
+    if (!popup) return;
+    popup->m_layer.reset();
+    // A shown panel is this layer's child and goes with it: whoever still holds the popup (a
+    // scene, the view manager) must find no panel rather than a freed one.
+    if (popup->m_panel_before_show.get() == nullptr) popup->m_panel.reset();
 }
 
 bool UI_POPUP_LAYER::init() {

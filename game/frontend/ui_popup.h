@@ -73,6 +73,7 @@ public:
     void set_opacity(uint8_t opacity);
     void set_cascade_opacity(bool on);
 
+    // Both null once the layer has gone (closed, or taken down with its scene).
     UI_POPUP_LAYER* get_layer() const { return m_layer.get(); }
     q2d::extension::CCScale9Sprite* get_panel() const { return m_panel.get(); }
     float get_width() const { return m_width; }

@@ -320,6 +320,40 @@ TEST_F(FrontendScenesTest, ATouchOutsideThePopupIsSwallowedUnlessSwallowingIsOff
     EXPECT_TRUE(popup->get_layer() == nullptr || popup->get_layer()->getParent() == nullptr);
 }
 
+// A popup its creator still holds after the layer has gone, closed by its button or taken down
+// with its scene: it has no panel to hand out (the panel went with the layer), and closing it again
+// or adding to it touches nothing freed.
+TEST_F(FrontendScenesTest, APopupHeldAfterItsLayerHasGoneHasNoPanel) {
+    for (const bool scene_goes : {false, true}) {
+        SCOPED_TRACE(scene_goes ? "its scene taken down" : "closed by its button");
+        GALLERY* host = GALLERY::make();
+        ASSERT_NE(host, nullptr);
+        scene->addChild(host);
+        std::shared_ptr<UI_POPUP> popup = UI_POPUP::create(*host);
+        q2d::extension::CCControlButton* ok = popup->add_text_button(ui_text_upper(90).c_str(), 80, nullptr, nullptr, 1);
+        ASSERT_NE(ok, nullptr);
+        popup->add_label(ui_text(145), 80);
+        popup->show(0.5f, 0.5f);
+        frames(0.5f);
+        ASSERT_NE(popup->get_panel(), nullptr);
+        if (scene_goes) {
+            host->removeFromParentAndCleanup(true);
+        } else {
+            const q2d::CCPoint on_ok = ok->getParent()->convertToWorldSpace(ok->getPosition());
+            tap(on_ok.x, on_ok.y);
+        }
+        frames(0.5f);
+        EXPECT_EQ(popup->get_layer(), nullptr);
+        EXPECT_EQ(popup->get_panel(), nullptr);
+        popup->set_buttons_enabled(true);
+        popup->close();
+        EXPECT_EQ(popup->add_label("late", 80), nullptr);
+        if (scene_goes) continue;
+        host->removeFromParentAndCleanup(true);
+        frames(1.0f / 60.0f);
+    }
+}
+
 TEST_F(FrontendScenesTest, TheScenesTextBoxesHideWhileAPopupLives) {
     ASSERT_TRUE(gallery->box->isVisible());
     std::shared_ptr<UI_POPUP> popup = UI_POPUP::create(*gallery);

@@ -216,7 +216,9 @@ protected:
     }
 
     // The popup button whose title is the text.
+    // A popup that has closed has no panel, and so neither.
     static q2d::extension::CCControlButton* popup_button(UI_POPUP& popup, const std::string& title) {
+        if (popup.get_panel() == nullptr) return nullptr;
         q2d::CCArray* children = popup.get_panel()->getChildren();
         for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
             auto* button = dynamic_cast<q2d::extension::CCControlButton*>(children->objectAtIndex(i));
@@ -227,6 +229,7 @@ protected:
         return nullptr;
     }
     static bool popup_shows(UI_POPUP& popup, const std::string& text) {
+        if (popup.get_panel() == nullptr) return false;
         q2d::CCArray* children = popup.get_panel()->getChildren();
         for (unsigned i = 0; children != nullptr && i < children->count(); ++i) {
             auto* label = dynamic_cast<q2d::CCLabelTTF*>(children->objectAtIndex(i));
