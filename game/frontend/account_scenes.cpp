@@ -208,6 +208,8 @@ void SIGN_IN_SCENE::on_sign_in_pressed(CCObject*) {
 }
 
 void SIGN_IN_SCENE::on_forgotten_password_pressed(CCObject*) {
+    // A new password is asked for an account: without its e-mail or user id the page is not opened.
+    if (refuse_missing_fields(*this, missing_fields({{id_box(), 82}}), 88)) return;
     open_web_page(web_site_url(FORUM_SEND_PASSWORD_PATH));
 }
 

@@ -301,10 +301,20 @@ TEST_F(OnlineScenes, TheCreateAccountFormAsksForEmptyFieldsBeforeSending) {
     EXPECT_TRUE(create->create_button()->isEnabled());
 }
 
+// Sign In and Forgotten Password alike: the forgotten password needs the account's e-mail or user
+// id, not the password.
 TEST_F(OnlineScenes, TheSignInFormAsksForEmptyFieldsBeforeSending) {
     enter(SIGN_IN_SCENE::create_scene("", ""));
     SIGN_IN_SCENE* sign_in = running<SIGN_IN_SCENE>();
     ASSERT_NE(sign_in, nullptr);
+    tap_node(sign_in->forgotten_password_button());
+    frames(0.5f);
+    ASSERT_NE(shown(ui_text_format(152, ui_text(82))), nullptr);
+    EXPECT_NE(shown(ui_text_upper(88)), nullptr) << "the popup's title";
+    shot("forgotten_password_empty.png");
+    press_popup(ui_text_upper(90));
+    EXPECT_TRUE(sign_in->forgotten_password_button()->isEnabled());
+
     tap_node(sign_in->sign_in_button());
     frames(0.5f);
     ASSERT_NE(shown(ui_text_format(152, std::string(ui_text(82)) + ", " + ui_text(86))), nullptr);
@@ -318,6 +328,13 @@ TEST_F(OnlineScenes, TheSignInFormAsksForEmptyFieldsBeforeSending) {
     EXPECT_TRUE(requests("getlicence.php").empty());
     EXPECT_TRUE(sign_in->sign_in_button()->isEnabled());
     EXPECT_FALSE(sign_in->get_loading_icon()->isVisible());
+    EXPECT_EQ(opened_pages(), "") << "no page opened for an empty field";
+
+    // With the id given, the page opens, the password still empty.
+    tap_node(sign_in->forgotten_password_button());
+    ASSERT_TRUE(until([&] { return !opened_pages().empty(); }));
+    EXPECT_EQ(opened_pages(), "https://forum.example.test/forum/ucp.php?mode=sendpassword\n");
+    EXPECT_TRUE(requests("getlicence.php").empty());
 }
 
 TEST_F(OnlineScenes, CreatingAnAccountChecksTheAddressesThenReportsTheServersAnswer) {
