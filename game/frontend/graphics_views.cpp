@@ -45,6 +45,8 @@ const char* const kUnpackSuffix = ".unpacking";
 const char* const kReplacedSuffix = ".replaced";
 // The views that have packs, in the order their managers are made.
 const char* const kManagedViews[] = {"low", "high", "high_no_backbox", "medium", "medium_with_backbox"};
+// The views in the settings' order.
+const char* const kSettingsViews[] = {"low", "medium_with_backbox", "medium", "high", "high_no_backbox"};
 
 SAFE_POINTER<VIEW_MANAGER> g_view_manager;
 STRING g_table_data_folder_override;
@@ -373,14 +375,25 @@ bool VIEW_MANAGER::is_resolution_installed(const STRING& name) {
 }
 
 bool VIEW_MANAGER::current_view_has_installed_resolution() {
-    const STRING view = GAME_CONFIG::current_table_view_name();
-    return m_views.contains(view) && m_views.find_value(view)->has_installed();
+    return view_has_installed_resolution(GAME_CONFIG::current_table_view_name());
 }
 
 std::string VIEW_MANAGER::why_current_view_has_no_resolution() {
     const STRING view = GAME_CONFIG::current_table_view_name();
     if (m_views.contains(view) && m_views.find_value(view)->unsupported_count() > 0) return ui_text(275);
     return ui_text(274);
+}
+
+bool VIEW_MANAGER::view_has_installed_resolution(const STRING& view) {
+    return m_views.contains(view) && m_views.find_value(view)->has_installed();
+}
+
+std::vector<STRING> VIEW_MANAGER::installed_views() {
+    std::vector<STRING> views;
+    for (const char* view : kSettingsViews) {
+        if (view_has_installed_resolution(STRING(view))) views.push_back(STRING(view));
+    }
+    return views;
 }
 
 UI_POPUP::PARENT* VIEW_MANAGER::popup_parent() const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/CCObject.h"
 #include "engine/base/CCTime.h"
@@ -128,9 +129,12 @@ public:
     bool is_view_list_loaded() const { return m_view_list_loaded; }
     // Some resolution of the current view is installed: it can be played without a server.
     bool current_view_has_installed_resolution();
+    bool view_has_installed_resolution(const STRING& view_name);
     // Why the current view has no resolution to download, for the player: the server offers
     // none, or none this graphics card can hold.
     std::string why_current_view_has_no_resolution();
+    // The views with some resolution installed, in the settings' order of views.
+    std::vector<STRING> installed_views();
 
     // Fetches the list of packs from the download server, with a popup while it waits.
     void refresh_view_list(UI_POPUP::PARENT* parent, q2d::CCObject* target, SEL_VIEW_MANAGER_CALLBACK callback);

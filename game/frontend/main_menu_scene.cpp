@@ -87,6 +87,10 @@ void MAIN_MENU_SCENE::onEnterTransitionDidFinish() {
     } else if (views->current_view_has_installed_resolution()) {
         // Graphics installed beside the program are chosen among at once: no server is needed.
         views->set_recommended_resolutions();
+    } else if (!views->installed_views().empty()) {
+        // Another view can be played: this view's pack is for Play to fetch, which then goes on to
+        // the table. Fetched here, on the way back from choosing the view, the download would have
+        // ended in this menu, and the player's Play with it.
     } else {
         // The first entry chooses and fetches the recommended graphics without a question.
         m_play_state = PLAY_STATE_LIST_ON_ENTRY;

@@ -638,33 +638,65 @@ TEST_F(StartFlowTest, PlayWithAViewTheServerOffersNothingForSaysWhy) {
     EXPECT_EQ(game_hooks.made, 0);
 }
 
-// A view the project's download server draws on demand (a stand-in generator): entering the main
-// menu with that view chosen fetches its pack as the first entry does, waiting with the progress
-// shown while it is drawn; Play then starts the game.
-TEST_F(StartFlowTest, EnteringWithAViewTheServerDrawsWaitsForItThenPlayStarts) {
+// A view the project's download server draws on demand (a stand-in generator), chosen while
+// another view's pack is installed: entering the main menu fetches nothing; the first Play fetches
+// the pack, waiting with the progress shown while it is drawn, and goes on to the table with that one
+// press. A Play cancelled while the server draws stays in the menu with nothing installed.
+TEST_F(StartFlowTest, AFirstPlayOfAViewTheServerDrawsWaitsForItThenGoesToTheTable) {
     quorvex_test::TempDir packs;
     quorvex_test::ServerProcess drawing_server;
-    ASSERT_TRUE(drawing_server.start({"python3", QUORVEX_PACK_SERVER, "--packs", packs.path(), "--port-file",
-                                      packs.file("port"), "--draw", QUORVEX_STAND_IN_TABLEART, "--layout", "layout",
-                                      "--art", "art", "--drawn", packs.file("drawn"), "--height", "64"},
-                                     packs.file("server"), packs.file("port"), 60.0));
+    // Each drawing takes some five seconds: time to see the wait, and to cancel it.
+    ::setenv("STAND_IN_TABLEART_STEP", "1", 1);
+    const bool started = drawing_server.start({"python3", QUORVEX_PACK_SERVER, "--packs", packs.path(), "--port-file",
+                                               packs.file("port"), "--draw", QUORVEX_STAND_IN_TABLEART, "--layout",
+                                               "layout", "--art", "art", "--drawn", packs.file("drawn"), "--height",
+                                               "64"},
+                                              packs.file("server"), packs.file("port"), 60.0);
+    ::unsetenv("STAND_IN_TABLEART_STEP");
+    ASSERT_TRUE(started);
     ::setenv("QUORVEX_DOWNLOAD_SERVER", ("http://127.0.0.1:" + std::to_string(drawing_server.port())).c_str(), 1);
     install_pack();
-    GAME_CONFIG::set_graphics_table_view(GAME_CONFIG::TABLE_VIEW_HIGH);
-    director->runWithScene(MAIN_MENU_SCENE::create_scene());
-    step(0.5f);
-    MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
-    ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(step_until([&] { return VIEW_MANAGER::instance()->is_waiting_for_server(); }))
-        << read_file(packs.file("server.err"));
-    EXPECT_EQ(menu->get_play_state(), MAIN_MENU_SCENE::PLAY_STATE_DOWNLOAD_ON_ENTRY);
-    ASSERT_TRUE(step_until([&] { return menu->get_play_state() == MAIN_MENU_SCENE::PLAY_STATE_IDLE; }))
-        << read_file(packs.file("server.err"));
-    EXPECT_TRUE(pack_installed("high", "64_64_256"));
-    EXPECT_EQ(game_hooks.made, 0) << "no game without Play";
-    step(0.5f);
-    press(*menu, menu->get_play_button());
-    ASSERT_TRUE(step_until([&] { return game_hooks.made == 1; }));
+
+    struct CASE {
+        GAME_CONFIG::TABLE_VIEW view;
+        const char* name;
+        bool cancel;
+    };
+    const CASE cases[] = {{GAME_CONFIG::TABLE_VIEW_MEDIUM_WITH_BACKBOX, "medium_with_backbox", true},
+                          {GAME_CONFIG::TABLE_VIEW_HIGH, "high", false}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As on the way back from choosing the view in the settings.
+        GAME_CONFIG::set_graphics_table_view(c.view);
+        director->replaceScene(MAIN_MENU_SCENE::create_scene());
+        step(0.5f);
+        MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->get_play_state(), MAIN_MENU_SCENE::PLAY_STATE_IDLE) << "nothing fetched on entry";
+        EXPECT_EQ(VIEW_MANAGER::instance()->popup(), nullptr);
+
+        press(*menu, menu->get_play_button());
+        ASSERT_TRUE(step_until([&] { return VIEW_MANAGER::instance()->is_waiting_for_server(); }))
+            << read_file(packs.file("server.err"));
+        EXPECT_EQ(menu->get_play_state(), MAIN_MENU_SCENE::PLAY_STATE_DOWNLOAD_FOR_PLAY);
+        if (c.cancel) {
+            std::shared_ptr<UI_POPUP> popup = VIEW_MANAGER::instance()->popup();
+            ASSERT_NE(popup, nullptr);
+            step(0.3f);
+            press_popup(*popup, ui_text_upper(91));
+            ASSERT_TRUE(step_until([&] { return menu->get_play_state() == MAIN_MENU_SCENE::PLAY_STATE_IDLE; }));
+            step(0.5f);
+            EXPECT_EQ(running<MAIN_MENU_SCENE>(), menu);
+            EXPECT_EQ(VIEW_MANAGER::instance()->popup(), nullptr);
+            EXPECT_EQ(game_hooks.made, 0);
+            EXPECT_FALSE(pack_installed(c.name, "64_64_256"));
+            continue;
+        }
+        // One press: no second Play.
+        ASSERT_TRUE(step_until([&] { return game_hooks.made == 1; })) << read_file(packs.file("server.err"));
+        EXPECT_TRUE(pack_installed(c.name, "64_64_256"));
+        EXPECT_EQ(director->getRunningScene(), game_hooks.scene);
+    }
 }
 
 // The pack installed beside the program and no download server: a first run plays at once.
