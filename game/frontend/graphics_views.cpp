@@ -45,8 +45,16 @@ const char* const kUnpackSuffix = ".unpacking";
 const char* const kReplacedSuffix = ".replaced";
 // The views that have packs, in the order their managers are made.
 const char* const kManagedViews[] = {"low", "high", "high_no_backbox", "medium", "medium_with_backbox"};
-// The views in the settings' order.
-const char* const kSettingsViews[] = {"low", "medium_with_backbox", "medium", "high", "high_no_backbox"};
+// A view as the player knows it: the caption on its picture in the settings.
+struct VIEW_CAPTION {
+    const char* view;
+    const char* caption;
+};
+const VIEW_CAPTION kViewCaptions[] = {{"low", "LOW"},
+                                      {"medium_with_backbox", "MEDIUM WITH BACKBOX"},
+                                      {"medium", "MEDIUM"},
+                                      {"high", "HIGH WITH BACKBOX"},
+                                      {"high_no_backbox", "HIGH"}};
 
 SAFE_POINTER<VIEW_MANAGER> g_view_manager;
 STRING g_table_data_folder_override;
@@ -390,11 +398,35 @@ bool VIEW_MANAGER::view_has_installed_resolution(const STRING& view) {
 
 std::vector<STRING> VIEW_MANAGER::installed_views() {
     std::vector<STRING> views;
-    for (const char* view : kSettingsViews) {
-        if (view_has_installed_resolution(STRING(view))) views.push_back(STRING(view));
+    for (const VIEW_CAPTION& entry : kViewCaptions) {
+        if (view_has_installed_resolution(STRING(entry.view))) views.push_back(STRING(entry.view));
     }
     return views;
 }
+
+std::string VIEW_MANAGER::installed_views_hint() {
+    if (current_view_has_installed_resolution()) return std::string();
+    std::vector<const char*> captions;
+    for (const VIEW_CAPTION& entry : kViewCaptions) {
+        if (view_has_installed_resolution(STRING(entry.view))) captions.push_back(entry.caption);
+    }
+    std::string names;
+    for (size_t i = 0; i < captions.size(); ++i) {
+        if (i > 0) names += i + 1 == captions.size() ? " or " : ", ";
+        names += captions[i];
+    }
+    return names.empty() ? std::string() : ui_text_format(276, names);
+}
+
+namespace {
+
+// A message that the server cannot be reached, with the views that play without it.
+std::string with_installed_views_hint(VIEW_MANAGER& views, const std::string& text) {
+    const std::string hint = views.installed_views_hint();
+    return hint.empty() ? text : text + "\n\n" + hint;
+}
+
+}  // namespace
 
 UI_POPUP::PARENT* VIEW_MANAGER::popup_parent() const {
     return m_popup_parent_alive.expired() ? nullptr : m_popup_parent.get();
@@ -523,7 +555,8 @@ void VIEW_MANAGER::on_view_list_response(CCHttpClient*, CCHttpResponse* response
         call_list_callback(true);
         return;
     }
-    show_popup_with_button(ui_text(251), callfunc_selector(VIEW_MANAGER::on_list_error_acknowledged));
+    show_popup_with_button(with_installed_views_hint(*this, ui_text(251)),
+                           callfunc_selector(VIEW_MANAGER::on_list_error_acknowledged));
 }
 
 void VIEW_MANAGER::on_list_error_acknowledged() {
@@ -721,7 +754,7 @@ void VIEW_MANAGER::on_download_response(CCHttpClient* client, CCHttpResponse* re
                     break;
                 case 6:
                 case 7:
-                    error_text = ui_text(256);
+                    error_text = with_installed_views_hint(*this, ui_text(256));
                     break;
                 case 28:
                     error_text = ui_text(252);

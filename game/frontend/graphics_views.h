@@ -135,6 +135,9 @@ public:
     std::string why_current_view_has_no_resolution();
     // The views with some resolution installed, in the settings' order of views.
     std::vector<STRING> installed_views();
+    // While the current view has nothing installed: the views that do, named as the settings'
+    // pictures name them, for a message that says the server cannot be reached. Empty otherwise.
+    std::string installed_views_hint();
 
     // Fetches the list of packs from the download server, with a popup while it waits.
     void refresh_view_list(UI_POPUP::PARENT* parent, q2d::CCObject* target, SEL_VIEW_MANAGER_CALLBACK callback);

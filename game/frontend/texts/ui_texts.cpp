@@ -116,6 +116,7 @@ constexpr const char* kEnglish[UI_TEXT_ROWS] = {
     "The download server offers no graphics for this table view. Choose another view in the settings.",
     "This table view's graphics need larger textures than this graphics card can hold. Choose another view in the "
     "settings.",
+    "The {0} view is installed and plays without a connection: choose it in the settings.",
 };
 
 // Every row is given: a short list would leave null rows at the end.

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-constexpr int UI_TEXT_ROWS = 276;
+constexpr int UI_TEXT_ROWS = 277;
 constexpr int UI_TEXT_COLUMNS = 6;
 
 // Row r, column c is element r * UI_TEXT_COLUMNS + c.

@@ -869,6 +869,57 @@ TEST_F(GraphicsDownloadTest, TheViewListAddsOnlyKnownViewsAndSafeSupportedNames)
     EXPECT_EQ(GAME_CONFIG::get_view_resolution_name(GAME_CONFIG::TABLE_VIEW_MEDIUM), "") << "nothing to recommend";
 }
 
+// Without the server, a view whose pack is missing cannot be had: the messages that say so name the
+// views installed instead, as their pictures in the settings name them, and only while the current
+// view has nothing installed.
+TEST_F(GraphicsDownloadTest, UnreachableServerMessagesNameTheInstalledViews) {
+    struct CASE {
+        const char* name;
+        GAME_CONFIG::TABLE_VIEW current;
+        std::vector<const char*> installed;
+        std::string hint;
+    };
+    const std::vector<CASE> cases = {
+        {"nothing installed", GAME_CONFIG::TABLE_VIEW_HIGH, {}, ""},
+        {"one other view", GAME_CONFIG::TABLE_VIEW_HIGH_NO_BACKBOX, {"low"}, ui_text_format(276, "LOW")},
+        {"two other views", GAME_CONFIG::TABLE_VIEW_HIGH, {"medium", "high_no_backbox"},
+         ui_text_format(276, "MEDIUM or HIGH")},
+        {"three other views", GAME_CONFIG::TABLE_VIEW_LOW, {"high", "medium_with_backbox", "medium"},
+         ui_text_format(276, "MEDIUM WITH BACKBOX, MEDIUM or HIGH WITH BACKBOX")},
+        {"the current view installed", GAME_CONFIG::TABLE_VIEW_MEDIUM, {"medium", "low"}, ""},
+        // Folders without the marker are no installed pack.
+        {"an unmarked folder", GAME_CONFIG::TABLE_VIEW_HIGH, {"low-unmarked"}, ""},
+    };
+    const std::string closed = "http://127.0.0.1:" + std::to_string(closed_port());
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        for (const char* view : c.installed) {
+            const std::string name(view);
+            const bool unmarked = name.size() > 9 && name.substr(name.size() - 9) == "-unmarked";
+            const std::string folder = data + "/" + (unmarked ? name.substr(0, name.size() - 9) : name) + "/" + kPack;
+            fs::create_directories(folder);
+            if (!unmarked) write_text(folder + "/installed", "");
+        }
+        VIEW_MANAGER::destroy_instance();
+        GAME_CONFIG::set_graphics_table_view(c.current);
+        EXPECT_EQ(manager()->installed_views_hint(), c.hint);
+        const std::string with_hint = c.hint.empty() ? "" : "\n\n" + c.hint;
+
+        // The view list from no server.
+        ::setenv("QUORVEX_DOWNLOAD_SERVER", closed.c_str(), 1);
+        std::string message;
+        EXPECT_FALSE(refresh(&message));
+        EXPECT_EQ(message, ui_text(251) + with_hint);
+
+        // A pack from a server gone since the list came.
+        ::setenv("QUORVEX_DOWNLOAD_SERVER", server()->url("/files/-/" + served_name).c_str(), 1);
+        write_view_list(view_list(closed));
+        ASSERT_TRUE(refresh());
+        EXPECT_EQ(download(), ui_text(256) + with_hint);
+    }
+}
+
 TEST_F(GraphicsDownloadTest, ABadViewListIsRefusedWithItsMessage) {
     struct Case {
         const char* name;

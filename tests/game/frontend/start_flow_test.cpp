@@ -699,6 +699,41 @@ TEST_F(StartFlowTest, AFirstPlayOfAViewTheServerDrawsWaitsForItThenGoesToTheTabl
     }
 }
 
+// Offline with the chosen view's pack missing and another view's installed: each Play says the
+// server cannot be reached and names the view that plays; that view then plays.
+TEST_F(StartFlowTest, OfflineAMissingViewsMessageNamesTheInstalledView) {
+    ::setenv("QUORVEX_DOWNLOAD_SERVER", "http://127.0.0.1:1", 1);
+    install_pack();
+    GAME_CONFIG::set_graphics_table_view(GAME_CONFIG::TABLE_VIEW_HIGH_NO_BACKBOX);
+    director->runWithScene(MAIN_MENU_SCENE::create_scene());
+    step(0.5f);
+    MAIN_MENU_SCENE* menu = running<MAIN_MENU_SCENE>();
+    ASSERT_NE(menu, nullptr);
+    const std::string expected = std::string(ui_text(251)) + "\n\n" + ui_text_format(276, "LOW");
+    for (int press_count = 0; press_count < 2; ++press_count) {
+        SCOPED_TRACE(press_count);
+        press(*menu, menu->get_play_button());
+        ASSERT_TRUE(step_until([&] {
+            std::shared_ptr<UI_POPUP> popup = VIEW_MANAGER::instance()->popup();
+            return popup != nullptr && popup_button(*popup, ui_text_upper(90)) != nullptr;
+        }));
+        EXPECT_TRUE(popup_shows(*VIEW_MANAGER::instance()->popup(), expected));
+        if (press_count == 0) {
+            step(0.5f);
+            screenshot(director->getRunningScene(), "main-menu-offline-names-installed-view.png");
+        }
+        acknowledge_view_manager_popup();
+        ASSERT_TRUE(step_until([&] { return menu->get_play_state() == MAIN_MENU_SCENE::PLAY_STATE_IDLE; }));
+        step(0.5f);
+    }
+    EXPECT_EQ(game_hooks.made, 0);
+
+    // The view it names plays.
+    GAME_CONFIG::set_graphics_table_view(GAME_CONFIG::TABLE_VIEW_LOW);
+    press(*menu, menu->get_play_button());
+    ASSERT_TRUE(step_until([&] { return game_hooks.made == 1; }));
+}
+
 // The pack installed beside the program and no download server: a first run plays at once.
 TEST_F(StartFlowTest, AnInstalledPackPlaysWithoutADownloadServerFromTheFirstRun) {
     ::setenv("QUORVEX_DOWNLOAD_SERVER", "http://127.0.0.1:1", 1);
