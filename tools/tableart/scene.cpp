@@ -953,7 +953,8 @@ void add_more_parts(const tablec::Layout& layout, SCENE& scene, std::vector<int>
             const std::vector<Item>& shown = (*frames)[std::size_t(pp.rest_is_second_frame ? 1 - f : f)];
             PART_FRAME_BUILDER b;
             for (const Item& item : *up) {
-                if (!item.is_wall || !item.shape.is_curve()) continue;
+                // A fixed wall the frame paints again over the part's reach stays in the table.
+                if (!item.is_wall || !item.shape.is_curve() || name_has(item, "-kept")) continue;
                 // Where the frame has no wall, the blade is down in the floor.
                 const float top = shown.empty() ? pp.floor + 0.5f : pp.floor + (item.wall == tablec::WallKind::METAL ? 11.0f : 8.0f);
                 b.add(item.shape, SLAB{pp.floor, top, MAT_METAL}, std::max(std::max(item.width, 1.6) * 0.5, 0.8));
@@ -1312,6 +1313,8 @@ bool build_scene(const tablec::Layout& layout, const ARTWORK& art, SCENE& scene,
     for (const Item& item : items) {
         if (std::find(scene.own_picture_items.begin(), scene.own_picture_items.end(), item.name) != scene.own_picture_items.end())
             continue;
+        // A wall painted again where a later item meets it is drawn once, by itself.
+        if (name_has(item, "-kept")) continue;
         const bool patch_item = item.code >= 1000;
         const int patch = patch_item ? item.code - 1000 : -1;
         if (item.map == tablec::HEIGHT_MAP && !item.is_wall) {

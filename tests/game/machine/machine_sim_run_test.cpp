@@ -160,4 +160,39 @@ TEST_F(MachineSimRun, ServesPlungesAndFlipsABallOnTheShooterLaneLayout) {
     EXPECT_EQ(out.find("playfield -> drained"), std::string::npos) << out;
 }
 
+// A recorded game on the real table (seed 6): the left flipper sends the first ball up the right
+// orbit while the rules hold the low diverter up; the ball turns back below the diverter and comes
+// back down the orbit onto the playfield. It once slid along the diverter and off the table at the
+// cabinet's right edge, high up.
+TEST_F(MachineSimRun, TheRecordedRightOrbitShotUnderTheLowDiverterComesBackDownTheOrbit) {
+    const std::string script = write_script(
+        "at 3968t tap START 0.2s\n"
+        "at 6282t tap FIRE 0.1s\n"
+        "hold LEFT_FLIPPER 11025t..11174t\n"
+        "end 17000t\n");
+    int status = -1;
+    const std::string out =
+        run("--data '" + physics_test::build_dir() + "/data' --seed 6 --ball-path '" + script + "'", &status);
+    EXPECT_EQ(status, 0);
+    const char* const expected[] = {
+        "switch 18 \"RIGHT ORBIT LOW\" closed\n",
+        "coil 22 \"LOW DIVERTER\" fired",
+        "switch 19 \"RIGHT ORBIT HIGH\" closed\n",
+        "switch 18 \"RIGHT ORBIT LOW\" closed\n",
+    };
+    size_t at = 0;
+    for (const char* line : expected) {
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "in order: " << line << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+        at = found + 1;
+    }
+    EXPECT_EQ(out.find("playfield -> drained"), std::string::npos)
+        << out.substr(out.find("playfield -> drained") > 3000 ? out.find("playfield -> drained") - 3000 : 0, 3100);
+    // Still rolling on the main playfield at the end.
+    const size_t last = out.rfind("ball 0 at (");
+    ASSERT_NE(last, std::string::npos);
+    const std::string line = out.substr(last, out.find('\n', last) - last);
+    EXPECT_TRUE(line.size() > 9 && line.compare(line.size() - 9, 9, ") level 0") == 0) << line;
+}
+
 }  // namespace

@@ -115,6 +115,12 @@ const SHOT shots[] = {
      COIL_PLUNGER, 700},
     {"LeftOrbit", 16, 300, 3.0, 0, 0, 1500, {"LEFT ORBIT LOW", "LEFT ORBIT HIGH", "RIGHT ORBIT HIGH", "RIGHT ORBIT LOW"}},
     {"RightOrbit", 292, 370, 3.0, 0, 0, 1500, {"RIGHT ORBIT LOW", "RIGHT ORBIT HIGH", "LEFT ORBIT HIGH", "LEFT ORBIT LOW"}},
+    // The low diverter, raised, turns a ball rising up the right orbit along its blade into the top
+    // scoop, at a flipper's speed and at the runner's.
+    {"RightOrbitDiverted", 289, 380, 1.0, 0, 0, 1500, {"RIGHT ORBIT LOW", "RIGHT ORBIT HIGH", "TOP SCOOP"}, -1, 0, 0,
+     COIL_LOW_DIVERTER, 0, BALL_IN_TOP_SCOOP, 150},
+    {"RightOrbitDivertedFast", 292, 370, 3.0, 0, 0, 1500, {"RIGHT ORBIT LOW", "RIGHT ORBIT HIGH", "TOP SCOOP"}, -1, 0, 0,
+     COIL_LOW_DIVERTER, 0, BALL_IN_TOP_SCOOP, 150},
     {"LeftRamp", 89, 300, 3.0, -4, 0, 2000, {"LEFT RAMP ENTRY", "LEFT RAMP EXIT", "LEFT INLANE"}},
     {"RightRamp", 233, 342, 3.0, 6, 0, 2000, {"RIGHT RAMP ENTRY", "RIGHT RAMP EXIT", "RIGHT INLANE"}},
     // The high diverter, fired, turns the right ramp's ball at the hairpin into the top scoop.
