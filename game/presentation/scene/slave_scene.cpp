@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <optional>
 
@@ -366,7 +367,8 @@ bool SLAVE_SCENE::dot_matrix_display_shown() const {
 
 void SLAVE_SCENE::update(float) {
     drain_command_queue();
-    drain_frame_queue();
+    // Told to end, it takes no more frames: none of them would be shown.
+    if (!ending) drain_frame_queue();
     report_window();
     end_when_master_has_gone();
 
@@ -529,6 +531,8 @@ void SLAVE_SCENE::end_when_master_has_gone() {
 }
 
 SLAVE_RECT slave_picture_frame(float root_width, float root_height, const std::vector<SLAVE_PICTURE>& pictures) {
+    SLAVE_RECT frame{0.0f, 0.0f, root_width, root_height};
+    if (pictures.empty() || !(root_width > 0.0f) || !(root_height > 0.0f)) return frame;
     // Heights in widths of the frame: each picture needs room above and below its centre, and two
     // pictures one above the other need the gap between their centres to hold both halves.
     constexpr float kNearestEdge = 0.05f;  // a centre on the very edge cannot show whole anyway
@@ -546,11 +550,26 @@ SLAVE_RECT slave_picture_frame(float root_width, float root_height, const std::v
             needed = std::max(needed, (half + 0.5f * q.scale * q.y_scale_multiplier * q.aspect) / gap);
         }
     }
-    needed = std::min(needed, kTallestFrame);
-    SLAVE_RECT frame{0.0f, 0.0f, root_width, root_height};
-    if (!(needed > 0.0f) || root_height >= root_width * needed) return frame;
-    frame.width = root_height / needed;
-    frame.x = (root_width - frame.width) / 2.0f;
+    // A root taller than that keeps its own shape: the pictures stand at its fractions.
+    const float tall = std::max(std::min(needed, kTallestFrame), root_height / root_width);
+
+    // The pictures' box in a frame one wide, and the frame's width that fits that box to the root.
+    constexpr float kFar = std::numeric_limits<float>::infinity();
+    float left = kFar, right = -kFar, bottom = kFar, top = -kFar;
+    for (const SLAVE_PICTURE& p : pictures) {
+        const float half_width = 0.5f * p.scale;
+        const float half_height = half_width * p.y_scale_multiplier * p.aspect;
+        left = std::min(left, p.position_x - half_width);
+        right = std::max(right, p.position_x + half_width);
+        bottom = std::min(bottom, p.position_y * tall - half_height);
+        top = std::max(top, p.position_y * tall + half_height);
+    }
+    if (!(right > left) || !(top > bottom)) return frame;
+    const float width = std::min(root_width / (right - left), root_height / (top - bottom));
+    frame.width = width;
+    frame.height = width * tall;
+    frame.x = root_width / 2.0f - width * (left + right) / 2.0f;
+    frame.y = root_height / 2.0f - width * (bottom + top) / 2.0f;
     return frame;
 }
 
@@ -562,17 +581,19 @@ float dmd_window_dot_scale(float dmd_scale, float y_scale_multiplier, float root
 
 SLAVE_RECT SLAVE_SCENE::picture_frame() const {
     const CCSize root = root_node.get()->getContentSize();
+    // The frame is chosen for the factory placement, so that it fills the window; the master's own
+    // placement is then taken in it, a setting moving or sizing a picture from there.
     std::vector<SLAVE_PICTURE> pictures;
     if (backglass_sprite != nullptr) {
         const CCSize size = backglass_sprite->getContentSize();
         if (size.width > 0.0f) {
-            pictures.push_back({size.height / size.width, backglass_position.y, backglass_scale,
-                                backglass_y_scale_multiplier});
+            pictures.push_back({size.height / size.width, SLAVE_FACTORY_BACKGLASS_POSITION.y, 1.0f, 1.0f,
+                                SLAVE_FACTORY_BACKGLASS_POSITION.x});
         }
     }
     if (speaker_panel_created) {
-        pictures.push_back({float(kSpeakerPanelHeight) / float(kSpeakerPanelWidth), speaker_panel_position.y,
-                            speaker_panel_scale, speaker_panel_y_scale_multiplier});
+        pictures.push_back({float(kSpeakerPanelHeight) / float(kSpeakerPanelWidth),
+                            SLAVE_FACTORY_SPEAKER_PANEL_POSITION.y, 1.0f, 1.0f, SLAVE_FACTORY_SPEAKER_PANEL_POSITION.x});
     }
     return slave_picture_frame(root.width, root.height, pictures);
 }

@@ -48,18 +48,25 @@ struct SLAVE_RECT {
     float x = 0, y = 0, width = 0, height = 0;
 };
 // One picture of a slave window as the master places it: its height over its width as drawn at
-// scale 1, its centre's height as a fraction of the root, its scale of the root's width and its
-// height multiplier.
+// scale 1, its centre as fractions of the frame's width and height, its scale of the frame's width
+// and its height multiplier.
 struct SLAVE_PICTURE {
     float aspect = 1.0f;
     float position_y = 0.5f;
     float scale = 1.0f;
     float y_scale_multiplier = 1.0f;
+    float position_x = 0.5f;
 };
-// The part of the root the pictures are placed in: the whole root when it is tall enough for every
-// picture to show whole, and none to cover another that sits above or below it; otherwise the
-// widest part of the root's height that is, centred. So the pictures fit inside the window at any
-// size, their aspect kept.
+// Where the master's factory placement (its settings' defaults) puts the backglass and the speaker
+// panel; the frame is chosen for them.
+constexpr SLAVE_POSITION SLAVE_FACTORY_BACKGLASS_POSITION{0.5f, 0.5f};
+constexpr SLAVE_POSITION SLAVE_FACTORY_SPEAKER_PANEL_POSITION{0.5f, 0.25f};
+// The frame the master's placement is taken in: positions are fractions of it, widths its width
+// times the scale. Its shape is the root's when the root is tall enough for every picture to show
+// whole and none to cover another that sits above or below it, else the lowest that is; then it is
+// scaled, up or down, until the pictures together fill the root's width or height, and centred on
+// them. So at the placement given (the factory placement, in the scene) the pictures fill the
+// window on one side, their aspect kept; the frame itself may reach beyond the root.
 SLAVE_RECT slave_picture_frame(float root_width, float root_height, const std::vector<SLAVE_PICTURE>& pictures);
 // The display's dot size in the "dmd" window: the master's scale 1 fits the display in the window
 // (as wide, or as tall, as it allows); `dmd_scale` is the master's scale over 3, as received.

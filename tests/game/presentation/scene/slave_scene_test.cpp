@@ -1,6 +1,11 @@
-// The slave windows' pictures: placed inside the window whatever its shape, and the backbox
-// window's display in the speaker panel's window, as large as fits there.
+// The slave windows' pictures: fitted to the window whatever its shape, and the backbox window's
+// display in the speaker panel's window, as large as fits there.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "game/presentation/scene/slave_scene.h"
 #include "game/presentation/tables/speaker_panel.h"
@@ -43,48 +48,116 @@ TEST(SlaveSceneBackbox, TheWindowFollowsThePanelsPlacement) {
     EXPECT_NEAR(backbox_display_dot_scale(2.0f / 3.0f, window) * 128.0f, 2.0f * window.width, 1e-3f);
 }
 
-// The pictures keep their shape and show whole at any window size: a window of the pictures' own
-// shape (or taller) is used whole, as the master places them; a wider one holds them in its middle.
-TEST(SlaveScenePictures, EveryPictureFitsInsideTheWindowAtAnySize) {
-    const SLAVE_PICTURE backglass{768.0f / 1024.0f, 0.5f, 1.0f, 1.0f};
-    const SLAVE_PICTURE panel{float(speaker_panel::HEIGHT) / float(speaker_panel::WIDTH), 0.25f, 1.0f, 1.0f};
+// The slave windows at the master's factory placement: the pictures keep their shape, show whole,
+// none over another, and together fill the window's width or height, centred on the other side,
+// scaled up as well as down.
+TEST(SlaveScenePictures, AtTheFactoryPlacementThePicturesFillTheWindow) {
+    const SLAVE_PICTURE backglass{768.0f / 1024.0f, SLAVE_FACTORY_BACKGLASS_POSITION.y, 1.0f, 1.0f,
+                                  SLAVE_FACTORY_BACKGLASS_POSITION.x};
+    const SLAVE_PICTURE panel{float(speaker_panel::HEIGHT) / float(speaker_panel::WIDTH),
+                              SLAVE_FACTORY_SPEAKER_PANEL_POSITION.y, 1.0f, 1.0f, SLAVE_FACTORY_SPEAKER_PANEL_POSITION.x};
+    // The backbox's pictures one above the other, in widths of the frame: from the panel's foot at
+    // a quarter of the frame's height less its half to the backglass's top at half of it and more.
+    const float backbox_tall = (0.375f + 0.5f * panel.aspect) / 0.25f;
+    const float backbox_box = (0.5f * backbox_tall + 0.375f) - (0.25f * backbox_tall - 0.5f * panel.aspect);
     const struct {
         const char* name;
         float width, height;
         std::vector<SLAVE_PICTURE> pictures;
-        float expected_frame_width;  // the frame is always the window's height, centred across
+        bool fills_height;
+        float pictures_width;
     } cases[] = {
-        {"backglass, its own shape", 1024, 768, {backglass}, 1024},
-        {"backglass, taller window", 1080, 1920, {backglass}, 1080},
-        {"backglass, 16:9", 1920, 1080, {backglass}, 1440},
-        {"backglass, a strip", 2880, 810, {backglass}, 1080},
-        // The master's factory places: the panel's centre at a quarter, the backglass's at half.
-        {"backbox, 2880 by 810", 2880, 810, {backglass, panel}, 810 * 0.25f / (0.375f + 0.5f * panel.aspect)},
-        {"backbox, portrait and tall enough", 1080, 2400, {backglass, panel}, 1080},
-        {"backbox, 1280 by 1080", 1280, 1080, {backglass, panel}, 1080 * 0.25f / (0.375f + 0.5f * panel.aspect)},
+        {"backglass, its own shape", 1024, 768, {backglass}, true, 1024},
+        {"backglass, taller window", 1080, 1920, {backglass}, false, 1080},
+        {"backglass, 16:9", 1920, 1080, {backglass}, true, 1440},
+        {"backglass, a strip", 2880, 810, {backglass}, true, 1080},
+        {"backglass, small", 400, 200, {backglass}, true, 266.67f},
+        {"backglass, large", 4000, 3000, {backglass}, true, 4000},
+        {"backbox, 2880 by 810", 2880, 810, {backglass, panel}, true, 810 / backbox_box},
+        {"backbox, portrait and tall enough", 1080, 2400, {backglass, panel}, false, 1080},
+        // Half the window black before: the pictures were 518 by 540 in its middle.
+        {"backbox, 1280 by 1080", 1280, 1080, {backglass, panel}, true, 1080 / backbox_box},
+        {"backbox, 1920 by 600", 1920, 600, {backglass, panel}, true, 600 / backbox_box},
+        {"backbox, 640 by 480", 640, 480, {backglass, panel}, true, 480 / backbox_box},
+        {"backbox, its own shape", 1000, 1000 * backbox_box, {backglass, panel}, true, 1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const SLAVE_RECT frame = slave_picture_frame(c.width, c.height, c.pictures);
-        EXPECT_NEAR(frame.width, c.expected_frame_width, 0.01f);
-        EXPECT_NEAR(frame.height, c.height, 0.01f);
-        EXPECT_NEAR(frame.x + frame.width / 2, c.width / 2, 0.01f);
-        EXPECT_EQ(frame.y, 0.0f);
-        // Each picture as placed in the frame: inside the window, and none over another.
+        EXPECT_NEAR(frame.width, c.pictures_width, 0.02f);
+        // Each picture as placed in the frame; together, the box they fill.
+        float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
         float previous_top = -1.0f, previous_bottom = -1.0f;
         for (const SLAVE_PICTURE& p : c.pictures) {
-            const float half = 0.5f * frame.width * p.scale * p.y_scale_multiplier * p.aspect;
+            const float half_width = 0.5f * frame.width * p.scale;
+            const float half = half_width * p.y_scale_multiplier * p.aspect;
+            const float centre_x = frame.x + p.position_x * frame.width;
             const float centre = frame.y + p.position_y * frame.height;
-            EXPECT_GE(centre - half, -0.01f);
-            EXPECT_LE(centre + half, c.height + 0.01f);
-            EXPECT_GE(frame.x, -0.01f);
-            EXPECT_LE(frame.x + frame.width, c.width + 0.01f);
+            left = std::min(left, centre_x - half_width);
+            right = std::max(right, centre_x + half_width);
+            bottom = std::min(bottom, centre - half);
+            top = std::max(top, centre + half);
             if (previous_top >= 0.0f) {
-                EXPECT_TRUE(centre + half <= previous_bottom + 0.01f || centre - half >= previous_top - 0.01f);
+                EXPECT_TRUE(centre + half <= previous_bottom + 0.01f || centre - half >= previous_top - 0.01f)
+                    << "one over another";
             }
             previous_top = centre + half;
             previous_bottom = centre - half;
         }
+        EXPECT_NEAR(right - left, c.pictures_width, 0.02f);
+        EXPECT_GE(left, -0.01f);
+        EXPECT_LE(right, c.width + 0.01f);
+        EXPECT_GE(bottom, -0.01f);
+        EXPECT_LE(top, c.height + 0.01f);
+        if (c.fills_height) {
+            EXPECT_NEAR(top - bottom, c.height, 0.02f);
+            EXPECT_NEAR(left, c.width - right, 0.02f) << "centred across";
+        } else {
+            EXPECT_NEAR(right - left, c.width, 0.02f);
+            EXPECT_NEAR(bottom, c.height - top, 0.02f) << "centred up and down";
+        }
+    }
+}
+
+// The frame's shape: the root's own when it is tall enough for the pictures as placed, else the
+// lowest that shows each whole and none over another. A centre on the very edge counts as a
+// twentieth in; two centres less than a twentieth apart are one over the other on purpose.
+TEST(SlaveScenePictures, TheFrameIsTallEnoughForThePicturesAsPlaced) {
+    const float near_edge = 0.05f;
+    const float just_past = std::nextafter(near_edge, 1.0f);
+    auto picture = [](float y, float scale = 0.5f, float multiplier = 1.0f) {
+        return SLAVE_PICTURE{0.75f, y, scale, multiplier, 0.5f};
+    };
+    const struct {
+        const char* name;
+        std::vector<SLAVE_PICTURE> pictures;
+        float tall;  // the frame's height over its width
+    } cases[] = {
+        {"in the middle: the root's own shape", {picture(0.5f)}, 0.5625f},
+        {"low, needing more than the root", {picture(0.2f)}, 0.1875f / 0.2f},
+        {"on the edge: a twentieth in", {picture(0.0f)}, 0.1875f / near_edge},
+        {"a twentieth in", {picture(near_edge)}, 0.1875f / near_edge},
+        {"on the top edge", {picture(1.0f)}, 0.1875f / near_edge},
+        {"two a twentieth apart: both halves between them", {picture(0.1f), picture(near_edge)}, 0.375f / near_edge},
+        {"two less apart: over each other", {picture(0.1f), picture(just_past)}, 0.1875f / just_past},
+        {"two on the same centre: as the larger alone", {picture(0.5f, 1.0f), picture(0.5f, 0.5f)}, 0.75f},
+        {"no taller than sixteen widths", {picture(0.0f, 1.5f, 3.0f)}, 16.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SLAVE_RECT frame = slave_picture_frame(1920, 1080, c.pictures);
+        ASSERT_GT(frame.width, 0.0f);
+        EXPECT_NEAR(frame.height / frame.width, c.tall, 1e-3f * c.tall);
+    }
+    // Nothing to place, or no room: the root.
+    for (const auto& [pictures, width, height] :
+         {std::tuple{std::vector<SLAVE_PICTURE>{}, 640.0f, 480.0f}, std::tuple{std::vector{picture(0.5f)}, 0.0f, 480.0f},
+          std::tuple{std::vector{picture(0.5f)}, 640.0f, 0.0f}}) {
+        const SLAVE_RECT frame = slave_picture_frame(width, height, pictures);
+        EXPECT_EQ(frame.x, 0.0f);
+        EXPECT_EQ(frame.y, 0.0f);
+        EXPECT_EQ(frame.width, width);
+        EXPECT_EQ(frame.height, height);
     }
 }
 

@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "game/app/settings/game_config.h"
+#include "game/presentation/scene/slave_scene.h"
 #include "game/presentation/slaves/slave_manager.h"
 #include "tests/game/app/settings/settings_fixture.h"
 #include "tests/game/presentation/slaves/screen_picture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/sanitizer_options.h"
 
 namespace {
@@ -132,9 +134,10 @@ TEST_F(SlaveProcessTest, TheGameAsBackboxSlaveShowsNothingUntilPlacedThenFollows
         return picture;
     };
 
-    // A backbox arrangement: the backglass above, the speaker panel below, the display in its window.
+    // The factory arrangement: the backglass above, the speaker panel below, the display in its
+    // window; together as wide as the window (640 by 666, in its middle).
     backbox->send_message(placement(SLAVE_MESSAGE_TYPE::SPEAKER_PANEL_SCALE, 1.0f, 1.0f));
-    backbox->send_message(placement(SLAVE_MESSAGE_TYPE::SPEAKER_PANEL_POSITION, 0.5f, 0.1f));
+    backbox->send_message(placement(SLAVE_MESSAGE_TYPE::SPEAKER_PANEL_POSITION, 0.5f, 0.25f));
     // The display's factory placement, which the master sends unchanged.
     backbox->send_message(placement(SLAVE_MESSAGE_TYPE::DMD_SCALE, 1.0f, 1.0f));
     backbox->send_message(placement(SLAVE_MESSAGE_TYPE::DMD_POSITION, 0.5f, 1.0f));
@@ -158,12 +161,14 @@ TEST_F(SlaveProcessTest, TheGameAsBackboxSlaveShowsNothingUntilPlacedThenFollows
     ASSERT_EQ(waiting.width, w);
     EXPECT_LE(waiting.brightest(0, 0, w, h), 8);
 
-    backbox->send_message(placement(SLAVE_MESSAGE_TYPE::BACKGLASS_POSITION, 0.5f, 0.6f));
-    // The display in the panel's window (560 of the panel's 1080 pixels: 332 of 640), 256 by 64 at
-    // two points a dot (the 2.6 that would fill it, rounded down), at the top of the window, whose
-    // middle is the panel's, 96 above the window's bottom: its centre 107 above: the lit half on the
-    // left.
-    const int display_centre = h - 107;
+    backbox->send_message(placement(SLAVE_MESSAGE_TYPE::BACKGLASS_POSITION, 0.5f, 0.5f));
+    // The panel 186 high, its foot 147 above the window's bottom; the backglass 480 high on it. The
+    // display in the panel's window (560 of the panel's 1080 pixels: 332 of 640), 256 by 64 at two
+    // points a dot (the 2.6 that would fill it, rounded down), at the top of the window, whose
+    // middle is the panel's, 240 above the window's bottom: its centre 251 above: the lit half on
+    // the left.
+    const int panel_top = h - 333;
+    const int display_centre = h - 251;
     auto lit_mean = [&](const PICTURE& picture) { return picture.mean(w / 2 - 100, display_centre - 14, 60, 28); };
     auto dark_mean = [&](const PICTURE& picture) { return picture.mean(w / 2 + 40, display_centre - 14, 60, 28); };
     // At scale 2 a dot is one pixel of four.
@@ -172,8 +177,8 @@ TEST_F(SlaveProcessTest, TheGameAsBackboxSlaveShowsNothingUntilPlacedThenFollows
     ASSERT_TRUE(eventually([&] { return display_lit(shown = shot("backbox-shown")); }, 10.0))
         << "display halves " << lit_mean(shown) << " " << dark_mean(shown);
     // The backglass fills the upper part; the speaker panel's lit lamps ring its grilles.
-    EXPECT_GT(shown.mean(0, h - int(0.6f * h) - 100, w, 200), 20.0);
-    EXPECT_GT(shown.brightest(0, h - 186, 150, 180), 150);
+    EXPECT_GT(shown.mean(0, panel_top - 380, w, 200), 20.0);
+    EXPECT_GT(shown.brightest(0, panel_top + 3, 150, 180), 150);
     // Orange dots, the dark ones just visible.
     int amber = 0;
     for (int dy = -14; dy < 14; ++dy) {
@@ -188,10 +193,11 @@ TEST_F(SlaveProcessTest, TheGameAsBackboxSlaveShowsNothingUntilPlacedThenFollows
     for (float& level : lights.payload.light_levels.lamps) level = 0.0f;
     for (float& level : lights.payload.light_levels.flashers) level = 0.0f;
     backbox->send_message(lights);
-    const double lit_panel = shown.mean(0, h - 186, w, 180);
+    const double lit_panel = shown.mean(0, panel_top + 3, w, 180);
     PICTURE dark;
-    EXPECT_TRUE(eventually([&] { return (dark = shot("backbox-lamps-off")).mean(0, h - 186, w, 180) < lit_panel - 3.0; }, 10.0))
-        << lit_panel << " then " << dark.mean(0, h - 186, w, 180);
+    EXPECT_TRUE(eventually(
+        [&] { return (dark = shot("backbox-lamps-off")).mean(0, panel_top + 3, w, 180) < lit_panel - 3.0; }, 10.0))
+        << lit_panel << " then " << dark.mean(0, panel_top + 3, w, 180);
 
     // A scale that is not a number, and a message one byte short, change nothing.
     std::string error;
@@ -212,6 +218,8 @@ TEST_F(SlaveProcessTest, TheGameAsBackboxSlaveShowsNothingUntilPlacedThenFollows
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(display_lit(shot("backbox-after-bad-messages")));
 
+    // A frame that comes just before the end is not taken after it (nor shown).
+    backbox->send_dot_matrix_display_frame(page);
     // At the end its rectangle is stored under its name and it ends cleanly.
     const pid_t pid = backbox->get_pid();
     const steady_clock::time_point ending = steady_clock::now();
@@ -277,6 +285,140 @@ TEST_F(SlaveProcessTest, AProgramThatNeverAnswersIsWaitedForTenSecondsAndStillEn
     EXPECT_LT(ended, 3.0);
     EXPECT_EQ(feedback->get_pid(), -1);
     EXPECT_NE(::kill(pid, 0), 0) << "the slave outlived its end";
+}
+
+// The backbox window at the master's factory placement, as the game sends it with two monitors:
+// the backglass and the speaker panel together fill the window's height (or width), centred on the
+// other side, at any window shape. On an X server of its own, large enough for the windows.
+class SlaveWindowFillTest : public SlaveProcessTest {
+protected:
+    void SetUp() override {
+        SlaveProcessTest::SetUp();
+        if (IsSkipped()) return;
+        if (quorvex_test::find_program("Xvfb").empty()) GTEST_SKIP() << "no Xvfb";
+        const std::string number_file = data_.file("display");
+        x_server = quorvex_test::start_child({"Xvfb", "-displayfd", "1", "-screen", "0", "2000x1200x24", "-nolisten", "tcp"},
+                                             {"", number_file, data_.file("xvfb.err")});
+        ASSERT_GT(x_server, 0);
+        std::string number;
+        ASSERT_TRUE(quorvex_test::wait_until(
+            [&] {
+                number = settings_test::read_file(number_file);
+                return !number.empty() && number.back() == '\n';
+            },
+            60.0))
+            << settings_test::read_file(data_.file("xvfb.err"));
+        number.pop_back();
+        const char* shared = std::getenv("DISPLAY");
+        shared_display = shared != nullptr ? shared : "";
+        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+    void TearDown() override {
+        if (x_server > 0) {
+            ::setenv("DISPLAY", shared_display.c_str(), 1);
+            ::kill(x_server, SIGTERM);
+            quorvex_test::wait_for_exit(x_server, 10.0);
+        }
+        SlaveProcessTest::TearDown();
+    }
+
+    pid_t x_server = -1;
+    std::string shared_display;
+};
+
+// The rows and columns of a picture where anything is lit: first and last.
+struct LIT_BOX {
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+LIT_BOX lit_box(const PICTURE& picture) {
+    // A few lit pixels make a lit row or column: one stray pixel does not.
+    constexpr int kLit = 24, kLitPixels = 3;
+    std::vector<int> columns(static_cast<size_t>(picture.width), 0), rows(static_cast<size_t>(picture.height), 0);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned char* pixel = picture.at(x, y);
+            if (std::max({pixel[0], pixel[1], pixel[2]}) <= kLit) continue;
+            ++columns[static_cast<size_t>(x)];
+            ++rows[static_cast<size_t>(y)];
+        }
+    }
+    LIT_BOX box;
+    for (int x = 0; x < picture.width; ++x) {
+        if (columns[static_cast<size_t>(x)] < kLitPixels) continue;
+        if (box.left < 0) box.left = x;
+        box.right = x;
+    }
+    for (int y = 0; y < picture.height; ++y) {
+        if (rows[static_cast<size_t>(y)] < kLitPixels) continue;
+        if (box.top < 0) box.top = y;
+        box.bottom = y;
+    }
+    return box;
+}
+
+TEST_F(SlaveWindowFillTest, TheBackboxPicturesFillTheWindowAtTheFactoryPlacement) {
+    // The slave fits its frame to the factory placement, which is the master's settings' defaults.
+    EXPECT_EQ(GAME_CONFIG::get_graphics_backglass_position_x(), SLAVE_FACTORY_BACKGLASS_POSITION.x);
+    EXPECT_EQ(GAME_CONFIG::get_graphics_backglass_position_y(), SLAVE_FACTORY_BACKGLASS_POSITION.y);
+    EXPECT_EQ(GAME_CONFIG::get_graphics_speaker_panel_position_x(), SLAVE_FACTORY_SPEAKER_PANEL_POSITION.x);
+    EXPECT_EQ(GAME_CONFIG::get_graphics_speaker_panel_position_y(), SLAVE_FACTORY_SPEAKER_PANEL_POSITION.y);
+    for (const float factory_one : {GAME_CONFIG::get_graphics_backglass_scale(), GAME_CONFIG::get_graphics_speaker_panel_scale(),
+                                    GAME_CONFIG::get_graphics_backglass_y_scale_multiplier(),
+                                    GAME_CONFIG::get_graphics_speaker_panel_y_scale_multiplier()})
+        EXPECT_EQ(factory_one, 1.0f);
+    SLAVE::set_program_folder(folder_of(QUORVEX_PROGRAM));
+    // Both windows are wider than the pictures: they fill the height.
+    const struct {
+        int width, height;
+        int pictures_width;
+    } cases[] = {
+        {1280, 1080, 1038},  // was 518 by 540 in the window's middle
+        {1920, 600, 577},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " by " << c.height);
+        GAME_CONFIG::set_named_window_rectangle(SLAVE_NAME_BACKBOX, q2d::CCRect(0, 0, float(c.width), float(c.height)));
+        SLAVE_MANAGER slaves;
+        slaves.create_slaves(2, "", "");
+        SLAVE_WITH_DOT_MATRIX_DISPLAY* backbox = slaves.dot_matrix_display_slave();
+        ASSERT_NE(backbox, nullptr);
+        ASSERT_TRUE(backbox->is_ready()) << slave_log(SLAVE_NAME_BACKBOX);
+
+        // What the game sends at its scene's start, from the factory settings: the in-game
+        // interface's backglass placement, the speaker panel's, the light levels and the display's.
+        backbox->send_message(placement(SLAVE_MESSAGE_TYPE::BACKGLASS_POSITION, GAME_CONFIG::get_graphics_backglass_position_x(),
+                                        GAME_CONFIG::get_graphics_backglass_position_y()));
+        backbox->send_message(placement(SLAVE_MESSAGE_TYPE::BACKGLASS_SCALE, GAME_CONFIG::get_graphics_backglass_scale(),
+                                        GAME_CONFIG::get_graphics_backglass_y_scale_multiplier()));
+        slaves.send_speaker_panel_settings();
+        SLAVE_MESSAGE lights = slave_message_make(SLAVE_MESSAGE_TYPE::LIGHT_LEVELS);
+        for (float& level : lights.payload.light_levels.light_groups) level = 1.0f;
+        backbox->send_message(lights);
+        slaves.send_dot_matrix_display_settings();
+
+        const char* keep = std::getenv("QUORVEX_SLAVE_SCREENSHOTS");
+        PICTURE shown;
+        LIT_BOX box;
+        // Waits for the whole arrangement to show.
+        const bool filled = eventually(
+            [&] {
+                shown = screen_picture(0, 0, c.width, c.height);
+                box = lit_box(shown);
+                return box.top >= 0 && box.top <= 3 && box.bottom >= c.height - 4;
+            },
+            30.0, &slaves);
+        if (keep != nullptr && *keep != '\0') {
+            shown.save(std::string(keep) + "/backbox-fill-" + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                       ".png");
+        }
+        EXPECT_TRUE(filled) << "lit from (" << box.left << ", " << box.top << ") to (" << box.right << ", "
+                            << box.bottom << ")";
+        // As wide as their shape makes them and centred across, within a few pixels.
+        EXPECT_NEAR(box.right - box.left + 1, c.pictures_width, 4);
+        EXPECT_NEAR(box.left, c.width - 1 - box.right, 4) << "centred across";
+        slaves.end_all_slaves();
+        EXPECT_EQ(backbox->get_exit_code(), 0);
+    }
 }
 
 }  // namespace
