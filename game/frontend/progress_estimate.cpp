@@ -5,8 +5,8 @@
 
 namespace {
 
-// How quickly the time left follows a new estimate (seconds to take it all), and how much it may
-// rise a second while the work goes on.
+// How quickly the time left follows a longer estimate (seconds to take it all), and how much it
+// may rise a second while the work goes on.
 constexpr double kFollowSeconds = 3.0;
 constexpr double kRiseASecond = 0.05;
 // A rise is judged over at most this many seconds, so a long gap between readings is no licence.
@@ -82,7 +82,9 @@ void PROGRESS_ESTIMATE::refresh(double now, double done, double total) {
     } else {
         const double counted_down = std::max(0.0, m_left - elapsed);
         double next = counted_down;
-        if (estimate >= 0) next += std::min(1.0, elapsed / kFollowSeconds) * (estimate - counted_down);
+        // A shorter time is taken at once; a longer one is followed over a few seconds.
+        if (estimate >= 0 && estimate < counted_down) next = estimate;
+        else if (estimate >= 0) next += std::min(1.0, elapsed / kFollowSeconds) * (estimate - counted_down);
         const double rise = 1.0 + kRiseASecond * std::min(elapsed, kLongestRiseSeconds);
         if (progressed) next = std::min(next, m_left * rise);
         m_left = next;

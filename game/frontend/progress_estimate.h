@@ -1,9 +1,9 @@
 #pragma once
 // How fast a piece of work goes and how long it has left, from readings of the work done (bytes of
 // a transfer, the share of a pack the server has drawn). The rate is the one of the last few
-// seconds; the time left comes from it, counts down between readings and is smoothed, so that one
-// slow stretch does not throw it about: while the work goes on it rises by at most a twentieth a
-// second. Both are worked out again at most once a refresh period, so the figures a popup shows
+// seconds; the time left comes from it and counts down between readings; a shorter estimate is
+// taken at once, a longer one followed over a few seconds, so that one slow stretch does not
+// throw it about: while the work goes on it rises by at most a twentieth a second. Both are worked out again at most once a refresh period, so the figures a popup shows
 // stay readable.
 #include <cstdint>
 #include <deque>

@@ -159,14 +159,21 @@ TEST(ProgressEstimate, AGuessStandsOnlyUntilTheRateIsKnown) {
     estimate.add_reading(0, 0, 100);
     estimate.guess_seconds_left(-5);
     EXPECT_EQ(estimate.seconds_left(), -1) << "no guess is no guess";
-    estimate.guess_seconds_left(120.2);
-    EXPECT_EQ(estimate.seconds_left(), 121);
+    estimate.guess_seconds_left(60.2);
+    EXPECT_EQ(estimate.seconds_left(), 61);
     estimate.guess_seconds_left(10);
-    EXPECT_EQ(estimate.seconds_left(), 121) << "the first guess stands";
-    // The rate says 99 seconds: the time left moves towards it without a jump.
+    EXPECT_EQ(estimate.seconds_left(), 61) << "the first guess stands";
+    // The rate says 99 seconds: the time left moves towards it by a twentieth.
     estimate.add_reading(1, 1, 100);
-    EXPECT_LT(estimate.seconds_left(), 121);
-    EXPECT_GT(estimate.seconds_left(), 99);
+    EXPECT_GT(estimate.seconds_left(), 61);
+    EXPECT_LE(estimate.seconds_left(), 64);
+
+    // A guess longer than the rate says gives way at once.
+    PROGRESS_ESTIMATE guessed_long(3.0);
+    guessed_long.add_reading(0, 0, 100);
+    guessed_long.guess_seconds_left(500);
+    guessed_long.add_reading(1, 10, 100);
+    EXPECT_EQ(guessed_long.seconds_left(), 9);
 }
 
 }  // namespace
