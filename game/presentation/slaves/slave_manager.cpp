@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <locale>
 #include <optional>
 #include <sstream>
@@ -73,6 +74,20 @@ std::optional<std::string> queue_prefix() {
 }
 
 using steady = std::chrono::steady_clock;
+
+// With QUORVEX_SLAVE_TRACE set, every message handed to a slave goes to the log with the time, as
+// the slave logs what it takes: how often the game sends is seen where it is decided, whatever
+// keeps a slave from reading in time.
+void trace_sending(std::int32_t type, const std::string& slave) {
+    static const bool wanted = [] {
+        const char* value = std::getenv("QUORVEX_SLAVE_TRACE");
+        return value != nullptr && *value != '\0' && std::string(value) != "0";
+    }();
+    if (!wanted) return;
+    static const steady::time_point start = steady::now();
+    const std::chrono::duration<double> since = steady::now() - start;
+    q2d::CCLog("Slave trace: %.4f sending %d to '%s'", since.count(), static_cast<int>(type), slave.c_str());
+}
 
 void sleep_milliseconds(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
@@ -257,6 +272,7 @@ void SLAVE::poll() {
 
 void SLAVE::send_message(const SLAVE_MESSAGE& message) {
     if (command_queue == nullptr) return;
+    trace_sending(message.type, name);
     std::string error;
     switch (command_queue->try_send(&message, sizeof message, &error)) {
         case SLAVE_QUEUE::OK:
@@ -276,6 +292,7 @@ void SLAVE::send_type_only_message(SLAVE_MESSAGE_TYPE type) { send_message(slave
 
 bool SLAVE::send_end(int milliseconds) {
     if (command_queue == nullptr) return false;
+    trace_sending(static_cast<std::int32_t>(SLAVE_MESSAGE_TYPE::END), name);
     const SLAVE_MESSAGE message = slave_message_make(SLAVE_MESSAGE_TYPE::END);
     std::string error;
     switch (command_queue->timed_send(&message, sizeof message, milliseconds, &error)) {

@@ -1,7 +1,8 @@
 // The game program with further monitors, under an X display (skipped without one): it starts its
 // slaves (itself as the backbox, the display and the backglass, and the tests' recording program
 // for options d and f), feeds each what it should and nothing else, ends them with itself, and
-// leaves none behind when it is killed. The slave scene traces what it takes (QUORVEX_SLAVE_TRACE).
+// leaves none behind when it is killed. With QUORVEX_SLAVE_TRACE the game traces what it sends to
+// each slave and the slave scene what it takes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -51,6 +52,34 @@ std::vector<RECEIVED> traced(const std::string& log) {
     return found;
 }
 
+// The master's trace of what it hands to one slave.
+std::vector<RECEIVED> sent_to(const std::string& log, const std::string& slave) {
+    std::vector<RECEIVED> found;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        double time = 0;
+        int type = 0;
+        char name[32] = {};
+        if (std::sscanf(line.c_str(), "Slave trace: %lf sending %d to '%31[^']'", &time, &type, name) == 3 &&
+            slave == name)
+            found.push_back({time, type});
+    }
+    return found;
+}
+
+// The types taken, in order, are some of those sent, in the same order (a full queue drops some).
+bool taken_in_the_order_sent(const std::vector<RECEIVED>& taken, const std::vector<RECEIVED>& sent) {
+    size_t at = 0;
+    for (const RECEIVED& r : taken) {
+        if (r.type < 0) continue;  // frames go on a queue of their own
+        while (at < sent.size() && sent[at].type != r.type) ++at;
+        if (at == sent.size()) return false;
+        ++at;
+    }
+    return true;
+}
+
 // The recording program's lines.
 std::vector<RECEIVED> recorded(const std::string& text) {
     std::vector<RECEIVED> found;
@@ -71,8 +100,9 @@ std::map<int, int> counts(const std::vector<RECEIVED>& received) {
     return by_type;
 }
 
-// No run of a type comes faster than 60 a second: any 61 in a row span at least a second (less
-// the slack of a receiver that drains its queue once a frame).
+// No run of a type is sent faster than 60 a second: any 61 in a row span at least a second (less
+// the slack of a game frame's own timing). Measured where the game sends, so a slave held up by a
+// busy machine, which then takes several at once, changes nothing.
 double shortest_second_of(const std::vector<RECEIVED>& received, int type) {
     std::vector<double> times;
     for (const RECEIVED& r : received)
@@ -225,7 +255,9 @@ TEST_F(SlaveGameTest, TwoMonitorsFeedTheBackboxAndOptionFTheFeedbackProgramOnly)
     EXPECT_GT(by_type[12], 3);
     EXPECT_GT(by_type[-1], 0) << "display frames";
     EXPECT_EQ(by_type[1], 1);
-    EXPECT_GT(shortest_second_of(backbox, 12), 0.9);
+    const std::vector<RECEIVED> sent_to_backbox = sent_to(master, SLAVE_NAME_BACKBOX);
+    EXPECT_GT(shortest_second_of(sent_to_backbox, 12), 0.9);
+    EXPECT_TRUE(taken_in_the_order_sent(backbox, sent_to_backbox)) << backbox_log << master;
     EXPECT_EQ(last_own_line(backbox_log), "Received end message, ending");
 
     const std::vector<RECEIVED> feedback = recorded(recording(SLAVE_NAME_FEEDBACK));
@@ -233,7 +265,9 @@ TEST_F(SlaveGameTest, TwoMonitorsFeedTheBackboxAndOptionFTheFeedbackProgramOnly)
     EXPECT_EQ(by_type.size(), 2u) << "only cabinet outputs and the end";
     EXPECT_GT(by_type[2], 3);
     EXPECT_EQ(by_type[1], 1);
-    EXPECT_GT(shortest_second_of(feedback, 2), 0.9);
+    const std::vector<RECEIVED> sent_to_feedback = sent_to(master, SLAVE_NAME_FEEDBACK);
+    EXPECT_GT(shortest_second_of(sent_to_feedback, 2), 0.9);
+    EXPECT_TRUE(taken_in_the_order_sent(feedback, sent_to_feedback)) << recording(SLAVE_NAME_FEEDBACK) << master;
     // The window rectangles the slaves reported are kept for the next start.
     const std::string settings = read_file(game.folder() + "/UserDefault.xml");
     EXPECT_NE(settings.find("<graphics_window_rectangle_backbox__x>640</graphics_window_rectangle_backbox__x>"),
