@@ -104,6 +104,153 @@ TEST_F(TablecTest, WallsFaceTheBallFromEverySide) {
     EXPECT_EQ(collision_map_value(COLLISION_HEIGHT_MAP, 0, 160, 500), 1);
 }
 
+// A pixel stands for the ball centre anywhere in it, so a shape covers the pixels whose middles it
+// covers: a rectangle from X0 to X1 covers pixels X0 to X1 - 1, a circle those within its radius, a
+// wall those within its band. Each edge is checked at the last pixel covered and the first not.
+TEST_F(TablecTest, ShapesCoverTheirPixelsToTheEdgeAndNotOnePast) {
+    ASSERT_EQ(compile("level 0\n"
+                      "surface rect 0 0 320 648 height 0\n"
+                      "zone 5 rect 100 200 110 210\n"
+                      "zone 6 circle 160 300 10\n"
+                      "wall hard rect 100 400 140 440\n"
+                      "wall metal line 200 100 260 100 side right\n"
+                      "level 1\n"
+                      "wall hop rect 100 400 140 440\n"
+                      "level 3\n"
+                      "wall rubber line 100 300 200 312.33 side right\n"
+                      "wall rubber line 100 400 200 407.38 side right\n"),
+              0)
+        << output;
+    load();
+    struct PIXEL_CASE {
+        int32_t kind, level, x, y;
+        int32_t value;  // -1: any wall
+    };
+    const int32_t zone = COLLISION_ZONE_MAP, wall = COLLISION_WALL_MAP;
+    const PIXEL_CASE cases[] = {
+        // The zone rectangle, edge by edge.
+        {zone, 0, 100, 205, 133}, {zone, 0, 99, 205, 0}, {zone, 0, 109, 205, 133}, {zone, 0, 110, 205, 0},
+        {zone, 0, 105, 200, 133}, {zone, 0, 105, 199, 0}, {zone, 0, 105, 209, 133}, {zone, 0, 105, 210, 0},
+        // The zone circle: pixel middles 9.5 px from its centre are in, 10.5 px out.
+        {zone, 0, 169, 300, 134}, {zone, 0, 170, 300, 0}, {zone, 0, 150, 300, 134}, {zone, 0, 149, 300, 0},
+        {zone, 0, 160, 309, 134}, {zone, 0, 160, 310, 0}, {zone, 0, 160, 290, 134}, {zone, 0, 160, 289, 0},
+        // The hard box is felt 6.5 px out and not 7.5 px out, on every side.
+        {wall, 0, 93, 420, 192 + 16}, {wall, 0, 92, 420, 0}, {wall, 0, 146, 420, 192 + 48}, {wall, 0, 147, 420, 0},
+        {wall, 0, 120, 393, 192 + 0}, {wall, 0, 120, 392, 0}, {wall, 0, 120, 446, 192 + 32}, {wall, 0, 120, 447, 0},
+        // The line, from below only.
+        {wall, 0, 230, 93, 64 + 0}, {wall, 0, 230, 92, 0},
+        // A hop wall's 32 directions: into it from below, the left, above and the right.
+        {wall, 1, 120, 393, 32 + 0}, {wall, 1, 93, 420, 32 + 8}, {wall, 1, 120, 446, 32 + 16}, {wall, 1, 146, 420, 32 + 24},
+        // Rubber has no direction 63: a direction of 62.75 takes 62, one of 63.25 takes 0.
+        {wall, 3, 150, 302, 128 + 62}, {wall, 3, 150, 400, 128 + 0},
+    };
+    for (const PIXEL_CASE& c : cases)
+        EXPECT_EQ(collision_map_value(c.kind, c.level, c.x, c.y), c.value)
+            << (c.kind == zone ? "zone" : "wall") << " map " << c.level << " at " << c.x << ", " << c.y;
+}
+
+// A shape reaching past the playfield's side is cut there: nothing of it wraps round to the other
+// side.
+TEST_F(TablecTest, ShapesPastTheEdgesStopThere) {
+    ASSERT_EQ(compile("level 0\n"
+                      "surface rect 0 0 320 648 height 0\n"
+                      "wall hard rect 310 300 330 340\n"
+                      "wall hard rect -10 500 10 540\n"
+                      "wall hard rect 150 -10 170 5\n"
+                      "wall hard rect 150 640 170 660\n"),
+              0)
+        << output;
+    load();
+    for (int32_t y = 280; y <= 560; ++y) {
+        // Each box with its band of 7 px.
+        const bool right_box = y >= 293 && y <= 346, left_box = y >= 493 && y <= 546;
+        EXPECT_EQ(collision_map_value(COLLISION_WALL_MAP, 0, 319, y) != 0, right_box) << "x 319, y " << y;
+        EXPECT_EQ(collision_map_value(COLLISION_WALL_MAP, 0, 0, y) != 0, left_box) << "x 0, y " << y;
+    }
+}
+
+// A patch's cells hold every pixel its frames paint: cells given exactly are taken, cells one short
+// on any side are refused, and cells worked out are exactly those. Patches of one level may touch
+// but not share a cell.
+TEST_F(TablecTest, PatchCellsAtTheirBounds) {
+    // Columns 19 to 21 (x 152..175) and rows 40 to 43 (y 294..325) exactly.
+    const std::string frame = "frame 0\npaint wall 200 rect 152 294 176 326\nend\n";
+    const std::string surface = "level 2\nsurface rect 0 0 320 648 height 10\n";
+    struct CELLS_CASE {
+        const char* cells;
+        bool taken;
+    };
+    const CELLS_CASE cases[] = {
+        {" cells 19 40 3 4", true},   {" cells 20 40 2 4", false}, {" cells 19 40 2 4", false},
+        {" cells 19 41 3 3", false}, {" cells 19 40 3 3", false},
+    };
+    for (const CELLS_CASE& c : cases) {
+        EXPECT_EQ(compile(surface + "patch 8" + c.cells + "\n" + frame), c.taken ? 0 : 1) << c.cells << "\n" << output;
+        if (!c.taken) EXPECT_NE(output.find("outside its cells"), std::string::npos) << c.cells << "\n" << output;
+    }
+    // The top row of cells ends at y 645.
+    EXPECT_EQ(compile(surface + "patch 9 cells 10 1 1 1\nframe 0\npaint wall 7 rect 80 645 88 646\nend\n"), 1) << output;
+    EXPECT_EQ(compile(surface + "patch 9 cells 10 0 1 1\nframe 0\npaint wall 7 rect 80 645 88 646\nend\n"), 0) << output;
+
+    struct SHARING_CASE {
+        const char* second;
+        bool taken;
+    };
+    const SHARING_CASE sharing[] = {
+        {"cells 12 20 2 2", true}, {"cells 11 20 2 2", false}, {"cells 8 20 2 2", true}, {"cells 9 20 2 2", false},
+        {"cells 10 22 2 2", true}, {"cells 10 21 2 2", false}, {"cells 10 18 2 2", true}, {"cells 10 19 2 2", false},
+    };
+    for (const SHARING_CASE& c : sharing) {
+        EXPECT_EQ(compile(surface + "patch 10 cells 10 20 2 2\nframe 0\nend\npatch 11 " + c.second + "\nframe 0\nend\n"),
+                  c.taken ? 0 : 1)
+            << c.second << "\n" << output;
+    }
+
+    ASSERT_EQ(compile(surface + "patch 8\n" + frame), 0) << output;
+    load();
+    const MOVING_PATCH& worked_out = machine_world.collision.patches[8];
+    EXPECT_EQ(worked_out.column, 19);
+    EXPECT_EQ(worked_out.row, 40);
+    EXPECT_EQ(worked_out.width, 3);
+    EXPECT_EQ(worked_out.height, 4);
+}
+
+// Every ranged number of the layout at its limit is taken, and one past it refused.
+TEST_F(TablecTest, LayoutNumbersAtTheirLimits) {
+    struct LIMIT_CASE {
+        const char* text;
+        const char* message;  // null: taken
+    };
+    const LIMIT_CASE cases[] = {
+        {"wall hard line 0 0 10 10 band 1 core 0 width 0\n", nullptr},
+        {"wall hard line 0 0 10 10 band 20 core 40 width 40\n", nullptr},
+        {"wall hard line 0 0 10 10 band 0.5\n", "band runs from 1 to 20 px"},
+        {"wall hard line 0 0 10 10 band 21\n", "band runs from 1 to 20 px"},
+        {"wall hard line 0 0 10 10 core -1\n", "core runs from 0 to 40 px"},
+        {"wall hard line 0 0 10 10 core 41\n", "core runs from 0 to 40 px"},
+        {"wall hard line 0 0 10 10 width -1\n", "width runs from 0 to 40 px"},
+        {"wall hard line 0 0 10 10 width 41\n", "width runs from 0 to 40 px"},
+        {"surface rect 0 0 10 10 height 0\nsurface rect 0 10 10 20 height 78\n", nullptr},
+        {"surface rect 0 0 10 10 height 0..78 along 0 0 0 10\n", nullptr},
+        {"surface rect 0 0 10 10 height -1\n", "heights run from 0 to 78 px"},
+        {"surface rect 0 0 10 10 height 79\n", "heights run from 0 to 78 px"},
+        {"surface rect 0 0 10 10 height 0..79 along 0 0 0 10\n", "heights run from 0 to 78 px"},
+        {"level 3\nzone 63 rect 0 0 1 1\nzone 1 rect 1 0 2 1\n", nullptr},
+        {"zone 0 rect 0 0 1 1\n", "expected a whole number 1..63, found 0"},
+        {"level -1\n", "expected a whole number 0..3, found -1"},
+        {"patch 12 cells 38 79 2 2\nframe 3\nend\n", nullptr},
+        {"patch 12 cells 39 79 2 2\nframe 0\nend\n", "the patch's cells fall outside the 40 x 81 map"},
+        {"patch 12 cells 38 80 2 2\nframe 0\nend\n", "the patch's cells fall outside the 40 x 81 map"},
+        {"patch 12\nframe 4\n", "expected a whole number 0..3, found 4"},
+        {"patch 13\n", "expected a whole number 0..12, found 13"},
+    };
+    for (const LIMIT_CASE& c : cases) {
+        const int status = compile(std::string("surface rect 0 0 320 648 height 0\n") + c.text);
+        EXPECT_EQ(status, c.message ? 1 : 0) << c.text << "\n" << output;
+        if (c.message) EXPECT_NE(output.find(c.message), std::string::npos) << c.text << "\n" << output;
+    }
+}
+
 TEST_F(TablecTest, PatchFramesBecomeTheMovingPatchFile) {
     ASSERT_EQ(compile("level 2\n"
                       "surface rect 0 0 320 648 height 10\n"
