@@ -266,7 +266,7 @@ void zone_press(int32_t n, int32_t zone) {
     case 53:
         if (b.vx > 0) device_press(44);
         break;
-    case 54:
+    case ZONE_TO_TROUGH:
         if (b.vx <= 0) ball_set_state(n, BALL_TO_TROUGH);
         break;
     case 55:

@@ -39,6 +39,7 @@ constexpr int32_t ZONE_CAPTURE_LAST = 175;
 constexpr int32_t ZONE_DROP_PAIR_FIRST = 192;
 constexpr int32_t ZONE_DROP_PAIR_LAST = 195;
 constexpr int32_t ZONE_DRAIN = 48;  // a zone number
+constexpr int32_t ZONE_TO_TROUGH = 54;  // an outlane's return: a ball moving back down goes to the trough
 constexpr int32_t ZONE_CAPTURE_TICKS = 525;
 
 // Data-file rows of the maps, by kind and level, and of the patch file.
