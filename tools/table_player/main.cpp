@@ -1,5 +1,5 @@
 // table_player: a casual player at the real table, headless, over many seeded games; prints each
-// game's figures and a summary (drain sides, ball lives, shots made, locks entered, long rests).
+// game's figures and a summary (drain sides, lost balls, ball lives, shots made, locks entered, long rests).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,9 +45,9 @@ void print_game(const GAME_FIGURES& g) {
     std::vector<int32_t> lives(g.lives_ms, g.lives_ms + g.lives_count);
     std::sort(lives.begin(), lives.end());
     const double median = lives.empty() ? 0 : lives[lives.size() / 2] / 1000.0;
-    std::printf("seed %u: %d s, %d launches, drains L/C/R %d/%d/%d (tilt %d), median life %.1f s, caught %d, "
+    std::printf("seed %u: %d s, %d launches, drains L/C/R %d/%d/%d (tilt %d), lost %d, median life %.1f s, caught %d, "
                 "lock lit %d, middle aims %d, magnet %d, tube %d, time zone opened %d, entered %d, long rests %d\n",
-                g.seed, g.seconds, g.launches, g.drains[0], g.drains[1], g.drains[2], g.tilt_drains, median, g.catches,
+                g.seed, g.seconds, g.launches, g.drains[0], g.drains[1], g.drains[2], g.tilt_drains, g.lost_balls, median, g.catches,
                 g.lock_lightings, g.middle_aims, g.magnet_lock_entries, g.lock_tube_entries, g.time_zone_openings, g.time_zone_entries,
                 g.long_rests);
     std::printf("  shots:");
@@ -58,9 +58,18 @@ void print_game(const GAME_FIGURES& g) {
 
 void print_summary(const std::vector<GAME_FIGURES>& games) {
     int32_t drains[DRAIN_SIDE_COUNT] = {}, rests = 0, magnet = 0, tube = 0, zone = 0, catches = 0, tilt = 0, aims = 0;
+    int32_t lost = 0;
+    std::string lost_places;
     std::vector<int32_t> lives;
     for (const GAME_FIGURES& g : games) {
         for (int32_t s = 0; s < DRAIN_SIDE_COUNT; ++s) drains[s] += g.drains[s];
+        lost += g.lost_balls;
+        for (int32_t k = 0; k < std::min(g.lost_balls, LOST_BALLS_KEPT); ++k) {
+            char place[64];
+            std::snprintf(place, sizeof place, " (%.0f, %.0f) level %d, seed %u;", g.lost[k].x, g.lost[k].y, g.lost[k].level,
+                          g.seed);
+            lost_places += place;
+        }
         lives.insert(lives.end(), g.lives_ms, g.lives_ms + g.lives_count);
         rests += g.long_rests;
         magnet += g.magnet_lock_entries;
@@ -84,6 +93,8 @@ void print_summary(const std::vector<GAME_FIGURES>& games) {
     std::printf("drains: %d; left outlane %.0f%%, centre %.0f%%, right outlane %.0f%% (tilt %d)\n", total,
                 100.0 * drains[0] / std::max(1, total), 100.0 * drains[1] / std::max(1, total),
                 100.0 * drains[2] / std::max(1, total), tilt);
+    std::printf("lost balls (off the table other than through the drain or an outlane): %d%s%s\n", lost,
+                lost ? ", at" : "", lost_places.c_str());
     std::printf("launched balls' lives: %zu; median %.1f s, mean %.1f s, %.0f%% under 10 s\n", lives.size(),
                 lives.empty() ? 0 : lives[lives.size() / 2] / 1000.0, sum / n / 1000.0, 100.0 * short_lives / n);
     std::printf("caught on a raised flipper %d (aimed at the lit middle ramp %d); magnet lock %d, lock tube %d, "

@@ -8,6 +8,7 @@
 #include "game/machine/ball_physics.h"
 #include "game/machine/cabinet_input.h"
 #include "game/machine/coils_mechanisms.h"
+#include "game/machine/collision_maps.h"
 #include "game/machine/flippers_nudge.h"
 #include "game/machine/machine_frame.h"
 #include "game/machine/machine_random.h"
@@ -50,10 +51,12 @@ SEEN_BALL seen(int32_t n) {
 
 bool in_shooter_lane(const SEEN_BALL& b) { return b.level == 0 && b.x >= 280 && b.y < 110; }
 
-DRAIN_SIDE drain_side(double x, double y) {
-    if (x <= 52 && y >= 60) return DRAIN_LEFT_OUTLANE;
-    if (x >= 250 && y >= 100) return DRAIN_RIGHT_OUTLANE;
-    return DRAIN_CENTRE;
+// Where a drained ball went, from the switch zone it drained through: the drain between the
+// flippers, or an outlane's return (left or right of the table's middle); -1 for any other way.
+int32_t drain_side(int32_t zone, double x) {
+    if (zone == ZONE_SWITCH_FIRST - 1 + ZONE_DRAIN) return DRAIN_CENTRE;
+    if (zone == ZONE_SWITCH_FIRST - 1 + ZONE_TO_TROUGH) return x < 160 ? DRAIN_LEFT_OUTLANE : DRAIN_RIGHT_OUTLANE;
+    return -1;
 }
 
 // A lower bat at rest, as a line from its pivot to its tip's centre (px).
@@ -87,7 +90,12 @@ public:
         if (e.kind == MACHINE_TRACE_COIL_FIRE && e.a >= COIL_LOCK_RELEASE_ALPHA && e.a <= COIL_LOCK_RELEASE_DELTA &&
             e.tick == eject_tick_)
             ++figures_.time_zone_openings;
-        if (e.kind == MACHINE_TRACE_BALL_STATE && e.a >= 0 && e.a < BALL_COUNT) state_changes[changes++ % 16] = e;
+        if (e.kind == MACHINE_TRACE_BALL_STATE && e.a >= 0 && e.a < BALL_COUNT) {
+            // Where the ball was as its state changed (a ball off the table's edge is moved after).
+            const BALL_STATE& b = balls[e.a];
+            state_places[changes % 16] = {b.x / 65536.0, b.y / 65536.0, b.zone, b.level};
+            state_changes[changes++ % 16] = e;
+        }
     }
     void on_switch(uint32_t tick, int32_t sw) {
         ++figures_.switch_closures[sw];
@@ -97,7 +105,12 @@ public:
         if (sw == SWITCH_RIGHT_ORBIT_HIGH && tick - right_low_at_ < 1050) ++figures_.right_orbit_up;
     }
     bool plunged = false;
+    struct PLACE {
+        double x, y;
+        int32_t zone, level;
+    };
     MACHINE_TRACE_EVENT state_changes[16] = {};
+    PLACE state_places[16] = {};
     int32_t changes = 0;
 
 private:
@@ -177,7 +190,8 @@ private:
                     ++figures_.launches;
                 }
         }
-        for (int32_t c = before_changes; c < trace_.changes; ++c) on_state_change(trace_.state_changes[c % 16]);
+        for (int32_t c = before_changes; c < trace_.changes; ++c)
+            on_state_change(trace_.state_changes[c % 16], trace_.state_places[c % 16]);
         if (lock_lit && !lock_lit_seen_) ++figures_.lock_lightings;
         lock_lit_seen_ = lock_lit != 0;
         for (int32_t lamp = LAMP_MIDDLE_RAMP_ARROW; lamp <= LAMP_MIDDLE_RAMP_1; ++lamp)
@@ -192,20 +206,28 @@ private:
         }
     }
 
-    void on_state_change(const MACHINE_TRACE_EVENT& e) {
+    void on_state_change(const MACHINE_TRACE_EVENT& e, const PLAY_TRACE::PLACE& at) {
         const int32_t n = e.a;
-        const BALL_STATE& b = balls[n];
         if (e.b == BALL_ON_PLAYFIELD && (e.c == BALL_DRAINED || e.c == BALL_TO_TROUGH)) {
-            const double x = b.x / 65536.0, y = b.y / 65536.0;
+            const double x = at.x, y = at.y;
             if (tilted) {
                 ++figures_.tilt_drains;
             } else {
-                const DRAIN_SIDE side = drain_side(x, y);
-                ++figures_.drains[side];
+                const int32_t side = drain_side(at.zone, x);
+                if (side >= 0) {
+                    ++figures_.drains[side];
+                } else {
+                    if (figures_.lost_balls < LOST_BALLS_KEPT)
+                        figures_.lost[figures_.lost_balls] = {static_cast<float>(x), static_cast<float>(y), at.level};
+                    ++figures_.lost_balls;
+                    std::printf("seed %u %6.1f s: ball lost off the table at (%.1f, %.1f) level %d\n", settings_.seed,
+                                frame_ / double(FRAMES_PER_SECOND), x, y, at.level);
+                }
                 if (settings_.verbose) {
                     static const char* const names[] = {"left outlane", "centre", "right outlane"};
-                    std::printf("seed %u %6.1f s: drain %s at (%.0f, %.0f), hands %d %d; before:", settings_.seed,
-                                frame_ / double(FRAMES_PER_SECOND), names[side], x, y, hands_[0].state, hands_[1].state);
+                    std::printf("seed %u %6.1f s: %s %s at (%.0f, %.0f), hands %d %d; before:", settings_.seed,
+                                frame_ / double(FRAMES_PER_SECOND), side >= 0 ? "drain" : "lost",
+                                side >= 0 ? names[side] : "off the table", x, y, hands_[0].state, hands_[1].state);
                     for (int32_t k = 0; k < 10; ++k) {
                         const SEEN_BALL& p = path_[n][(path_next_[n] + k) % 10];
                         if (p.on_table) std::printf(" (%.0f,%.0f)", p.x, p.y);

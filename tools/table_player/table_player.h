@@ -16,11 +16,20 @@ struct PLAYER_SETTINGS {
 
 enum DRAIN_SIDE : int32_t { DRAIN_LEFT_OUTLANE, DRAIN_CENTRE, DRAIN_RIGHT_OUTLANE, DRAIN_SIDE_COUNT };
 
+// A ball that left the table other than through the drain or an outlane: where it was last.
+struct LOST_BALL {
+    float x, y;  // px
+    int32_t level;
+};
+constexpr int32_t LOST_BALLS_KEPT = 8;
+
 // Everything one game gives; plain data, so that a worker process can hand it over a pipe.
 struct GAME_FIGURES {
     uint32_t seed;
     int32_t seconds;                     // simulated seconds played
-    int32_t drains[DRAIN_SIDE_COUNT];
+    int32_t drains[DRAIN_SIDE_COUNT];    // by where the ball went: the outlanes' returns, the drain between the flippers
+    int32_t lost_balls;                  // gone any other way (off the table's edge)
+    LOST_BALL lost[LOST_BALLS_KEPT];     // the first of them
     int32_t tilt_drains;
     int32_t launches;
     int32_t lives_count;                 // launched balls that drained (the ones still rolling at the end are left out)
