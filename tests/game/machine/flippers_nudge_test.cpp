@@ -382,6 +382,60 @@ TEST_F(NudgeWallTest, AWallMovingIntoTheBallThrowsItBackOneMovingAwayDoesNot) {
     EXPECT_GT(wall_forward.second, wall_still.second + physics_test::px_per_tick(0.005)) << "thrown back up";
 }
 
+// So does a flipper at rest: a still ball touching the top of the lower left bat (whose face looks
+// up and to the right) is thrown off by a nudge that moves the bat into it (left, forward), not by
+// one that moves the bat away (right).
+TEST_F(NudgeTest, AFlipperMovingIntoTheBallThrowsItOffOneMovingAwayDoesNot) {
+    const auto after_one_tick = [&](int32_t held) {
+        nudge_init();
+        previous_ = 0;
+        flippers_init();
+        place(0, 121, 109);
+        nudge_ticks(held, 1);
+        return std::make_pair(balls[0].vx, balls[0].vy);
+    };
+    const int32_t thrown = physics_test::px_per_tick(0.005);
+    const auto still = after_one_tick(0);
+    const auto left = after_one_tick(CABINET_NUDGE_LEFT);
+    const auto forward = after_one_tick(CABINET_NUDGE);
+    const auto right = after_one_tick(CABINET_NUDGE_RIGHT);
+    EXPECT_GT(left.first, still.first + thrown);
+    EXPECT_GT(left.second, still.second + thrown);
+    EXPECT_GT(forward.second, still.second + thrown);
+    EXPECT_LE(right.first, still.first);
+    EXPECT_LE(right.second, still.second);
+}
+
+// The bob touches its ring (radius 1171, in whole 1/65536 steps) only beyond it: on the ring itself
+// it swings free. Each axis, each way.
+TEST_F(NudgeTest, ThePlumbBobTouchesOnlyBeyondItsRing) {
+    constexpr int64_t kStep = 65536;
+    struct RING_CASE {
+        int32_t axis;  // 0 x, 1 y
+        int64_t at;
+        bool touches;
+    };
+    const RING_CASE cases[] = {
+        {0, 1172 * kStep, true},   {0, 1171 * kStep + kStep - 1, false},
+        {0, -1172 * kStep, true},  {0, -(1171 * kStep + kStep - 1), false},
+        {1, 1172 * kStep, true},   {1, 1171 * kStep + kStep - 1, false},
+        {1, -1172 * kStep, true},  {1, -(1171 * kStep + kStep - 1), false},
+    };
+    for (const RING_CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.axis ? "y " : "x ") << c.at);
+        nudge_init();
+        previous_ = 0;
+        // Held still where it is for this tick: its speed just cancels the spring's pull.
+        int32_t& position = c.axis ? nudge_state.bob_y : nudge_state.bob_x;
+        int32_t& speed = c.axis ? nudge_state.bob_vy : nudge_state.bob_vx;
+        position = static_cast<int32_t>(c.at);
+        speed = static_cast<int32_t>((c.at * 0x29F100) >> 30);
+        nudge_ticks(0, 1);
+        ASSERT_EQ(position, c.at);
+        EXPECT_EQ(nudge_state.bob_contact, c.touches ? 10 : 0);
+    }
+}
+
 TEST_F(NudgeTest, StrengthsOutsideZeroToOneAreRefused) {
     const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -0.01f,
                          1.01f};
