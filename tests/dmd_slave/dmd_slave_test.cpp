@@ -522,4 +522,57 @@ TEST(DmdSlave, ItEndsWhenItsMasterIsKilled) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
+// The ready message waits for room in a full reply queue while the master is there to make it, and
+// no longer once it has gone: killed while the program waits, or gone before it started.
+TEST(DmdSlave, TheReadyMessageWaitsForRoomOnlyWhileTheMasterIsThere) {
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    auto fill_replies = [](MASTER& master) {
+        const SLAVE_MESSAGE filler = slave_message_make(SLAVE_MESSAGE_TYPE::WINDOW_RECTANGLE);
+        std::string error;
+        for (unsigned i = 0; i < SLAVE_REPLY_QUEUE_CAPACITY; ++i)
+            ASSERT_EQ(master.replies->try_send(&filler, sizeof filler, &error), SLAVE_QUEUE::OK) << error;
+    };
+    {
+        MASTER master;
+        fill_replies(master);
+        master.start({"m392"});
+        ASSERT_TRUE(master.output_shows("Sending slave ready message\n"));
+        // Several of its half-second tries go by: it still waits.
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_EQ(master.wait_exit(0ms), -1) << master.output();
+        // Room made: the ready message comes behind the others.
+        SLAVE_MESSAGE message{};
+        std::size_t received = 0;
+        std::string error;
+        for (unsigned i = 0; i < SLAVE_REPLY_QUEUE_CAPACITY; ++i)
+            ASSERT_EQ(master.replies->timed_receive(&message, sizeof message, &received, 10000, &error), SLAVE_QUEUE::OK);
+        ASSERT_TRUE(master.receive_ready()) << master.output();
+        // Then it serves its master as ever.
+        master.send_end();
+        ASSERT_EQ(master.wait_exit(), 0) << master.output();
+    }
+    {
+        MASTER master;
+        fill_replies(master);
+        master.start({"m392"}, "", {}, true);
+        ASSERT_TRUE(master.output_shows("Sending slave ready message\n"));
+        master.kill_middle();
+        EXPECT_EQ(master.wait_exit(5s), 0) << master.output();
+        EXPECT_NE(master.output().find("The master has gone, ending\n"), std::string::npos) << master.output();
+        EXPECT_EQ(master.output().find("pindmd"), std::string::npos) << "it never got as far as the display";
+    }
+    {
+        pid_t gone = ::fork();
+        ASSERT_GE(gone, 0);
+        if (gone == 0) ::_exit(0);
+        ::waitpid(gone, nullptr, 0);
+        MASTER master;
+        fill_replies(master);
+        master.start({"m392"}, "", {std::string(SLAVE_MASTER_PID_VARIABLE) + "=" + std::to_string(gone)});
+        EXPECT_EQ(master.wait_exit(5s), 0) << master.output();
+        EXPECT_EQ(master.output(), "Message size 392\nSending slave ready message\nThe master has gone, ending\n");
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
 }  // namespace

@@ -845,6 +845,7 @@ TEST_F(GraphicsDownloadTest, TheViewListAddsOnlyKnownViewsAndSafeSupportedNames)
                     " {\"name\": \"1080_1920_2048/../../x\"}, {\"name\": \"../../..\"}, {}, {\"name\": 5},"
                     " {\"name\": \"720_1280_2048\"}, {\"name\": \"1080_1080_4096\"}, {\"name\": \"4320_4320_99999\"}]},"
                     "{\"name\": \"high\", \"resolutions\": [{\"name\": \"1440_2560\"}]},"
+                    "{\"name\": \"high_no_backbox\", \"resolutions\": [{\"name\": \"2160_3840_99999\"}]},"
                     "{\"name\": \"medium\"}, 7]}");
     ::testing::internal::CaptureStdout();
     const bool loaded = refresh();
@@ -858,6 +859,16 @@ TEST_F(GraphicsDownloadTest, TheViewListAddsOnlyKnownViewsAndSafeSupportedNames)
     EXPECT_EQ(manager()->resolution_manager(STRING("high")).resolutions().size(), 1);
     EXPECT_TRUE(manager()->resolution_manager(STRING("low_with_backbox")).resolutions().empty());
     EXPECT_FALSE(fs::exists(data + "/x"));
+    // What this graphics card cannot hold is counted ("720" names no texture size), so a view that
+    // offers nothing it can hold says why.
+    EXPECT_EQ(manager()->resolution_manager(STRING("low")).unsupported_count(), 2);
+    EXPECT_EQ(manager()->resolution_manager(STRING("high")).unsupported_count(), 0);
+    EXPECT_EQ(manager()->resolution_manager(STRING("high_no_backbox")).unsupported_count(), 1);
+    EXPECT_TRUE(manager()->resolution_manager(STRING("high_no_backbox")).resolutions().empty());
+    GAME_CONFIG::set_graphics_table_view(GAME_CONFIG::TABLE_VIEW_HIGH_NO_BACKBOX);
+    EXPECT_EQ(manager()->why_current_view_has_no_resolution(), ui_text(275));
+    GAME_CONFIG::set_graphics_table_view(GAME_CONFIG::TABLE_VIEW_MEDIUM);
+    EXPECT_EQ(manager()->why_current_view_has_no_resolution(), ui_text(274));
 
     // The recommendation for a 1080-line screen; a stored choice is kept.
     GAME_CONFIG::set_view_resolution_name(GAME_CONFIG::TABLE_VIEW_HIGH, STRING("2160_3840_4096"));

@@ -2,6 +2,8 @@
 // and the touch table.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/platform/window/CCEGLView.h"
 #include "tests/engine/platform/window/window_fixture.h"
 
@@ -82,6 +84,21 @@ TEST_F(WindowTest, InitialWindowRectangle) {
     EXPECT_TRUE(CCEGLViewProtocol::getInitialWindowRect().equals(CCRect(240, 135, 1440, 810)));
     CCEGLViewProtocol::setInitialWindowRect(CCRect(10, 20, 800, 600));
     EXPECT_TRUE(CCEGLViewProtocol::getInitialWindowRect().equals(CCRect(10, 20, 800, 600)));
+
+    // A window side the window system opens, and one more: that one is refused with its line and
+    // gone, so the first placement is used now and at every later ask.
+    CCEGLViewProtocol::setInitialWindowRect(CCRect(0, 0, 16384, 800));
+    EXPECT_TRUE(CCEGLViewProtocol::getInitialWindowRect().equals(CCRect(0, 0, 16384, 800)));
+    for (const CCRect& too_large : {CCRect(0, 0, 16385, 800), CCRect(0, 0, 800, 16385), CCRect(10, 20, 50000, 50000)}) {
+        CCEGLViewProtocol::setInitialWindowRect(too_large);
+        testing::internal::CaptureStdout();
+        const CCRect first = CCEGLViewProtocol::getInitialWindowRect();
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("cannot be opened; the first placement is used"), std::string::npos) << log;
+        EXPECT_TRUE(first.equals(CCRect(240, 135, 1440, 810))) << first.size.width << "x" << first.size.height;
+        EXPECT_TRUE(CCEGLViewProtocol::storedInitialWindowRect().equals(q2d::CCRectZero));
+        EXPECT_TRUE(CCEGLViewProtocol::getInitialWindowRect().equals(CCRect(240, 135, 1440, 810)));
+    }
 
     // On a second monitor the rectangle is centred on that monitor.
     EXPECT_TRUE(CCEGLViewProtocol::initialWindowRectOnScreen(q2d::CCRectZero, CCRect(1920, 0, 1280, 1024))

@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "game/app/settings/game_config.h"
 #include "game/presentation/slaves/first_window_places.h"
 #include "game/presentation/slaves/slave_manager.h"
 #include "tests/game/app/settings/settings_fixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -134,6 +137,13 @@ TEST(FirstWindowPlaces, SlaveWindowsDoNotCoverTheTablesWindow) {
          CCRect(100, 100, 1200, 800), {CCRect(1300, 0, 620, 1080)}},
         {"a table window over the whole screen: no strip", {left}, CCRect(0, 0, 1920, 1080), {1},
          CCRect(0, 0, 1920, 1080), {q2d::CCRectZero}},
+        // The narrowest strip taken is 160 across (or high): one less is no place for a window.
+        {"a strip 160 across", {left}, CCRect(0, 0, 1760, 1080), {1}, CCRect(0, 0, 1760, 1080),
+         {CCRect(1760, 0, 160, 1080)}},
+        {"a strip 159 across", {left}, CCRect(0, 0, 1761, 1080), {1}, CCRect(0, 0, 1761, 1080), {q2d::CCRectZero}},
+        {"a strip 160 high", {left}, CCRect(0, 0, 1920, 920), {1}, CCRect(0, 0, 1920, 920),
+         {CCRect(0, 920, 1920, 160)}},
+        {"a strip 159 high", {left}, CCRect(0, 0, 1920, 921), {1}, CCRect(0, 0, 1920, 921), {q2d::CCRectZero}},
         {"two monitors: the next one", {left, right}, q2d::CCRectZero, {1}, q2d::CCRectZero, {right}},
         {"two monitors, two windows share the next", {left, right}, q2d::CCRectZero, {3, 1}, q2d::CCRectZero,
          {CCRect(1920, 0, 1920, 600), CCRect(1920, 600, 1920, 480)}},
@@ -162,6 +172,53 @@ TEST(FirstWindowPlaces, SlaveWindowsDoNotCoverTheTablesWindow) {
             }
         }
     }
+}
+
+// A first start: the table's window and each slave window the monitor count asks for get their
+// places (an outside display program opens no window of the game's: it gets none).
+TEST_F(SlaveWindowRectangle, AFirstStartPlacesTheWindowsTheMonitorCountAsksFor) {
+    using q2d::CCRect;
+    // No program there: each start fails at once, and the slaves keep their arguments.
+    quorvex_test::TempDir nowhere;
+    SLAVE::set_program_folder(nowhere.path());
+    const CCRect wide(0, 0, 3840, 1080), left(0, 0, 1920, 1080), right(1920, 0, 1920, 1080);
+    const CCRect third(3840, 0, 1080, 1920);
+    const struct {
+        const char* name;
+        std::vector<CCRect> displays;
+        int monitors;
+        const char* dmd_program;
+        CCRect expected_master;
+        std::vector<std::pair<const char*, const char*>> expected;  // slave, its "w" argument
+    } cases[] = {
+        {"two monitors on one wide screen", {wide}, 2, "", CCRect(0, 0, 2560, 1080),
+         {{SLAVE_NAME_BACKBOX, "w2560_0_1280_1080_w"}}},
+        {"three monitors on one wide screen: the backglass above the display", {wide}, 3, "", CCRect(0, 0, 2560, 1080),
+         {{SLAVE_NAME_DMD, "w2560_600_1280_480_w"}, {SLAVE_NAME_BACKGLASS, "w2560_0_1280_600_w"}}},
+        {"three monitors and a display program: the backglass alone", {wide}, 3, "display_program",
+         CCRect(0, 0, 2560, 1080), {{SLAVE_NAME_DMD, "w0_0_0_0_w"}, {SLAVE_NAME_BACKGLASS, "w2560_0_1280_1080_w"}}},
+        {"two monitors on three screens", {left, right, third}, 2, "", q2d::CCRectZero,
+         {{SLAVE_NAME_BACKBOX, "w1920_0_1920_1080_w"}}},
+        {"three monitors on three screens", {left, right, third}, 3, "", q2d::CCRectZero,
+         {{SLAVE_NAME_DMD, "w3840_0_1080_1920_w"}, {SLAVE_NAME_BACKGLASS, "w1920_0_1920_1080_w"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SLAVE_MANAGER manager;
+        testing::internal::CaptureStdout();
+        const CCRect master =
+            manager.plan_first_windows(c.displays, q2d::CCRectZero, c.monitors, std::string(c.dmd_program) != "");
+        manager.create_slaves(c.monitors, c.dmd_program, "");
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(master.equals(c.expected_master));
+        ASSERT_EQ(manager.get_slaves().size(), c.expected.size());
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            const SLAVE& slave = *manager.get_slaves()[i];
+            EXPECT_EQ(slave.get_name(), c.expected[i].first);
+            EXPECT_EQ(slave.start_arguments()[2], c.expected[i].second) << slave.get_name();
+        }
+    }
+    SLAVE::set_program_folder("");
 }
 
 }  // namespace

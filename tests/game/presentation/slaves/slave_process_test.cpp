@@ -20,6 +20,7 @@
 
 #include "game/app/settings/game_config.h"
 #include "game/presentation/scene/slave_scene.h"
+#include "game/presentation/slave_protocol/slave_master_watch.h"
 #include "game/presentation/slaves/slave_manager.h"
 #include "tests/game/app/settings/settings_fixture.h"
 #include "tests/game/presentation/slaves/screen_picture.h"
@@ -37,11 +38,10 @@ double seconds_since(steady_clock::time_point start) {
     return std::chrono::duration<double>(steady_clock::now() - start).count();
 }
 
-class SlaveProcessTest : public settings_test::SettingsTest {
+// Slaves started for real, each queue under this test's own prefix.
+class SlaveStartTest : public settings_test::SettingsTest {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
         settings_test::SettingsTest::SetUp();
         static std::atomic<int> count{0};
         prefix = "qt" + std::to_string(::getpid()) + "_" + std::to_string(count++) + "_";
@@ -83,6 +83,16 @@ protected:
     }
 
     std::string prefix;
+};
+
+// Those that show windows, under an X display.
+class SlaveProcessTest : public SlaveStartTest {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
+        SlaveStartTest::SetUp();
+    }
 };
 
 SLAVE_MESSAGE placement(SLAVE_MESSAGE_TYPE type, float a, float b) {
@@ -419,6 +429,33 @@ TEST_F(SlaveWindowFillTest, TheBackboxPicturesFillTheWindowAtTheFactoryPlacement
         slaves.end_all_slaves();
         EXPECT_EQ(backbox->get_exit_code(), 0);
     }
+}
+
+// A slave learns from its environment who its master is, so it can end when the master has gone:
+// this process, whatever the game's own environment named (a game that is itself a slave).
+TEST_F(SlaveStartTest, ASlaveIsToldItsMastersPid) {
+    SLAVE::set_program_folder(folder_of(QUORVEX_SLAVE_RECORDER));
+    ::setenv(SLAVE_MASTER_PID_VARIABLE, "1", 1);
+    SLAVE slave(SLAVE_NAME_FEEDBACK, fs::path(QUORVEX_SLAVE_RECORDER).filename().string());
+    testing::internal::CaptureStdout();
+    slave.start();
+    testing::internal::GetCapturedStdout();
+    ::unsetenv(SLAVE_MASTER_PID_VARIABLE);
+    ASSERT_TRUE(slave.is_ready());
+    const std::string environment = settings_test::read_file("/proc/" + std::to_string(slave.get_pid()) + "/environ");
+    std::vector<std::string> named;
+    for (size_t at = 0; at < environment.size();) {
+        const size_t end = std::min(environment.find('\0', at), environment.size());
+        const std::string entry = environment.substr(at, end - at);
+        if (entry.rfind(std::string(SLAVE_MASTER_PID_VARIABLE) + "=", 0) == 0) named.push_back(entry);
+        at = end + 1;
+    }
+    EXPECT_EQ(named, std::vector<std::string>{std::string(SLAVE_MASTER_PID_VARIABLE) + "=" + std::to_string(::getpid())});
+    // Its other entries are the game's own.
+    EXPECT_NE(environment.find(std::string(SLAVE_QUEUE_PREFIX_VARIABLE) + "=" + prefix), std::string::npos);
+    EXPECT_TRUE(slave.send_end(10000));
+    EXPECT_TRUE(slave.wait_for_exit(20000));
+    EXPECT_EQ(slave.get_exit_code(), 0);
 }
 
 }  // namespace
