@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +186,13 @@ TEST_F(ResourceCacheTest, LoadsFilesIntoACallersBlockAtOffsets) {
     EXPECT_EQ(data_file_size(233), 6);
     EXPECT_EQ(data_file_size(232), 8);
     EXPECT_EQ(data_file_size(0), 0);  // missing
+    // Sizes up to the largest a block can hold; one byte more is none (sparse files, nothing read).
+    write_data_file(path_of(231), "");
+    const std::filesystem::path large = std::filesystem::path(data.path()) / path_of(231);
+    std::filesystem::resize_file(large, INT32_MAX);
+    EXPECT_EQ(data_file_size(231), INT32_MAX);
+    std::filesystem::resize_file(large, uintmax_t{INT32_MAX} + 1);
+    EXPECT_EQ(data_file_size(231), 0);
     RESOURCE_SLOT* block = resource_alloc(14);
     const int32_t end = data_file_load_into(233, block, 0);
     EXPECT_EQ(end, 6);
