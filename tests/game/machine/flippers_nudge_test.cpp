@@ -306,6 +306,38 @@ TEST_F(NudgeTest, EachOffsetLimitHoldsAtExactlyTheLimitAndNotOneShort) {
     }
 }
 
+// Letting go of a nudge under way turns the table back at once, in each direction: the push stops
+// and the spring pulls the offset back toward the middle.
+TEST_F(NudgeTest, LettingGoTurnsTheTableBackEachWay) {
+    struct RELEASE_CASE {
+        const char* name;
+        int32_t held;
+        bool forward;
+        int32_t sign;
+    };
+    const RELEASE_CASE cases[] = {
+        {"right", CABINET_NUDGE_RIGHT, false, 1},
+        {"left", CABINET_NUDGE_LEFT, false, -1},
+        {"forward", CABINET_NUDGE, true, 1},
+    };
+    for (const RELEASE_CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        nudge_init();
+        previous_ = 0;
+        nudge_ticks(c.held, 5);
+        const int32_t& offset = c.forward ? nudge_state.forward_offset : nudge_state.side_offset;
+        const int32_t& velocity = c.forward ? nudge_state.forward_velocity : nudge_state.side_velocity;
+        const int32_t& phase = c.forward ? nudge_state.forward_phase : nudge_state.side_phase;
+        const int32_t pushed = offset;
+        ASSERT_EQ(pushed > 0 ? 1 : -1, c.sign);
+        nudge_ticks(0, 1);
+        EXPECT_EQ(phase, c.forward ? 3 : 4);
+        EXPECT_EQ(velocity > 0 ? 1 : velocity < 0 ? -1 : 0, -c.sign) << velocity;
+        EXPECT_EQ(offset, pushed + velocity);
+        if (!c.forward) EXPECT_EQ(nudge_state.side_push, 0);
+    }
+}
+
 // Each nudge moves the table, the tilt bob and a ball rolling on the table its own way: the ball
 // gains the table's side velocity and loses its forward velocity, tick by tick. Both sides pressed
 // at once push right.
