@@ -146,15 +146,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             data = f.read()
         if "drop" in query or "stall" in query:
-            start = self._range_start(range_header)
-            if start is not None and start < len(data):
-                self.send_response(206)
-                self.send_header("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data)))
-                data = data[start:]
-            else:
-                self.send_response(200)
-            self.send_header("Content-Length", str(len(data)))
-            self.end_headers()
+            data = self._partial_head(data, range_header)
             count = int(query.get("drop", query.get("stall", "0")))
             self.wfile.write(data[:count])
             self.wfile.flush()
@@ -169,7 +161,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         self._bytes(len(data), query, range_header, data)
 
-    def _slowly(self, data, rate, range_header):
+    def _partial_head(self, data, range_header):
+        """Sends the head of a whole (200) or resumed (206) answer; returns the bytes to send."""
         start = self._range_start(range_header)
         if start is not None and start < len(data):
             self.send_response(206)
@@ -179,6 +172,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_response(200)
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
+        return data
+
+    def _slowly(self, data, rate, range_header):
+        data = self._partial_head(data, range_header)
         # A tenth of a second's bytes at a time.
         chunk = max(1, rate // 10)
         began = time.monotonic()
