@@ -27,7 +27,7 @@
 #include "game/frontend/graphics_views.h"
 #include "game/frontend/start_flow_scenes.h"
 #include "tests/engine/network/network_test_support.h"
-#include "tests/game/frontend/frontend_fixture.h"
+#include "tests/game/frontend/menu_flow_fixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/child_process.h"
 
@@ -113,32 +113,8 @@ void expect_time_left_never_climbs(const std::vector<READING>& readings) {
     }
 }
 
-class DownloadProgressWindowTest : public frontend_test::FrontendTest {
+class DownloadProgressWindowTest : public frontend_test::MenuFlowTest {
 protected:
-    DownloadProgressWindowTest() : data_home(data.path()) {}
-
-    void SetUp() override {
-        FrontendTest::SetUp();
-        if (IsSkipped()) return;
-        q2d::CCFileUtilsLinux::setApplicationDataSubDir("Quorvex");
-        GAME_CONFIG::reset_process_state();
-        startup_hooks_reset();
-        frontend_install_startup_hooks();
-        VIEW_MANAGER::destroy_instance();
-        VIEW_MANAGER::set_table_data_folder(STRING(views_folder().c_str()));
-    }
-    void TearDown() override {
-        VIEW_MANAGER::destroy_instance();
-        VIEW_MANAGER::set_table_data_folder(STRING());
-        q2d::extension::CCHttpClient::destroyInstance();
-        ::unsetenv("QUORVEX_DOWNLOAD_SERVER");
-        startup_hooks_reset();
-        FrontendTest::TearDown();
-        q2d::CCUserDefault::purgeSharedUserDefault();
-        GAME_CONFIG::reset_process_state();
-    }
-
-    std::string views_folder() const { return data.path() + "/extra_data/vorlaskin"; }
 
     // Frames of the main menu, drawn, until the condition holds; `each` reads every frame.
     bool frames_until(const std::function<bool()>& done, const std::function<void()>& each, int seconds = 120) {
@@ -192,8 +168,6 @@ protected:
         return texts;
     }
 
-    quorvex_test::TempDir data;
-    quorvex_test::ScopedDataHome data_home;
 };
 
 TEST_F(DownloadProgressWindowTest, WhileTheServerDrawsThePackTheShareRisesAndTheTimeLeftDoesNotClimb) {

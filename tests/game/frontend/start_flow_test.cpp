@@ -42,6 +42,7 @@
 #include "game/frontend/texts/ui_texts.h"
 #include "tests/game/frontend/app_server_fixture.h"
 #include "tests/game/frontend/frontend_fixture.h"
+#include "tests/game/frontend/menu_flow_fixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/child_process.h"
 
@@ -125,9 +126,8 @@ public:
     q2d::CCScene* scene = nullptr;
 };
 
-class StartFlowTest : public FrontendTest {
+class StartFlowTest : public frontend_test::MenuFlowTest {
 protected:
-    StartFlowTest() : data_home(data.path()) {}
 
     static void SetUpTestSuite() {
         server = new PACK_SERVER();
@@ -139,30 +139,11 @@ protected:
     }
 
     void SetUp() override {
-        FrontendTest::SetUp();
+        MenuFlowTest::SetUp();
         if (IsSkipped()) return;
-        q2d::CCFileUtilsLinux::setApplicationDataSubDir("Quorvex");
-        GAME_CONFIG::reset_process_state();
-        startup_hooks_reset();
-        frontend_install_startup_hooks();
         startup_hooks().presentation = &game_hooks;
         ::setenv("QUORVEX_DOWNLOAD_SERVER", server->url.c_str(), 1);
-        VIEW_MANAGER::destroy_instance();
-        VIEW_MANAGER::set_table_data_folder(STRING(views_folder().c_str()));
     }
-    void TearDown() override {
-        VIEW_MANAGER::destroy_instance();
-        VIEW_MANAGER::set_table_data_folder(STRING());
-        // Its replies are handed out by the director's scheduler, which goes with this test.
-        q2d::extension::CCHttpClient::destroyInstance();
-        ::unsetenv("QUORVEX_DOWNLOAD_SERVER");
-        startup_hooks_reset();
-        FrontendTest::TearDown();
-        q2d::CCUserDefault::purgeSharedUserDefault();
-        GAME_CONFIG::reset_process_state();
-    }
-
-    std::string views_folder() const { return data.path() + "/extra_data/vorlaskin"; }
     bool pack_installed(const char* view, const char* name) const {
         return fs::is_regular_file(views_folder() + "/" + view + "/" + name + "/installed");
     }
@@ -290,8 +271,6 @@ protected:
     }
 
     static PACK_SERVER* server;
-    quorvex_test::TempDir data;
-    quorvex_test::ScopedDataHome data_home;
     MARKER_GAME_HOOKS game_hooks;
 };
 
